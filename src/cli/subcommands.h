@@ -1,0 +1,25 @@
+// The subcommands of the selfdoc command; each takes the words after its name and returns the exit code.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace selfdoc::cli {
+
+using Args = std::span<const std::string_view>;
+
+// Exit codes of the command line.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_usage = 1;
+inline constexpr int exit_bad_input = 2;
+
+int view_command(Args args);     // view FILE
+int default_command();           // no arguments: the carried document, else the built-in sample
+int pack_command(Args args);
+int unpack_command(Args args);
+int info_command(Args args);
+int play_command(Args args);
+
+void print_usage();  // the whole --help text
+
+}  // namespace selfdoc::cli

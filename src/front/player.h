@@ -1,0 +1,56 @@
+// The headless player: runs the viewer on the virtual PC with a key script in virtual time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document_image.h"
+#include "platform/pc.h"
+
+namespace selfdoc {
+
+struct PlayOptions {
+    std::string keys;                      // the key script
+    uint8_t video_mode = 3;                // what the BIOS reports
+    std::vector<std::string> environment;  // NAME=VALUE, in order
+    uint32_t max_ticks = 100000;
+    std::string printer_command = "lp";    // receives printer output on its standard input
+};
+
+struct WrittenFile {
+    std::string name;  // as the viewer named it
+    uint32_t bytes;    // bytes written to it
+};
+
+using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8
+
+struct PlayResult {
+    bool ok = false;        // false: the key script did not parse (see error)
+    std::string error;
+    ScreenText screen;
+    std::array<uint8_t, video_buffer_bytes> video{};  // the final video memory
+    CursorPosition cursor;
+    std::vector<ScreenText> frames;  // the screen at every call of the blocking key read
+    std::string end;                 // "exit", "blocked" or "ticks"
+    int exit_code = 0;
+    uint32_t ticks = 0;
+    std::vector<WrittenFile> written;
+    std::vector<std::string> commands;   // command tails started, without their carriage return
+    std::unique_ptr<DocumentImage> image;  // the segment when the run ended
+
+    uint8_t character_at(int row, int column) const { return video[(row * 80 + column) * 2]; }
+    uint8_t attribute_at(int row, int column) const { return video[(row * 80 + column) * 2 + 1]; }
+};
+
+// Runs `document` (a loaded image) headless. The document is copied; the caller's stays as it was.
+PlayResult play(const DocumentImage& document, const PlayOptions& options);
+
+// The outputs of `selfdoc play`: 25 lines of text, or the JSON object.
+std::string play_text(const PlayResult& result);
+std::string play_json(const PlayResult& result);
+
+}  // namespace selfdoc

@@ -1,0 +1,99 @@
+// Stored values of a new document: messages, prompts, bars, key table, fields and the run-command block.
+#include "image/stored_fields.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace selfdoc {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr auto press_key_text = "\r\nPress any key to continue.......$"sv;
+constexpr auto wrong_mode_text = "\aWrong video mode, cannot display text\r\n$"sv;
+constexpr auto write_prompt_text =
+    "  If you want to write to a file enter the file name.\r\n"
+    "  If you want to print the file enter LPT1 or LPT2\r\n\n"
+    "  ENTER: $"sv;
+constexpr auto status_text =
+    "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 "sv;
+constexpr uint8_t key_scans[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
+                                 0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16};
+
+static_assert(press_key_text.size() == field::press_key_message.width);
+static_assert(wrong_mode_text.size() == field::wrong_mode_message.width);
+static_assert(write_prompt_text.size() == field::write_prompt.width);
+static_assert(status_text.size() == field::status_line.width);
+static_assert(sizeof key_scans == field::key_scan_table.width);
+
+void put(DocumentImage& image, Block block, std::string_view text) {
+    std::ranges::copy(text, image.bytes(block).begin());
+}
+
+// A prompt row: CR, the words, spaces up to column 78, and the NUL that ends it.
+void put_prompt(DocumentImage& image, Block block, std::string_view words) {
+    auto out = image.bytes(block);
+    std::ranges::fill(out, ' ');
+    out[0] = '\r';
+    std::ranges::copy(words, out.begin() + 1);
+    out[block.width - 1] = 0;
+}
+
+void put_input_field(DocumentImage& image, InputFieldAt f) {
+    image.set_byte(f.address, static_cast<uint8_t>(f.buffer_width - 1));
+    std::ranges::fill(image.buffer(f), 0);
+}
+
+void put_title(DocumentImage& image, std::span<const uint8_t> title) {
+    auto out = image.bytes(field::title_line);
+    std::ranges::fill(out, 0);
+    const size_t shown = std::min<size_t>(title.size(), 80);
+    std::copy_n(title.begin(), shown, out.begin() + (80 - shown) / 2);
+}
+
+void put_exec_parameter_block(DocumentImage& image) {
+    const uint16_t at = field::exec_parameter_block.address;
+    const uint16_t words[] = {0, field::command_tail_length.address, 0, psp::first_fcb.address, 0,
+                              psp::second_fcb.address, 0};
+    for (uint16_t i = 0; i < 7; ++i) image.set_word(static_cast<uint16_t>(at + 2 * i), words[i]);
+}
+
+}  // namespace
+
+void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title) {
+    put(image, field::press_key_message, press_key_text);
+    put(image, field::wrong_mode_message, wrong_mode_text);
+    image.set(field::video_segment, uint16_t{0xB000});
+    image.set(field::crt_status_port, uint16_t{0x03BA});
+    put(image, field::write_prompt, write_prompt_text);
+    put_input_field(image, field::file_name_field);
+    image.set(field::text_attribute, stored_text_attribute);
+    put(image, field::status_line, status_text);
+    std::ranges::fill(image.bytes(field::reserved_spaces), ' ');
+    std::ranges::copy(key_scans, image.bytes(field::key_scan_table).begin());
+    put_title(image, title);
+    put_input_field(image, field::search_pattern);
+    put_prompt(image, field::line_number_prompt, "Enter line number:");
+    put_input_field(image, field::line_number_field);
+    put_prompt(image, field::search_prompt, "Enter string:");
+    put_exec_parameter_block(image);
+}
+
+void write_text_and_line_table(DocumentImage& image, std::span<const uint8_t> text) {
+    const auto length = static_cast<uint16_t>(text.size());
+    std::ranges::copy(text, image.all().begin() + field::text_address);
+    const auto table = static_cast<uint16_t>(field::text_address + length);
+    uint16_t entries = 0;
+    image.set_word(table, field::text_address);
+    ++entries;
+    for (uint16_t i = 0; i < length; ++i) {
+        if (text[i] != '\n') continue;
+        image.set_word(static_cast<uint16_t>(table + 2 * entries), static_cast<uint16_t>(field::text_address + i + 1));
+        ++entries;
+    }
+    image.set(field::text_length, length);
+    image.set(field::line_count, static_cast<int16_t>(entries));
+    image.set(field::line_table_address, table);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,89 @@
+// The PC as the viewer sees it: BIOS video, keyboard and timer, DOS files and programs, the display hardware.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace selfdoc {
+
+// A key as the BIOS keyboard service gives it: scan code and character (0 for keys without one).
+struct KeyPress {
+    uint8_t scan = 0;
+    uint8_t character = 0;
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+struct CursorPosition {
+    uint8_t row = 0;
+    uint8_t column = 0;
+    friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+// A window of the text screen, corners inclusive.
+struct ScreenWindow {
+    uint8_t top = 0;
+    uint8_t left = 0;
+    uint8_t bottom = 24;
+    uint8_t right = 79;
+};
+
+// The 32-bit BIOS tick count since midnight, as INT 1Ah gives it.
+struct TickCount {
+    uint16_t high = 0;
+    uint16_t low = 0;
+};
+
+// A real-mode address: segment and offset.
+struct FarPointer {
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+};
+
+inline constexpr uint8_t screen_rows = 25;
+inline constexpr uint8_t screen_columns = 80;
+inline constexpr uint16_t video_buffer_bytes = 4000;
+
+// One abstract PC. The viewer logic calls nothing of the host but this.
+class Pc {
+public:
+    virtual ~Pc() = default;
+
+    // INT 10h video services, display page 0.
+    virtual uint8_t get_video_mode() = 0;
+    virtual void set_cursor(uint8_t row, uint8_t column) = 0;
+    virtual CursorPosition get_cursor() = 0;
+    virtual void scroll_window_up(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) = 0;
+    virtual void scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) = 0;
+    virtual void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) = 0;
+    virtual void write_teletype(uint8_t character) = 0;
+
+    // INT 16h keyboard services.
+    virtual KeyPress read_key() = 0;
+    virtual std::optional<KeyPress> peek_key() = 0;
+
+    // INT 1Ah timer: ticks since midnight, 18.2 a second.
+    virtual TickCount read_ticks() = 0;
+
+    // INT 21h DOS services. Texts and buffers are read from memory at far addresses.
+    virtual void print_string(FarPointer text) = 0;                 // up to "$"
+    virtual std::optional<uint16_t> create_file(FarPointer path) = 0;  // zero-terminated; a handle or failure
+    virtual std::optional<uint16_t> open_file(FarPointer path) = 0;    // read and write
+    virtual void write_file(uint16_t handle, FarPointer buffer, uint16_t count) = 0;
+    virtual void close_file(uint16_t handle) = 0;
+    virtual void resize_memory(uint16_t paragraphs) = 0;               // the program's own block
+    virtual void exec_program(FarPointer path, FarPointer parameter_block) = 0;  // returns when it ends
+    virtual void exit_program(uint8_t code) = 0;                       // the caller then returns to the top
+
+    // The segment DOS loaded the program into (the program segment prefix), as the segment registers hold it.
+    virtual uint16_t program_segment() = 0;
+    // A byte of memory outside the program's segment, such as the environment block.
+    virtual uint8_t read_memory(FarPointer address) = 0;
+
+    // Display hardware: the CRT status port (bit 0: in retrace) and the text-mode video buffer.
+    virtual uint8_t read_crt_status(uint16_t port) = 0;
+    virtual void disable_interrupts() = 0;
+    virtual void enable_interrupts() = 0;
+    virtual void store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) = 0;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,10 @@
+// The N key: go to a line number.
+#pragma once
+
+#include "core/viewer.h"
+
+namespace selfdoc {
+
+LoopEntry go_to_line(Viewer& v);
+
+}  // namespace selfdoc

@@ -1,0 +1,38 @@
+// The output router: set position and write one cell, to the BIOS or straight into the video buffer.
+#include "screen/screen.h"
+
+namespace selfdoc {
+namespace {
+
+bool direct_output(const Viewer& v) { return v.image.get(field::direct_video) == 1; }
+
+// One cell stored between two edges of the retrace signal, with interrupts off for the store.
+void store_cell_in_retrace(Viewer& v, uint8_t character, uint8_t attribute) {
+    const uint16_t port = v.image.get(field::crt_status_port);
+    while (v.pc.read_crt_status(port) & 1) {
+    }
+    v.pc.disable_interrupts();
+    while (!(v.pc.read_crt_status(port) & 1)) {
+    }
+    const auto cell = static_cast<uint16_t>(character | attribute << 8);
+    v.pc.store_video_word(v.image.get(field::video_segment), v.image.get(field::cell_offset), cell);
+    v.pc.enable_interrupts();
+}
+
+}  // namespace
+
+void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column) {
+    if (direct_output(v))
+        v.image.set(field::cell_offset, static_cast<uint16_t>((row * 80 + column) * 2));
+    else
+        v.pc.set_cursor(row, column);
+}
+
+void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute) {
+    if (direct_output(v))
+        store_cell_in_retrace(v, character, attribute);
+    else
+        v.pc.write_char_attr(character, attribute, 1);
+}
+
+}  // namespace selfdoc
