@@ -1,0 +1,98 @@
+// The line renderer: one row of text with the tilde markup, and the colour code reader.
+#include "render/render.h"
+
+#include "commands/embedded_commands.h"
+#include "screen/screen.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t tilde = '~';
+constexpr uint8_t row_columns = 80;
+
+// The value of a hexadecimal digit in either case, or -1; bytes from 80h on are never digits.
+int hex_value(uint8_t b) {
+    if (b >= '0' && b <= '9') return b - '0';
+    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+    return -1;
+}
+
+bool ends_line(uint8_t b) { return b == carriage_return || b == line_feed; }
+
+// A shown byte takes its column whether or not hidden text lets it be written.
+void show(Viewer& v, uint8_t character) {
+    if (v.image.get(field::hide_text) == 0)
+        routed_write_char_attr(v, character, v.image.get(field::text_attribute));
+}
+
+// What reading one column's bytes came to.
+enum class ColumnEnd : uint8_t { shown, line_ended, abandoned };
+
+struct Column {
+    ColumnEnd end;
+    RenderOutcome outcome;  // when abandoned
+};
+
+// Reads bytes from `p` until one is shown in column `c` or the line ends; codes and commands
+// met on the way act and take no column.
+Column read_column(Viewer& v, uint16_t& p, uint8_t c) {
+    for (;;) {
+        const uint8_t b = v.image.byte(p++);
+        if (ends_line(b)) return {ColumnEnd::line_ended, RenderOutcome::continue_drawing};
+        if (b != tilde) {
+            show(v, b);
+            return {ColumnEnd::shown, RenderOutcome::continue_drawing};
+        }
+        const uint8_t next = v.image.byte(p);
+        if (next == tilde) {
+            ++p;
+            show(v, tilde);
+            return {ColumnEnd::shown, RenderOutcome::continue_drawing};
+        }
+        if (next == '{') continue;  // the "{" is read next as an ordinary byte
+        if (next == '/') {
+            ++p;
+            const CommandResult result = run_embedded_command(v, p, c);
+            if (result.outcome != RenderOutcome::continue_drawing) return {ColumnEnd::abandoned, result.outcome};
+            p = result.position;
+            continue;
+        }
+        if (next == '#') {
+            p = static_cast<uint16_t>(p + 2);  // "#" and the marker's name
+            continue;
+        }
+        if (hex_value(next) >= 0) {
+            p = parse_color_code(v, p);
+            continue;
+        }
+        show(v, tilde);  // the byte after it opens the next column
+        return {ColumnEnd::shown, RenderOutcome::continue_drawing};
+    }
+}
+
+}  // namespace
+
+uint16_t parse_color_code(Viewer& v, uint16_t position) {
+    const int high = hex_value(v.image.byte(position));
+    const int low = hex_value(v.image.byte(static_cast<uint16_t>(position + 1)));
+    if (high < 0 || low < 0) return position;
+    v.image.set(field::text_attribute, static_cast<uint8_t>(high * 16 + low));
+    return static_cast<uint16_t>(position + 2);
+}
+
+RenderOutcome render_line(Viewer& v, uint16_t position) {
+    if (v.image.get(field::quit_pending) != 0) return RenderOutcome::continue_drawing;
+    const auto row = static_cast<uint8_t>(v.image.get(field::render_row));
+    for (uint8_t c = 0; c < row_columns; ++c) {
+        routed_set_cursor(v, row, c);
+        const Column column = read_column(v, position, c);
+        if (column.end == ColumnEnd::line_ended) return RenderOutcome::continue_drawing;
+        if (column.end == ColumnEnd::abandoned) return column.outcome;
+    }
+    return RenderOutcome::continue_drawing;
+}
+
+}  // namespace selfdoc

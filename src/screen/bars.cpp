@@ -1,0 +1,50 @@
+// The title bar on row 0, the status bar on row 24 and the Row and Col figures in it.
+#include "screen/screen.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t title_row = 0;
+constexpr uint8_t status_row = 24;
+constexpr uint8_t bar_columns = 80;
+constexpr uint16_t row_digits_end = 70;     // last of the four Row digits in status_line
+constexpr uint16_t column_digits_end = 78;  // last of the three Col digits
+
+// Writes `count` decimal digits of v, the last at `last`; what is left of v is dropped.
+void write_digits(Viewer& v, uint16_t last, int count, uint16_t value) {
+    for (int i = 0; i < count; ++i) {
+        v.image.set_byte(static_cast<uint16_t>(field::status_line.address + last - i),
+                         static_cast<uint8_t>('0' + value % 10));
+        value = static_cast<uint16_t>(value / 10);
+    }
+}
+
+}  // namespace
+
+void draw_title_bar(Viewer& v) {
+    routed_set_cursor(v, title_row, 0);
+    const auto title = v.image.bytes(field::title_line);
+    for (uint8_t i = 0; i < bar_columns; ++i) {
+        routed_write_char_attr(v, title[i], bar_attribute);
+        routed_set_cursor(v, title_row, static_cast<uint8_t>(i + 1));
+    }
+}
+
+void draw_status_bar(Viewer& v) {
+    v.pc.set_cursor(23, 0);  // the BIOS cursor rests here while direct output draws
+    const auto status = v.image.bytes(field::status_line);
+    for (uint8_t i = 0; i < bar_columns; ++i) {
+        routed_set_cursor(v, status_row, i);
+        routed_write_char_attr(v, status[i], bar_attribute);
+    }
+}
+
+void update_status_numbers(Viewer& v) {
+    const auto row = static_cast<uint16_t>(v.image.get(field::top_line) + 1);
+    const auto column = static_cast<uint16_t>(v.image.get(field::column_offset) + 1);
+    write_digits(v, row_digits_end, 4, row);
+    write_digits(v, column_digits_end, 3, column);
+    draw_status_bar(v);
+}
+
+}  // namespace selfdoc
