@@ -1,0 +1,27 @@
+// Reading an image file: every invariant of the stored layout checked, then the image loaded at 0100h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/document_image.h"
+#include "image/document_file.h"
+
+namespace selfdoc {
+
+// The first fault of an MZ image file in the order a reader meets them (header, sizes, LineTable,
+// line ends), as a message without the file name; nullopt for a valid image. Reads only inside `file`.
+std::optional<std::string> find_image_fault(std::span<const uint8_t> file);
+
+// The image part of `file` (the bytes after the 64-byte header, as many as there are, at most up to
+// the segment's end) copied to load address 0100h of a zeroed segment, valid or not.
+std::unique_ptr<DocumentImage> copy_image_bytes(std::span<const uint8_t> file);
+
+// A valid image loaded, or the error "NAME: fault".
+LoadedDocument read_image_file(std::span<const uint8_t> file, std::string_view name);
+
+}  // namespace selfdoc

@@ -1,0 +1,144 @@
+// Packing a text into a new image file, writing a loaded image back as a file, and the --set fields.
+#include "image/pack.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "image/banner.h"
+#include "image/mz_header.h"
+#include "image/stored_fields.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr size_t title_limit = 80;  // the bytes of title_line that the title bar shows
+
+struct Settable {
+    std::string_view name;
+    Field<uint8_t> field;
+};
+
+constexpr Settable settable_fields[] = {
+    {"text_attribute", field::text_attribute},   {"direct_video", field::direct_video},
+    {"restricted_keys", field::restricted_keys}, {"pending_marker", field::pending_marker},
+    {"pending_search", field::pending_search},   {"auto_scroll_request", field::auto_scroll_request},
+    {"hide_text", field::hide_text},
+};
+
+std::string with_name(std::string_view name, std::string_view message) {
+    return std::string(name) + ": " + std::string(message);
+}
+
+uint32_t line_table_entries(std::span<const uint8_t> text) {
+    return 1 + static_cast<uint32_t>(std::ranges::count(text, uint8_t{'\n'}));
+}
+
+// The title in CP437, at most 80 bytes.
+TextResult title_bytes(const PackOptions& options) {
+    const std::string title = options.title.value_or(std::filesystem::path(options.name).filename().string());
+    auto result = cp437_from_line(title);
+    if (result.ok() && result.bytes.size() > title_limit)
+        result.error = "has " + std::to_string(result.bytes.size()) + " characters; at most 80 fit";
+    if (!result.ok()) result.error = "title " + result.error;
+    return result;
+}
+
+// The notice's lines in CP437, without their line ends.
+struct NoticeLines {
+    std::vector<std::string> lines;
+    std::string error;
+};
+
+NoticeLines notice_lines_of(const PackOptions& options) {
+    NoticeLines out;
+    if (!options.notice) {
+        for (auto line : default_notice()) out.lines.emplace_back(line);
+        return out;
+    }
+    const auto text = stored_text_from_input(*options.notice, TextEncoding::automatic);
+    if (!text.ok()) {
+        out.error = text.error;
+        return out;
+    }
+    const std::string all(text.bytes.begin(), text.bytes.end());
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = all.find("\r\n", start);
+        out.lines.push_back(all.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+std::optional<uint8_t> parse_byte(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value > 0xFF) return std::nullopt;
+    return static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options) {
+    const auto text = stored_text_from_input(input, options.encoding);
+    if (!text.ok()) return {{}, with_name(options.name, text.error)};
+    const uint32_t needed = static_cast<uint32_t>(text.bytes.size()) + 2 * line_table_entries(text.bytes);
+    if (needed > max_text_and_table)
+        return {{}, with_name(options.name, "text and line table take " + std::to_string(needed) +
+                                                " bytes; at most " + std::to_string(max_text_and_table) + " fit")};
+    const auto title = title_bytes(options);
+    if (!title.ok()) return {{}, with_name(options.name, title.error)};
+    const auto notice = notice_lines_of(options);
+    if (!notice.error.empty()) return {{}, with_name(options.notice_name, notice.error)};
+
+    auto image = std::make_unique<DocumentImage>();
+    write_entry_stub(*image);
+    if (auto fault = write_banner(*image, notice.lines))
+        return {{}, with_name(options.notice ? options.notice_name : options.name, *fault)};
+    write_stored_fields(*image, title.bytes);
+    write_text_and_line_table(*image, text.bytes);
+    for (const auto& setting : options.settings) image->set(setting.field, setting.value);
+    return {image_file_bytes(*image), {}};
+}
+
+std::vector<uint8_t> image_file_bytes(const DocumentImage& image) {
+    const uint32_t room = DocumentImage::size - psp::image_start;
+    const uint16_t entries = image.word(field::line_count.address);  // unsigned here: a size, not a comparison
+    const uint32_t size = std::min(mz::image_size(image.get(field::text_length), entries), room);
+    std::vector<uint8_t> file(mz::header_bytes + size);
+    mz::write_header(std::span<uint8_t, mz::header_bytes>(file.data(), mz::header_bytes), size);
+    const auto bytes = image.all().subspan(psp::image_start, size);
+    std::ranges::copy(bytes, file.begin() + mz::header_bytes);
+    return file;
+}
+
+SettingParse parse_field_setting(std::string_view text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return {std::nullopt, "expected NAME=VALUE, got '" + std::string(text) + "'"};
+    const auto name = text.substr(0, equals), value_text = text.substr(equals + 1);
+    const auto known = std::ranges::find(settable_fields, name, &Settable::name);
+    if (known == std::end(settable_fields))
+        return {std::nullopt, "unknown field '" + std::string(name) + "'; settable: " + settable_field_names()};
+    const bool digit = value_text.size() == 1 && value_text[0] >= '0' && value_text[0] <= '9';
+    if (known->name == "pending_marker" && digit)
+        return {FieldSetting{known->field, static_cast<uint8_t>(value_text[0])}, {}};
+    const auto value = parse_byte(value_text);
+    if (!value)
+        return {std::nullopt, "bad value '" + std::string(value_text) + "' for " + std::string(name) +
+                                  ": expected 0 to 255, decimal or 0x hexadecimal"};
+    return {FieldSetting{known->field, *value}, {}};
+}
+
+std::string settable_field_names() {
+    std::string names;
+    for (const auto& s : settable_fields) names += (names.empty() ? "" : ", ") + std::string(s.name);
+    return names;
+}
+
+}  // namespace selfdoc
