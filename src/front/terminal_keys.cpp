@@ -1,0 +1,276 @@
+// Key decoding: bytes from the terminal into PC keys (scan code and character), by table.
+#include "front/terminal_keys.h"
+
+#include <array>
+#include <term.h>
+
+#include "image/cp437.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t esc = 0x1B;
+constexpr size_t longest_sequence = 32;  // a longer unfinished sequence is dropped
+
+// US keyboard scan codes of the ASCII characters; 0 for none. Shifted characters share their key's code.
+constexpr std::array<uint8_t, 128> ascii_scan_codes = [] {
+    std::array<uint8_t, 128> t{};
+    constexpr std::string_view rows[][2] = {
+        {"1234567890-=", "!@#$%^&*()_+"}, {"qwertyuiop[]", "QWERTYUIOP{}"},
+        {"asdfghjkl;'`", "ASDFGHJKL:\"~"}, {"\\zxcvbnm,./", "|ZXCVBNM<>?"}};
+    constexpr uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t i = 0; i < rows[r][0].size(); ++i) {
+            t[static_cast<uint8_t>(rows[r][0][i])] = static_cast<uint8_t>(first_scan[r] + i);
+            t[static_cast<uint8_t>(rows[r][1][i])] = static_cast<uint8_t>(first_scan[r] + i);
+        }
+    t[' '] = 0x39;
+    return t;
+}();
+
+// Control bytes that are keys of their own rather than Ctrl with a letter.
+struct ControlKey {
+    uint8_t byte;
+    KeyPress key;
+};
+constexpr ControlKey control_keys[] = {
+    {0x08, {0x0E, 0x08}}, {0x7F, {0x0E, 0x08}},  // Backspace, from either byte
+    {0x09, {0x0F, 0x09}}, {0x0D, {0x1C, 0x0D}},  // Tab, Enter
+    {0x1C, {0x2B, 0x1C}}, {0x1D, {0x1B, 0x1D}},  // Ctrl+\ and Ctrl+]
+    {0x1E, {0x07, 0x1E}}, {0x1F, {0x0C, 0x1F}},  // Ctrl+^ and Ctrl+_
+};
+
+// The keys that terminals send as sequences, with the PC scan codes plain, with Shift, Ctrl and Alt.
+enum class NamedKey : uint8_t { f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+                                up, down, left, right, home, end, page_up, page_down, insert, del, none };
+struct NamedScans {
+    uint8_t plain, shift, ctrl, alt;
+};
+constexpr NamedScans named_scans[] = {
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},
+    {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D},
+    {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F}, {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1},
+    {0x52, 0x52, 0x92, 0xA2}, {0x53, 0x53, 0x93, 0xA3},
+};
+static_assert(std::size(named_scans) == static_cast<size_t>(NamedKey::none));
+
+// The number of "CSI n ~" and the final letter of "CSI A" / "SS3 A" forms.
+struct TildeCode {
+    int number;
+    NamedKey key;
+};
+constexpr TildeCode tilde_codes[] = {
+    {1, NamedKey::home},    {2, NamedKey::insert}, {3, NamedKey::del},    {4, NamedKey::end},
+    {5, NamedKey::page_up}, {6, NamedKey::page_down}, {7, NamedKey::home}, {8, NamedKey::end},
+    {11, NamedKey::f1},     {12, NamedKey::f2},    {13, NamedKey::f3},    {14, NamedKey::f4},
+    {15, NamedKey::f5},     {17, NamedKey::f6},    {18, NamedKey::f7},    {19, NamedKey::f8},
+    {20, NamedKey::f9},     {21, NamedKey::f10},   {23, NamedKey::f11},   {24, NamedKey::f12},
+};
+struct LetterCode {
+    char final;
+    NamedKey key;
+};
+constexpr LetterCode letter_codes[] = {
+    {'A', NamedKey::up},   {'B', NamedKey::down}, {'C', NamedKey::right}, {'D', NamedKey::left},
+    {'H', NamedKey::home}, {'F', NamedKey::end},  {'P', NamedKey::f1},    {'Q', NamedKey::f2},
+    {'R', NamedKey::f3},   {'S', NamedKey::f4},
+};
+// The Linux console's "CSI [ A" .. "CSI [ E".
+constexpr NamedKey console_function_keys[] = {NamedKey::f1, NamedKey::f2, NamedKey::f3, NamedKey::f4,
+                                              NamedKey::f5};
+
+// The xterm modifier parameter (2 = Shift, 3 = Alt, 5 = Ctrl, ...) applied to a named key; Alt wins, then Ctrl.
+KeyPress modified(NamedKey key, int modifier) {
+    const NamedScans& s = named_scans[static_cast<size_t>(key)];
+    const int bits = modifier > 1 ? modifier - 1 : 0;
+    if (bits & 2) return {s.alt, 0};
+    if (bits & 4) return {s.ctrl, 0};
+    if (bits & 1) return {s.shift, 0};
+    return {s.plain, 0};
+}
+
+NamedKey tilde_key(int number) {
+    for (const auto& t : tilde_codes)
+        if (t.number == number) return t.key;
+    return NamedKey::none;
+}
+
+NamedKey letter_key(char final) {
+    for (const auto& l : letter_codes)
+        if (l.final == final) return l.key;
+    return NamedKey::none;
+}
+
+// Parameters "a;b" of a control sequence; false when they hold anything but digits and semicolons.
+bool parse_parameters(std::string_view text, std::array<int, 2>& out) {
+    out = {0, 0};
+    size_t index = 0;
+    for (char c : text) {
+        if (c == ';') {
+            if (++index == out.size()) return false;
+        } else if (c >= '0' && c <= '9') {
+            out[index] = out[index] * 10 + (c - '0');
+            if (out[index] > 9999) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A plain byte: a printable character, a control key, Ctrl with a letter, or dropped (scan 0, char 0).
+KeyPress plain_key(uint8_t byte) {
+    for (const auto& c : control_keys)
+        if (c.byte == byte) return c.key;
+    if (byte >= 0x01 && byte <= 0x1A) return {ascii_scan_codes['a' + byte - 1], byte};
+    if (byte < 0x80 && ascii_scan_codes[byte] != 0) return {ascii_scan_codes[byte], byte};
+    return {};
+}
+
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that begins none.
+size_t utf8_length(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<KeySequence> terminfo_key_sequences() {
+    struct Capability {
+        const char* name;
+        KeyPress key;
+    };
+    static constexpr Capability capabilities[] = {
+        {"kf1", {0x3B, 0}},  {"kf2", {0x3C, 0}},   {"kf3", {0x3D, 0}},   {"kf4", {0x3E, 0}},
+        {"kf5", {0x3F, 0}},  {"kf6", {0x40, 0}},   {"kf7", {0x41, 0}},   {"kf8", {0x42, 0}},
+        {"kf9", {0x43, 0}},  {"kf10", {0x44, 0}},  {"kcuu1", {0x48, 0}}, {"kcud1", {0x50, 0}},
+        {"kcub1", {0x4B, 0}}, {"kcuf1", {0x4D, 0}}, {"khome", {0x47, 0}}, {"kend", {0x4F, 0}},
+        {"kpp", {0x49, 0}},  {"knp", {0x51, 0}},   {"kich1", {0x52, 0}}, {"kdch1", {0x53, 0}},
+        {"kcbt", {0x0F, 0}},
+    };
+    std::vector<KeySequence> out;
+    for (const auto& c : capabilities) {
+        const char* value = tigetstr(const_cast<char*>(c.name));
+        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
+        const std::string_view text(value);
+        if (text.size() >= 2 && text[0] == '\x1b') out.push_back({std::string(text), c.key});
+    }
+    return out;
+}
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences)
+    : terminal_sequences_(std::move(terminal_sequences)) {}
+
+void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
+
+std::optional<KeyPress> KeyDecoder::next() {
+    while (!buffer_.empty()) {
+        const Step step = decode();
+        if (step.match == Match::incomplete) return std::nullopt;
+        buffer_.erase(0, step.length);
+        if (step.match == Match::key) return step.key;
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyPress> KeyDecoder::expire() {
+    if (buffer_.empty()) return std::nullopt;
+    const bool lone_escape = buffer_.size() == 1 && static_cast<uint8_t>(buffer_[0]) == esc;
+    buffer_.clear();
+    if (lone_escape) return KeyPress{0x01, esc};
+    return std::nullopt;
+}
+
+KeyDecoder::Step KeyDecoder::decode() const {
+    const auto lead = static_cast<uint8_t>(buffer_[0]);
+    if (lead == esc) return decode_escape();
+    if (lead < 0x80) {
+        const KeyPress key = plain_key(lead);
+        return {key.scan != 0 ? Match::key : Match::dropped, 1, key};
+    }
+    const size_t length = utf8_length(lead);
+    if (length == 0) return {Match::dropped, 1};
+    if (buffer_.size() < length) return {Match::incomplete};
+    char32_t code_point = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<uint8_t>(buffer_[i]);
+        if ((b & 0xC0) != 0x80) return {Match::dropped, i};
+        code_point = code_point << 6 | (b & 0x3F);
+    }
+    // A character typed outside ASCII arrives as the PC gives a character entered by its code: scan code 0.
+    const auto byte = cp437_from_unicode(code_point);
+    if (!byte || *byte < 0x80) return {Match::dropped, length};
+    return {Match::key, length, KeyPress{0, *byte}};
+}
+
+KeyDecoder::Step KeyDecoder::decode_terminal_sequence() const {
+    const KeySequence* best = nullptr;
+    bool longer_possible = false;
+    for (const auto& s : terminal_sequences_) {
+        if (buffer_.starts_with(s.sequence)) {
+            if (best == nullptr || s.sequence.size() > best->sequence.size()) best = &s;
+        } else if (s.sequence.starts_with(buffer_)) {
+            longer_possible = true;
+        }
+    }
+    if (best != nullptr) return {Match::key, best->sequence.size(), best->key};
+    return {longer_possible ? Match::incomplete : Match::dropped};
+}
+
+KeyDecoder::Step KeyDecoder::decode_escape() const {
+    const Step known = decode_terminal_sequence();
+    if (known.match == Match::key) return known;
+    const bool terminfo_prefix = known.match == Match::incomplete;
+    const auto incomplete_or = [&](Step otherwise) { return terminfo_prefix ? Step{Match::incomplete} : otherwise; };
+    if (buffer_.size() < 2) return {Match::incomplete};
+    const char second = buffer_[1];
+    if (second != '[' && second != 'O') {
+        const auto byte = static_cast<uint8_t>(second);
+        if (byte == 0x7F) return {Match::key, 2, KeyPress{0x0E, 0}};
+        if (byte < 0x80 && byte > ' ' && ascii_scan_codes[byte] != 0) {
+            // Alt with a key: its scan code, no character; the digit row's codes differ under Alt.
+            const uint8_t scan = ascii_scan_codes[byte];
+            const bool digit_row = scan >= 0x02 && scan <= 0x0D;
+            return {Match::key, 2, KeyPress{static_cast<uint8_t>(digit_row ? scan + 0x76 : scan), 0}};
+        }
+        return {Match::key, 1, KeyPress{0x01, esc}};
+    }
+    // CSI or SS3: parameter bytes, intermediate bytes, one final byte.
+    size_t i = 2;
+    while (i < buffer_.size() && buffer_[i] >= 0x30 && buffer_[i] <= 0x3F) ++i;
+    const size_t parameters_end = i;
+    while (i < buffer_.size() && buffer_[i] >= 0x20 && buffer_[i] <= 0x2F) ++i;
+    if (i >= buffer_.size())
+        return buffer_.size() >= longest_sequence ? Step{Match::dropped, buffer_.size()} : Step{Match::incomplete};
+    const char final = buffer_[i];
+    if (final < 0x40 || final > 0x7E) return incomplete_or({Match::dropped, i});
+    const size_t length = i + 1;
+    const bool plain_parameters = parameters_end == i;
+    if (second == '[' && final == '[' && length == 3) {
+        if (buffer_.size() < 4) return {Match::incomplete};
+        const char letter = buffer_[3];
+        if (letter >= 'A' && letter <= 'E')
+            return {Match::key, 4, modified(console_function_keys[letter - 'A'], 1)};
+        return {Match::dropped, 4};
+    }
+    std::array<int, 2> p{};
+    if (!plain_parameters || !parse_parameters(std::string_view(buffer_).substr(2, parameters_end - 2), p))
+        return incomplete_or({Match::dropped, length});
+    if (second == '[' && final == '~') {
+        const NamedKey key = tilde_key(p[0]);
+        if (key == NamedKey::none) return incomplete_or({Match::dropped, length});
+        return {Match::key, length, modified(key, p[1])};
+    }
+    if (second == '[' && final == 'Z') return {Match::key, length, KeyPress{0x0F, 0}};  // Shift+Tab
+    const NamedKey key = letter_key(final);
+    if (key == NamedKey::none) return incomplete_or({Match::dropped, length});
+    // "CSI 1;5A" carries the modifier second; SS3 forms may carry it alone ("SS3 5A").
+    const int modifier = p[1] != 0 ? p[1] : (second == 'O' ? p[0] : 1);
+    return {Match::key, length, modified(key, modifier)};
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,58 @@
+// Key decoding: bytes from the terminal into PC keys (scan code and character), by table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace selfdoc {
+
+// A byte sequence that a terminal sends for one key, and the PC key it stands for.
+struct KeySequence {
+    std::string sequence;
+    KeyPress key;
+};
+
+// The terminfo key strings of the current terminal (kf1..kf10, kcuu1, khome, ...), as far as it has them.
+// Needs setupterm() to have run; only strings that start with Esc are kept.
+std::vector<KeySequence> terminfo_key_sequences();
+
+// Turns terminal input into PC keys. Bytes are fed as they arrive; complete keys are taken one by one.
+// A lone Esc, or a sequence cut short, stays pending until more bytes come or the caller calls expire().
+class KeyDecoder {
+public:
+    explicit KeyDecoder(std::vector<KeySequence> terminal_sequences = {});
+
+    void feed(std::string_view bytes);
+    // The next complete key, if the bytes received so far hold one. Unknown sequences are dropped whole.
+    std::optional<KeyPress> next();
+    // True while the bytes received end in an unfinished sequence (a lone Esc included).
+    bool pending() const { return !buffer_.empty(); }
+    // No more bytes came in time: a lone Esc becomes the Esc key, an unfinished sequence is dropped.
+    std::optional<KeyPress> expire();
+
+private:
+    enum class Match : uint8_t { key, dropped, incomplete };
+    struct Step {
+        Match match;
+        size_t length = 0;  // bytes taken
+        KeyPress key{};
+    };
+
+    Step decode() const;
+    Step decode_escape() const;
+    Step decode_terminal_sequence() const;
+
+    std::vector<KeySequence> terminal_sequences_;
+    std::string buffer_;
+};
+
+// Time after a lone Esc byte before it counts as the Esc key, in milliseconds.
+inline constexpr int escape_pause_ms = 25;
+
+}  // namespace selfdoc

@@ -1,0 +1,122 @@
+// The key decoder: terminal byte sequences into PC scan codes and characters.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "front/terminal_keys.h"
+
+namespace selfdoc {
+namespace {
+
+std::vector<KeyPress> decode_all(KeyDecoder& decoder, std::string_view bytes) {
+    decoder.feed(bytes);
+    std::vector<KeyPress> keys;
+    while (auto key = decoder.next()) keys.push_back(*key);
+    return keys;
+}
+
+struct KeyCase {
+    const char* bytes;
+    uint8_t scan;
+    uint8_t character;
+};
+
+class SingleKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SingleKey, DecodesToThePcKey) {
+    KeyDecoder decoder;
+    const auto keys = decode_all(decoder, GetParam().bytes);
+    ASSERT_EQ(keys.size(), 1u) << "for " << ::testing::PrintToString(std::string(GetParam().bytes));
+    EXPECT_EQ(keys[0].scan, GetParam().scan);
+    EXPECT_EQ(keys[0].character, GetParam().character);
+    EXPECT_FALSE(decoder.pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SingleKey, ::testing::Values(
+    KeyCase{"\x1b[A", 0x48, 0}, KeyCase{"\x1b[B", 0x50, 0}, KeyCase{"\x1b[D", 0x4B, 0}, KeyCase{"\x1b[C", 0x4D, 0},
+    KeyCase{"\x1bOA", 0x48, 0}, KeyCase{"\x1bOD", 0x4B, 0},
+    KeyCase{"\x1b[H", 0x47, 0}, KeyCase{"\x1b[F", 0x4F, 0}, KeyCase{"\x1b[1~", 0x47, 0}, KeyCase{"\x1b[4~", 0x4F, 0},
+    KeyCase{"\x1b[5~", 0x49, 0}, KeyCase{"\x1b[6~", 0x51, 0}, KeyCase{"\x1b[2~", 0x52, 0}, KeyCase{"\x1b[3~", 0x53, 0},
+    KeyCase{"\x1bOP", 0x3B, 0}, KeyCase{"\x1bOS", 0x3E, 0}, KeyCase{"\x1b[11~", 0x3B, 0},
+    KeyCase{"\x1b[15~", 0x3F, 0}, KeyCase{"\x1b[21~", 0x44, 0}, KeyCase{"\x1b[[A", 0x3B, 0}, KeyCase{"\x1b[[E", 0x3F, 0},
+    KeyCase{"\x1b[1;2P", 0x54, 0}, KeyCase{"\x1b[15;2~", 0x58, 0}, KeyCase{"\x1b[21;2~", 0x5D, 0},
+    KeyCase{"\x1b[21;5~", 0x67, 0}, KeyCase{"\x1b[1;3Q", 0x69, 0},
+    KeyCase{"\x1b[1;5A", 0x8D, 0}, KeyCase{"\x1b[1;5D", 0x73, 0}, KeyCase{"\x1b[1;3B", 0xA0, 0},
+    KeyCase{"\x1b[1;2A", 0x48, 0}, KeyCase{"\x1b[6;5~", 0x76, 0}, KeyCase{"\x1b[Z", 0x0F, 0},
+    KeyCase{"\r", 0x1C, 0x0D}, KeyCase{"\x7f", 0x0E, 0x08}, KeyCase{"\x08", 0x0E, 0x08}, KeyCase{"\t", 0x0F, 0x09},
+    KeyCase{" ", 0x39, 0x20}, KeyCase{"a", 0x1E, 'a'}, KeyCase{"A", 0x1E, 'A'}, KeyCase{"s", 0x1F, 's'},
+    KeyCase{"t", 0x14, 't'}, KeyCase{"u", 0x16, 'u'}, KeyCase{"z", 0x2C, 'z'}, KeyCase{"m", 0x32, 'm'},
+    KeyCase{"1", 0x02, '1'}, KeyCase{"0", 0x0B, '0'}, KeyCase{"!", 0x02, '!'}, KeyCase{"~", 0x29, '~'},
+    KeyCase{"/", 0x35, '/'}, KeyCase{"?", 0x35, '?'}, KeyCase{"\\", 0x2B, '\\'}, KeyCase{"\"", 0x28, '"'},
+    KeyCase{"\x13", 0x1F, 0x13}, KeyCase{"\x01", 0x1E, 0x01}, KeyCase{"\x1a", 0x2C, 0x1A}, KeyCase{"\x03", 0x2E, 0x03},
+    KeyCase{"\x1bs", 0x1F, 0}, KeyCase{"\x1bS", 0x1F, 0}, KeyCase{"\x1b" "1", 0x78, 0}, KeyCase{"\x1b=", 0x83, 0},
+    KeyCase{"\xc3\xa9", 0, 0x82}, KeyCase{"\xe2\x96\x88", 0, 0xDB}));
+
+TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
+    struct Case {
+        const char* bytes;
+        std::vector<uint8_t> characters;  // what is left as keys
+    };
+    const Case cases[] = {
+        {"\x1b[99~x", {'x'}},           // an unknown number
+        {"\x1b[?1;2cq", {'q'}},         // a private report, e.g. a device attribute answer
+        {"\x1b[1;2;3Ax", {'x'}},        // too many parameters
+        {"\x1b[ qy", {'y'}},            // intermediate bytes
+        {"\x1bOxz", {'z'}},             // unknown SS3 final
+        {"\x1b[[Zw", {'w'}},            // unknown console key
+        {"\x80\xff" "b", {'b'}},        // bytes that begin no character
+        {"\xc3(c", {'(', 'c'}},         // a broken UTF-8 sequence
+        {"\xe2\x82\xac" "d", {'d'}},    // a character the PC cannot show (euro sign)
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        std::vector<uint8_t> characters;
+        for (const auto& key : decode_all(decoder, c.bytes)) characters.push_back(key.character);
+        EXPECT_EQ(characters, c.characters) << ::testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decode_all(decoder, "\x1b").empty());
+    EXPECT_TRUE(decoder.pending());
+    EXPECT_EQ(decoder.expire(), (KeyPress{0x01, 0x1B}));
+    EXPECT_FALSE(decoder.pending());
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decode_all(decoder, "\x1b[").empty());
+    EXPECT_TRUE(decode_all(decoder, "2").empty());
+    EXPECT_EQ(decode_all(decoder, "1~"), (std::vector<KeyPress>{{0x44, 0}}));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceThatTimesOutIsDroppedNotTyped) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decode_all(decoder, "\x1b[1;").empty());
+    EXPECT_EQ(decoder.expire(), std::nullopt);
+    EXPECT_EQ(decode_all(decoder, "n"), (std::vector<KeyPress>{{0x31, 'n'}}));
+}
+
+TEST(KeyDecoder, EscapeBeforeAnotherEscapeIsTheEscKey) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decode_all(decoder, "\x1b\x1b[A"), (std::vector<KeyPress>{{0x01, 0x1B}, {0x48, 0}}));
+}
+
+TEST(KeyDecoder, RunOfKeysInOneRead) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decode_all(decoder, "\x1b[6~\x1b[B\x1bOPq"),
+              (std::vector<KeyPress>{{0x51, 0}, {0x50, 0}, {0x3B, 0}, {0x10, 'q'}}));
+}
+
+TEST(KeyDecoder, TerminalKeyStringsComeFirstAndTheirPrefixesWait) {
+    // A terminal whose F1 is "Esc O w" and whose Home is "Esc [ 7 $" (not xterm forms).
+    KeyDecoder decoder({{"\x1bOw", {0x3B, 0}}, {"\x1b[7$", {0x47, 0}}});
+    EXPECT_EQ(decode_all(decoder, "\x1bOw"), (std::vector<KeyPress>{{0x3B, 0}}));
+    EXPECT_TRUE(decode_all(decoder, "\x1b[7").empty());
+    EXPECT_TRUE(decoder.pending());
+    EXPECT_EQ(decode_all(decoder, "$"), (std::vector<KeyPress>{{0x47, 0}}));
+}
+
+}  // namespace
+}  // namespace selfdoc

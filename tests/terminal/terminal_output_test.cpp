@@ -1,0 +1,209 @@
+// Terminal output: every frame brings a real terminal emulator to the PC's screen, and a scroll costs little.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "front/terminal_output.h"
+#include "vterm_screen.h"
+
+namespace selfdoc {
+namespace {
+
+using Video = std::array<uint8_t, video_buffer_bytes>;
+
+Video filled(uint8_t character, uint8_t attribute) {
+    Video v;
+    for (size_t i = 0; i < v.size(); i += 2) {
+        v[i] = character;
+        v[i + 1] = attribute;
+    }
+    return v;
+}
+
+void put_text(Video& v, int row, int column, std::string_view text, uint8_t attribute) {
+    for (char c : text) {
+        v[(row * 80 + column) * 2] = static_cast<uint8_t>(c);
+        v[(row * 80 + column++) * 2 + 1] = attribute;
+    }
+}
+
+// Scrolls the PC window as the BIOS does, blank lines in `fill`.
+void scroll_video(Video& v, const WindowScroll& s) {
+    const auto& w = s.window;
+    const int height = w.bottom - w.top + 1;
+    for (int k = 0; k < height; ++k) {
+        const int r = s.up ? w.top + k : w.bottom - k;
+        const int from = s.up ? r + s.lines : r - s.lines;
+        for (int c = w.left; c <= w.right; ++c) {
+            const bool blank = s.lines == 0 || (s.up ? from > w.bottom : from < w.top);
+            v[(r * 80 + c) * 2] = blank ? ' ' : v[(from * 80 + c) * 2];
+            v[(r * 80 + c) * 2 + 1] = blank ? s.fill_attribute : v[(from * 80 + c) * 2 + 1];
+        }
+    }
+}
+
+void expect_terminal_shows(const test::VtermScreen& term, const Video& v, CursorPosition cursor) {
+    int wrong = 0;
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const auto want = test::expected_colour_cell(v[(r * 80 + c) * 2], v[(r * 80 + c) * 2 + 1]);
+            const auto got = term.cell(r, c);
+            if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
+                got.blink != want.blink) {
+                if (++wrong < 5) {
+                    ADD_FAILURE() << "cell " << r << "," << c << ": glyph " << uint32_t(got.glyph) << " fg "
+                                  << got.foreground << " bg " << got.background << ", wanted glyph "
+                                  << uint32_t(want.glyph) << " fg " << want.foreground << " bg " << want.background;
+                }
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(term.cursor(), cursor);
+}
+
+TEST(TerminalOutput, PcColoursMapToAnsiOrder) {
+    const uint8_t ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (uint8_t pc = 0; pc < 16; ++pc) EXPECT_EQ(ansi_colour(pc), ansi[pc]) << int(pc);
+}
+
+TEST(TerminalOutput, EveryByteAndAttributeShowsAsThePcShowsIt) {
+    Video v;
+    for (int i = 0; i < 2000; ++i) {
+        v[2 * i] = static_cast<uint8_t>(i);          // every byte, control bytes and escape included
+        v[2 * i + 1] = static_cast<uint8_t>(i * 7);  // every attribute, blink included
+    }
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    const std::string bytes = screen.frame(v, {3, 4}, {});
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b') {
+            EXPECT_EQ(bytes[i + 1], '[') << "a raw escape at byte " << i;
+        }
+    }
+    term.feed(bytes);
+    expect_terminal_shows(term, v, {3, 4});
+}
+
+TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
+    for (bool background_erase : {true, false}) {
+        std::mt19937 random(7);
+        TerminalScreen screen(AttributeStyle::colour, background_erase);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x07);
+        for (int step = 0; step < 60; ++step) {
+            std::vector<WindowScroll> scrolls;
+            for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+                WindowScroll s;
+                s.up = random() % 2;
+                s.lines = static_cast<uint8_t>(random() % 4);
+                s.window = {static_cast<uint8_t>(random() % 3), static_cast<uint8_t>(random() % 2 ? 0 : 5),
+                            static_cast<uint8_t>(22 + random() % 3), 79};
+                s.fill_attribute = static_cast<uint8_t>(random());
+                scroll_video(v, s);
+                scrolls.push_back(s);
+            }
+            for (int k = static_cast<int>(random() % 40); k > 0; --k) {
+                const int cell = static_cast<int>(random() % 2000);
+                v[2 * cell] = static_cast<uint8_t>(random());
+                v[2 * cell + 1] = static_cast<uint8_t>(random());
+            }
+            const CursorPosition cursor{static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80)};
+            term.feed(screen.frame(v, cursor, scrolls));
+            expect_terminal_shows(term, v, cursor);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(TerminalOutput, InvalidateRepaintsAfterTheTerminalWasScribbledOn) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled('x', 0x1F);
+    term.feed(screen.frame(v, {0, 0}, {}));
+    term.feed("\x1b[0m\x1b[5;5Hhello from a command\r\n$ ");
+    EXPECT_EQ(screen.frame(v, {0, 0}, {}), "") << "nothing changed as far as the shadow knows";
+    screen.invalidate();
+    term.feed(screen.frame(v, {0, 0}, {}));
+    expect_terminal_shows(term, v, {0, 0});
+}
+
+TEST(TerminalOutput, UnchangedCellsAndColoursAreNotSentAgain) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    Video v = filled(' ', 0x1F);
+    (void)screen.frame(v, {24, 79}, {});
+    put_text(v, 5, 10, "abc", 0x1F);
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;11Habc\x1b[25;80H");
+    put_text(v, 5, 13, "d", 0x1E);  // only the foreground changes
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;14H\x1b[93md\x1b[25;80H");
+    put_text(v, 5, 14, "e", 0x9E);  // only blink changes
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;15H\x1b[5me\x1b[25;80H");
+}
+
+// A page of coloured text moved one line, as the viewer's Down arrow does: the scroll plus the new line.
+TEST(TerminalOutput, OneLineScrollCostsTheNewLineAndAFewControlBytes) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled(' ', 0x1F);
+    const auto line = [](int k) { return "Line " + std::to_string(k) + " of a page with a red word in it"; };
+    for (int r = 1; r <= 23; ++r) {
+        put_text(v, r, 0, line(r), 0x1F);
+        put_text(v, r, 30, "red", 0x1C);
+    }
+    term.feed(screen.frame(v, {24, 79}, {}));
+    const WindowScroll step{true, 1, {1, 0, 23, 79}, 0x1F};
+    scroll_video(v, step);
+    put_text(v, 23, 0, line(24), 0x1F);
+    put_text(v, 23, 30, "red", 0x1C);
+    const std::string bytes = screen.frame(v, {24, 79}, std::span(&step, 1));
+    term.feed(bytes);
+    expect_terminal_shows(term, v, {24, 79});
+    const size_t line_cells = line(24).size();
+    const size_t colour_changes = 2 * 6;  // into red and back, a few bytes each
+    EXPECT_LE(bytes.size(), line_cells + colour_changes + 30) << ::testing::PrintToString(bytes);
+}
+
+TEST(TerminalOutput, MonochromeShowsTheAdaptersLooks) {
+    struct Case {
+        uint8_t attribute;
+        bool bold, underline, reverse, blink, invisible;
+    };
+    const Case cases[] = {
+        {0x07, false, false, false, false, false}, {0x0F, true, false, false, false, false},
+        {0x70, false, false, true, false, false},  {0x01, false, true, false, false, false},
+        {0x09, true, true, false, false, false},   {0x00, false, false, false, false, true},
+        {0x87, false, false, false, true, false},  {0x1F, true, false, false, false, false},
+    };
+    Video v = filled('M', 0x07);
+    for (size_t i = 0; i < std::size(cases); ++i) v[2 * i + 1] = cases[i].attribute;
+    TerminalScreen screen(AttributeStyle::monochrome, true);
+    test::VtermScreen term(25, 80);
+    term.feed(screen.frame(v, {0, 0}, {}));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto cell = term.cell(0, static_cast<int>(i));
+        SCOPED_TRACE(::testing::Message() << "attribute " << std::hex << int(cases[i].attribute));
+        EXPECT_EQ(cell.bold, cases[i].bold);
+        EXPECT_EQ(cell.underline, cases[i].underline);
+        EXPECT_EQ(cell.reverse, cases[i].reverse);
+        EXPECT_EQ(cell.blink, cases[i].blink);
+        EXPECT_EQ(cell.glyph, cases[i].invisible ? U' ' : U'M');
+        EXPECT_EQ(cell.foreground, -1);
+        EXPECT_EQ(cell.background, -1);
+    }
+}
+
+TEST(TerminalOutput, RestoreResetsThePenAndLeavesTheCursorBelowThePage) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(30, 80);
+    term.feed(screen.frame(filled('z', 0x4E), {3, 3}, {}));
+    term.feed(screen.restore(30));
+    EXPECT_EQ(term.cursor(), (CursorPosition{25, 0}));
+    term.feed("q");
+    EXPECT_EQ(term.cell(25, 0).background, -1);
+    EXPECT_EQ(term.cell(24, 0).glyph, U'z') << "the last page stays";
+    EXPECT_TRUE(term.cursor_visible());
+}
+
+}  // namespace
+}  // namespace selfdoc
