@@ -1,0 +1,76 @@
+// Building the info report: the title without its padding, sizes, LineTable, attribute and flags.
+#include "image/image_info.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "image/image_reader.h"
+#include "image/mz_header.h"
+#include "image/text_encoding.h"
+
+namespace selfdoc {
+namespace {
+
+struct FlagField {
+    std::string_view name;
+    Field<uint8_t> field;
+};
+
+constexpr FlagField flag_fields[] = {
+    {"direct_video", field::direct_video},   {"restricted_keys", field::restricted_keys},
+    {"hide_text", field::hide_text},         {"pending_marker", field::pending_marker},
+    {"pending_search", field::pending_search}, {"auto_scroll_request", field::auto_scroll_request},
+    {"quit_pending", field::quit_pending},
+};
+
+std::string hex_byte(uint8_t value) {
+    char out[8];
+    std::snprintf(out, sizeof out, "%02Xh", value);
+    return out;
+}
+
+// The title without the NUL padding around it, CP437 shown as Unicode.
+std::string title_text(const DocumentImage& image) {
+    const auto title = image.bytes(field::title_line);
+    const auto first = std::ranges::find_if(title, [](uint8_t b) { return b != 0; });
+    auto last = title.end();
+    while (last != first && *(last - 1) == 0) --last;
+    return utf8_from_cp437({first, last}, ControlBytes::as_glyphs);
+}
+
+std::string sizes_text(const DocumentImage& image) {
+    const uint16_t entries = image.word(field::line_count.address);
+    char table[24];
+    std::snprintf(table, sizeof table, "%04Xh", image.get(field::line_table_address));
+    return "text length: " + std::to_string(image.get(field::text_length)) + " bytes\n" +
+           "lines: " + std::to_string(entries > 0 ? entries - 1 : 0) + "\n" +
+           "line table: " + std::to_string(entries) + " entries at " + table + "\n";
+}
+
+std::string flags_text(const DocumentImage& image) {
+    std::string out = "text attribute: " + hex_byte(image.get(field::text_attribute)) + "\nflags:";
+    for (const auto& flag : flag_fields) out += " " + std::string(flag.name) + "=" + hex_byte(image.get(flag.field));
+    return out + "\n";
+}
+
+// True when the file holds the image bytes up to the end of the field at [address, address + width).
+bool holds(std::span<const uint8_t> file, uint32_t address, uint32_t width) {
+    return file.size() >= mz::header_bytes + address + width - psp::image_start;
+}
+
+}  // namespace
+
+ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view name) {
+    ImageInfo info{"file: " + std::string(name) + "\nfile size: " + std::to_string(file.size()) + " bytes\n",
+                   find_image_fault(file)};
+    const bool mz = file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
+    const auto image = copy_image_bytes(file);
+    if (mz && holds(file, field::title_line.address, field::title_line.width))
+        info.report += "title: " + title_text(*image) + "\n";
+    if (mz && holds(file, field::line_table_address.address, 2)) info.report += sizes_text(*image);
+    if (mz && holds(file, field::text_attribute.address, 1)) info.report += flags_text(*image);
+    info.report += info.fault ? "valid: no: " + *info.fault + "\n" : "valid: yes\n";
+    return info;
+}
+
+}  // namespace selfdoc

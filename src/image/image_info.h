@@ -1,0 +1,20 @@
+// The `info` report of an image file: its fields, sizes and flags, and whether it is valid.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace selfdoc {
+
+struct ImageInfo {
+    std::string report;                // lines "name: value", each ending "\n"; the last is "valid: ..."
+    std::optional<std::string> fault;  // the first fault (without the file name), when invalid
+};
+
+// Describes what `file` holds. An invalid file still shows every field that it holds whole.
+ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view name);
+
+}  // namespace selfdoc
