@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-sanitize bench clean
+.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare
 
 all: build
 
@@ -33,5 +33,27 @@ test-sanitize: deps
 bench: build
 	./$(BUILD)/selfdoc_bench
 
+# libFuzzer targets (clang): a short run of each over its seeds, and a long run.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS ?= image_file pack key_script viewer
+FUZZ_SMOKE_RUNS ?= 2000
+FUZZ_RUNS ?= 1000000
+FUZZ_WORK ?= fuzz-corpus-work
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# New inputs go to a scratch folder; the seeds in fuzz/corpus/ are only read.
+fuzz-smoke: fuzz-build
+	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_BUILD)/corpus-smoke $(FUZZ_SMOKE_RUNS) $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_WORK) $(FUZZ_RUNS) $(FUZZ_TARGETS)
+
+# selfdoc beside less in a pseudo-terminal, the search and the player, as one table.
+bench-compare: build
+	./bench/compare.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

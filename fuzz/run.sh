@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs each named fuzz target for a fixed number of runs over its seeds; new inputs and crashes go to WORK/<target>/.
+set -euo pipefail
+if [ $# -lt 4 ]; then
+  echo "usage: fuzz/run.sh BUILD WORK RUNS TARGET..." >&2
+  exit 1
+fi
+build=$1 work=$2 runs=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for target in "$@"; do
+  binary=$build/fuzz/fuzz_$target
+  seeds=$here/corpus/$target
+  mkdir -p "$work/$target" "$work/$target-crashes"
+  options=(-runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$work/$target-crashes/")
+  [ -f "$here/$target.dict" ] && options+=(-dict="$here/$target.dict")
+  echo "== fuzz_$target: $runs runs"
+  start=$(date +%s)
+  "$binary" "${options[@]}" "$work/$target" "$seeds" 2>"$work/$target.log" || {
+    tail -n 40 "$work/$target.log" >&2
+    echo "fuzz_$target failed; the input is in $work/$target-crashes/" >&2
+    exit 1
+  }
+  grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
+  echo "   $(( $(date +%s) - start )) s"
+done
