@@ -1,0 +1,135 @@
+// The movement actions, bars and router called directly on a virtual PC, for views no key can reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "nav/view_movement.h"
+#include "platform/virtual_pc.h"
+#include "screen/screen.h"
+#include "support/document.h"
+
+namespace selfdoc {
+namespace {
+
+// A front end that has nothing to show and no keys to give.
+class QuietClient final : public PcClient {
+public:
+    void flush(VirtualPc&, Flush) override {}
+    void await_key(VirtualPc& pc) override { pc.drain(); }
+    void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
+    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
+    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+};
+
+struct Bench {
+    explicit Bench(int lines) : image(test::numbered_document(lines)), pc(*image, client, {}) {}
+    std::unique_ptr<DocumentImage> image;
+    QuietClient client;
+    VirtualPc pc;
+    Viewer viewer{*image, pc};
+};
+
+// A top_line past the last full page, as a jump to a line number can leave it.
+TEST(ViewState, ATopLinePastTheLastFullPage) {
+    struct Case {
+        const char* name;
+        LoopEntry (*action)(Viewer&);
+        LoopEntry entry;
+        int16_t top_line;
+    };
+    const Case cases[] = {
+        {"down", line_down, LoopEntry::status, 90},
+        {"up", line_up, LoopEntry::status, 89},
+        {"page down", page_down, LoopEntry::redraw, 77},
+        {"page up", page_up, LoopEntry::redraw, 67},
+        {"end", view_end, LoopEntry::redraw, 77},
+    };
+    for (const auto& c : cases) {
+        Bench bench(100);  // N = 101: the last full page starts at line 77
+        bench.image->set(field::top_line, int16_t{90});
+        EXPECT_EQ(c.action(bench.viewer), c.entry) << c.name;
+        EXPECT_EQ(bench.image->get(field::top_line), c.top_line) << c.name;
+    }
+    Bench bench(100);
+    bench.image->set(field::top_line, int16_t{95});
+    EXPECT_EQ(page_up(bench.viewer), LoopEntry::redraw);
+    EXPECT_EQ(bench.image->get(field::top_line), 72);
+}
+
+TEST(ViewState, DownPastTheLastFullPageDrawsNothing) {
+    Bench bench(100);
+    bench.image->set(field::top_line, int16_t{90});
+    const std::vector<uint8_t> copy(bench.pc.video().begin(), bench.pc.video().end());
+    EXPECT_EQ(line_down(bench.viewer), LoopEntry::status);
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), bench.pc.video().begin()));
+    EXPECT_TRUE(bench.pc.take_scrolls().empty());
+}
+
+TEST(ViewState, ClampTopKeepsTheLastPageFull) {
+    struct Case { int lines; int16_t top_line; int16_t clamped; };
+    const Case cases[] = {
+        {100, -5, 0}, {100, 0, 0}, {100, 77, 77}, {100, 78, 77}, {100, 32767, 77},
+        {22, 5, 0}, {23, 1, 0}, {24, 5, 1},
+    };
+    for (const auto& c : cases) {
+        Bench bench(c.lines);
+        bench.image->set(field::top_line, c.top_line);
+        clamp_top(bench.viewer);
+        EXPECT_EQ(bench.image->get(field::top_line), c.clamped) << c.lines << " " << c.top_line;
+    }
+}
+
+TEST(ViewState, StepBackAtLineZeroDoesNothing) {
+    Bench bench(100);
+    EXPECT_EQ(step_back(bench.viewer), RenderOutcome::continue_drawing);
+    EXPECT_EQ(bench.image->get(field::top_line), 0);
+    EXPECT_TRUE(bench.pc.take_scrolls().empty());
+}
+
+TEST(StatusNumbers, ShowTheViewModuloTheirWidth) {
+    struct Case { int16_t top_line; int16_t column_offset; const char* figures; };
+    const Case cases[] = {
+        {0, 0, "Row=0001,Col=001"},       {9998, 998, "Row=9999,Col=999"},
+        {9999, 999, "Row=0000,Col=000"},  {0, 1000, "Row=0001,Col=001"},
+        {0, 1020, "Row=0001,Col=021"},    {32767, 0, "Row=2768,Col=001"},
+        {-2, -2, "Row=5535,Col=535"},     // unsigned 16-bit: FFFFh + 0
+    };
+    for (const auto& c : cases) {
+        Bench bench(10);
+        bench.image->set(field::top_line, c.top_line);
+        bench.image->set(field::column_offset, c.column_offset);
+        update_status_numbers(bench.viewer);
+        const auto status = bench.image->bytes(field::status_line);
+        EXPECT_EQ(std::string(status.begin() + 63, status.begin() + 79), c.figures);
+        EXPECT_EQ(bench.pc.video()[(24 * 80 + 67) * 2], status[67]);
+    }
+}
+
+TEST(Bars, LeaveTheOutputPositionBehindTheirLastCell) {
+    Bench bench(10);
+    bench.image->set(field::direct_video, uint8_t{1});
+    bench.image->set(field::video_segment, VirtualPc::colour_video_segment);  // as start-up sets it in mode 3
+    bench.image->bytes(field::title_line)[5] = 0;
+    bench.image->bytes(field::title_line)[6] = 'Q';
+    draw_title_bar(bench.viewer);
+    EXPECT_EQ(bench.image->get(field::cell_offset), 160);  // row 0, column 80: the first cell of row 1
+    EXPECT_EQ(bench.pc.video()[5 * 2], 0);                 // a zero byte is written as it is
+    EXPECT_EQ(bench.pc.video()[6 * 2 + 1], bar_attribute);
+    EXPECT_EQ(bench.pc.video()[160], 0);                   // nothing written at the end position
+    EXPECT_TRUE(bench.pc.interrupts_enabled());
+
+    draw_status_bar(bench.viewer);
+    EXPECT_EQ(bench.image->get(field::cell_offset), (24 * 80 + 79) * 2);
+    EXPECT_EQ(bench.pc.cursor(), (CursorPosition{23, 0}));  // parked through the BIOS
+
+    bench.image->set(field::direct_video, uint8_t{0});
+    draw_title_bar(bench.viewer);
+    EXPECT_EQ(bench.pc.cursor(), (CursorPosition{0, 80}));
+    draw_status_bar(bench.viewer);
+    EXPECT_EQ(bench.pc.cursor(), (CursorPosition{24, 79}));
+}
+
+}  // namespace
+}  // namespace selfdoc
