@@ -10,4 +10,7 @@ KeyPress edit_field(Viewer& v, InputFieldAt field);
 void draw_field(Viewer& v, InputFieldAt field);
 void clear_field(Viewer& v, InputFieldAt field);
 
+// The field's maximum length M as the segment holds it, never more than its buffer leaves room for.
+uint8_t field_capacity(const DocumentImage& image, InputFieldAt field);
+
 }  // namespace selfdoc

@@ -1,0 +1,29 @@
+// The prompts of F and N: prompt text and field on the status row, straight through the BIOS.
+#include "prompts/status_prompt.h"
+
+#include "prompts/line_editor.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t enter = 0x0D;
+
+// The teletype keeps each cell's attribute, so the prompt takes on the status bar's colours.
+void write_prompt_text(Viewer& v, Block prompt) {
+    v.pc.set_cursor(prompt_row, 0);
+    for (const uint8_t byte : v.image.bytes(prompt)) {
+        if (byte == 0) break;
+        v.pc.write_teletype(byte);
+    }
+}
+
+}  // namespace
+
+bool ask_on_status_row(Viewer& v, Block prompt, InputFieldAt field, uint8_t column) {
+    write_prompt_text(v, prompt);
+    v.pc.set_cursor(prompt_row, column);
+    const KeyPress key = edit_field(v, field);
+    return key.character == enter && v.image.buffer(field)[0] != 0;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,14 @@
+// A prompt on the status row: its text through the teletype, then the line editor on its field.
+#pragma once
+
+#include "core/viewer.h"
+
+namespace selfdoc {
+
+inline constexpr uint8_t prompt_row = 24;
+
+// Writes `prompt` from row 24, column 0, up to its zero byte, then edits `field` from `column`.
+// True when the edit ended with Enter and the field is not empty.
+bool ask_on_status_row(Viewer& v, Block prompt, InputFieldAt field, uint8_t column);
+
+}  // namespace selfdoc
