@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/document_image.h"
+#include "core/viewer.h"
 #include "platform/pc.h"
+#include "platform/virtual_pc.h"
 
 namespace selfdoc {
 
@@ -19,11 +22,6 @@ struct PlayOptions {
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
-};
-
-struct WrittenFile {
-    std::string name;  // as the viewer named it
-    uint32_t bytes;    // bytes written to it
 };
 
 using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8
@@ -40,6 +38,8 @@ struct PlayResult {
     uint32_t ticks = 0;
     std::vector<WrittenFile> written;
     std::vector<std::string> commands;   // command tails started, without their carriage return
+    std::vector<uint16_t> memory_resizes;  // paragraphs asked of resize_memory, in order
+    uint32_t bells = 0;                    // BEL characters written through the teletype
     std::unique_ptr<DocumentImage> image;  // the segment when the run ended
 
     uint8_t character_at(int row, int column) const { return video[(row * 80 + column) * 2]; }
@@ -48,6 +48,13 @@ struct PlayResult {
 
 // Runs `document` (a loaded image) headless. The document is copied; the caller's stays as it was.
 PlayResult play(const DocumentImage& document, const PlayOptions& options);
+
+// The same with `program` in place of the viewer's start_viewer (for tests of the player itself).
+using Program = void (*)(Viewer&);
+PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program);
+
+// Video memory as 25 lines of 80 characters: CP437 shown as Unicode, NUL as a space.
+ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video);
 
 // The outputs of `selfdoc play`: 25 lines of text, or the JSON object.
 std::string play_text(const PlayResult& result);

@@ -1,0 +1,45 @@
+// The headless player's side of the virtual PC: virtual time, the key script, the end of a run.
+#pragma once
+
+#include <string>
+
+#include "front/key_script.h"
+#include "front/player.h"
+#include "platform/virtual_pc.h"
+
+namespace selfdoc {
+
+// Time passes only while the viewer waits: a blocking read on an empty buffer jumps to the next key's
+// due time, an empty key check or a tick read moves one tick. At the end the result is taken and the
+// PC drained, so the viewer winds down to its exit by itself.
+class HeadlessClient final : public PcClient {
+public:
+    HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image);
+
+    // Keys due at tick 0 are in the buffer before the viewer starts.
+    void start(VirtualPc& pc) { deliver_due(pc); }
+    bool ended() const { return ended_; }
+    PlayResult take_result() { return std::move(result_); }
+
+    void flush(VirtualPc& pc, Flush why) override;
+    void await_key(VirtualPc& pc) override;
+    void time_passes(VirtualPc& pc, Poll why) override;
+    void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
+    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+
+private:
+    void deliver_due(VirtualPc& pc);
+    void end_run(VirtualPc& pc, const char* why);
+    bool all_delivered() const { return next_key_ == script_.keys.size(); }
+
+    KeyScript script_;
+    size_t next_key_ = 0;          // the first key not yet in the keyboard buffer
+    uint32_t max_ticks_;
+    std::string printer_command_;
+    const DocumentImage& image_;
+    std::vector<ScreenText> frames_;
+    bool ended_ = false;
+    PlayResult result_;            // the snapshot taken at the end
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,211 @@
+// Parsing the key script: named keys, raw keys, waits and typed characters, into keys with due ticks.
+#include "front/key_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "image/cp437.h"
+
+namespace selfdoc {
+namespace {
+
+// Named keys: name, scan code, character.
+struct NamedKey {
+    std::string_view name;
+    uint8_t scan;
+    uint8_t character;
+};
+
+constexpr std::array<NamedKey, 15> named_keys{{
+    {"Up", 0x48, 0},     {"Down", 0x50, 0},    {"Left", 0x4B, 0},    {"Right", 0x4D, 0},
+    {"PgUp", 0x49, 0},   {"PgDn", 0x51, 0},    {"Home", 0x47, 0},    {"End", 0x4F, 0},
+    {"Ins", 0x52, 0},    {"Del", 0x53, 0},     {"Esc", 0x01, 0x1B},  {"Enter", 0x1C, 0x0D},
+    {"Bksp", 0x0E, 0x08}, {"Tab", 0x0F, 0x09}, {"Space", 0x39, 0x20},
+}};
+
+constexpr uint8_t f1_scan = 0x3B;
+constexpr uint8_t shift_f1_scan = 0x54;
+
+// The US keyboard by rows: the characters each key gives, unshifted and shifted, from a first scan code.
+struct KeyRow {
+    uint8_t first_scan;
+    std::string_view plain;
+    std::string_view shifted;
+};
+
+constexpr std::array<KeyRow, 5> key_rows{{
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {0x39, " ", " "},
+}};
+
+bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> words_of(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_space(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !is_space(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+template <typename T>
+std::optional<T> number(std::string_view word, int base) {
+    T value{};
+    const auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    if (fault != std::errc{} || end != word.data() + word.size() || word.empty()) return std::nullopt;
+    return value;
+}
+
+// F1..F10 and Shift-F1..Shift-F10.
+std::optional<KeyPress> function_key(std::string_view name) {
+    uint8_t first = f1_scan;
+    if (name.size() > 6 && same_text(name.substr(0, 6), "Shift-")) {
+        name.remove_prefix(6);
+        first = shift_f1_scan;
+    }
+    if (name.size() < 2 || std::tolower(static_cast<unsigned char>(name[0])) != 'f') return std::nullopt;
+    const auto n = number<unsigned>(name.substr(1), 10);
+    if (!n || *n < 1 || *n > 10 || name[1] == '0') return std::nullopt;
+    return KeyPress{static_cast<uint8_t>(first + *n - 1), 0};
+}
+
+// Ctrl-X gives the control character of the letter, Alt-X no character; both the letter's scan code.
+std::optional<KeyPress> modified_letter(std::string_view name) {
+    if (name.size() != 6 && name.size() != 5) return std::nullopt;
+    const char letter = name.back();
+    if (!std::isalpha(static_cast<unsigned char>(letter))) return std::nullopt;
+    const std::optional<KeyPress> plain = typed_key(static_cast<char32_t>(std::tolower(letter)));
+    if (same_text(name.substr(0, 5), "Ctrl-") && name.size() == 6)
+        return KeyPress{plain->scan, static_cast<uint8_t>(std::toupper(letter) - 'A' + 1)};
+    if (same_text(name.substr(0, 4), "Alt-") && name.size() == 5) return KeyPress{plain->scan, 0};
+    return std::nullopt;
+}
+
+std::optional<KeyPress> named_key(std::string_view name) {
+    for (const NamedKey& k : named_keys)
+        if (same_text(name, k.name)) return KeyPress{k.scan, k.character};
+    if (auto key = function_key(name)) return key;
+    return modified_letter(name);
+}
+
+// One UTF-8 character from the front of `text`; its length in `length`, nothing when it is malformed.
+std::optional<char32_t> decode_utf8(std::string_view text, size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || length > text.size()) return std::nullopt;
+    if (length == 1) return lead;
+    char32_t code = lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code = code << 6 | (next & 0x3F);
+    }
+    return code;
+}
+
+// Builds the script, item by item.
+class ScriptBuilder {
+public:
+    void add_key(KeyPress key) {
+        due_ += wait_;
+        wait_ = 0;
+        script_.keys.push_back({key, static_cast<uint32_t>(due_)});
+    }
+    bool add_wait(uint64_t ticks) {
+        wait_ += ticks;
+        return due_ + wait_ <= std::numeric_limits<uint32_t>::max();
+    }
+    KeyScript finish() {
+        script_.end = static_cast<uint32_t>(due_ + wait_);
+        return std::move(script_);
+    }
+
+private:
+    KeyScript script_;
+    uint64_t due_ = 0;   // due time of the last key
+    uint64_t wait_ = 0;  // waits since the last key
+};
+
+// The inside of "<...>": a name, "key SS CC" or "wait N". An empty text: it was good.
+std::string add_bracketed(ScriptBuilder& builder, std::string_view inside) {
+    const std::vector<std::string_view> words = words_of(inside);
+    const std::string item = "<" + std::string(inside) + ">";
+    if (words.size() == 3 && same_text(words[0], "key")) {
+        const auto scan = words[1].size() <= 2 ? number<uint8_t>(words[1], 16) : std::nullopt;
+        const auto character = words[2].size() <= 2 ? number<uint8_t>(words[2], 16) : std::nullopt;
+        if (!scan || !character) return "bad raw key " + item + ": expected two hex bytes";
+        builder.add_key({*scan, *character});
+        return {};
+    }
+    if (words.size() == 2 && same_text(words[0], "wait")) {
+        const auto ticks = number<uint64_t>(words[1], 10);
+        if (!ticks) return "bad wait " + item + ": expected a number of ticks";
+        if (!builder.add_wait(*ticks)) return "wait " + item + " takes the script past 4294967295 ticks";
+        return {};
+    }
+    const std::optional<KeyPress> key = words.size() == 1 ? named_key(words[0]) : std::nullopt;
+    if (!key) return "unknown key name " + item;
+    builder.add_key(*key);
+    return {};
+}
+
+}  // namespace
+
+std::optional<KeyPress> typed_key(char32_t character) {
+    for (const KeyRow& row : key_rows) {
+        for (size_t i = 0; i < row.plain.size(); ++i) {
+            const auto scan = static_cast<uint8_t>(row.first_scan + i);
+            if (character == static_cast<unsigned char>(row.plain[i])) return KeyPress{scan, static_cast<uint8_t>(character)};
+            if (character == static_cast<unsigned char>(row.shifted[i])) return KeyPress{scan, static_cast<uint8_t>(character)};
+        }
+    }
+    if (character < 0x80) return std::nullopt;
+    if (const std::optional<uint8_t> byte = cp437_from_unicode(character)) return KeyPress{0, *byte};
+    return std::nullopt;
+}
+
+KeyScriptParse parse_key_script(std::string_view text) {
+    ScriptBuilder builder;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (is_space(text[i])) {
+            ++i;
+            continue;
+        }
+        if (text[i] == '<' && i + 1 < text.size() && std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+            const size_t close = text.find('>', i);
+            if (close == std::string_view::npos)
+                return {std::nullopt, "unclosed key name \"" + std::string(text.substr(i, 20)) + "\""};
+            if (std::string error = add_bracketed(builder, text.substr(i + 1, close - i - 1)); !error.empty())
+                return {std::nullopt, error};
+            i = close + 1;
+            continue;
+        }
+        size_t length = 0;
+        const std::optional<char32_t> character = decode_utf8(text.substr(i), length);
+        if (!character) return {std::nullopt, "the key script is not valid UTF-8 at byte " + std::to_string(i)};
+        const std::optional<KeyPress> key = typed_key(*character);
+        if (!key) return {std::nullopt, "no key types \"" + std::string(text.substr(i, length)) + "\""};
+        builder.add_key(*key);
+        i += length;
+    }
+    return {builder.finish(), {}};
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,34 @@
+// Display hardware of the virtual PC: the CRT status port, the interrupt flag and direct video stores.
+#include "platform/virtual_pc.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t floating_bus = 0xFF;  // what an unused port reads
+
+}  // namespace
+
+// The retrace bit flips on every read, so a wait for either edge ends at the next read.
+uint8_t VirtualPc::read_crt_status(uint16_t port) {
+    if (port != colour_status_port && port != mono_status_port) return floating_bus;
+    retrace_bit_ ^= 1;
+    const uint8_t status = retrace_bit_;
+    client_.time_passes(*this, Poll::retrace_poll);
+    return status;
+}
+
+void VirtualPc::disable_interrupts() { interrupts_enabled_ = false; }
+
+void VirtualPc::enable_interrupts() { interrupts_enabled_ = true; }
+
+// A store reaches video memory only at the segment of the adapter the mode belongs to (B000h for
+// mode 7, B800h otherwise); bytes outside the 4,000 of the text page are lost.
+void VirtualPc::store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) {
+    const uint16_t adapter = video_mode_ == 7 ? mono_video_segment : colour_video_segment;
+    if (segment != adapter) return;
+    const uint32_t low = offset;
+    if (low < video_buffer_bytes) video_[low] = static_cast<uint8_t>(cell);
+    if (low + 1 < video_buffer_bytes) video_[low + 1] = static_cast<uint8_t>(cell >> 8);
+}
+
+}  // namespace selfdoc

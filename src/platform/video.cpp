@@ -1,0 +1,113 @@
+// BIOS video services of the virtual PC: mode, cursor, window scrolls, character writes and teletype.
+#include <algorithm>
+
+#include "platform/virtual_pc.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint16_t screen_cells = screen_rows * screen_columns;
+constexpr uint8_t last_row = screen_rows - 1;
+constexpr uint8_t plain_attribute = 0x07;
+
+ScreenWindow clipped(ScreenWindow w) {
+    w.bottom = std::min<uint8_t>(w.bottom, last_row);
+    w.right = std::min<uint8_t>(w.right, screen_columns - 1);
+    return w;
+}
+
+}  // namespace
+
+uint8_t VirtualPc::get_video_mode() { return video_mode_; }
+
+// The BIOS keeps any position; writes address cell row x 80 + column, as the hardware does.
+void VirtualPc::set_cursor(uint8_t row, uint8_t column) { cursor_ = {row, column}; }
+
+CursorPosition VirtualPc::get_cursor() { return cursor_; }
+
+std::vector<WindowScroll> VirtualPc::take_scrolls() {
+    std::vector<WindowScroll> taken;
+    taken.swap(scrolls_);
+    return taken;
+}
+
+// Writes one cell; cells past the end of the screen do not exist. No attribute: the cell keeps its own.
+void VirtualPc::put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute) {
+    if (cell >= screen_cells) return;
+    video_[cell * 2] = character;
+    if (attribute) video_[cell * 2 + 1] = *attribute;
+}
+
+// Moves the window's rows by `lines` (0 or the window's height or more: clears it) and fills the rows
+// that come in with blanks in `fill`.
+void VirtualPc::scroll_window(uint8_t lines, ScreenWindow window, uint8_t fill, bool up) {
+    const ScreenWindow w = clipped(window);
+    if (w.top > w.bottom || w.left > w.right) return;
+    const int height = w.bottom - w.top + 1;
+    const int moved = (lines == 0 || lines >= height) ? 0 : lines;
+    const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
+    auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
+    for (int i = 0; i < height - moved; ++i) {
+        const int to = up ? w.top + i : w.bottom - i;
+        const int from = up ? to + moved : to - moved;
+        if (moved != 0) std::copy_n(row_at(from), width, row_at(to));
+    }
+    const int fresh = moved == 0 ? height : moved;
+    for (int i = 0; i < fresh; ++i) {
+        uint8_t* row = row_at(up ? w.bottom - i : w.top + i);
+        for (size_t b = 0; b < width; b += 2) {
+            row[b] = ' ';
+            row[b + 1] = fill;
+        }
+    }
+    if (!drained_) scrolls_.push_back({w, static_cast<uint8_t>(moved), up, fill});
+}
+
+void VirtualPc::scroll_window_up(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) {
+    scroll_window(lines, window, fill_attribute, true);
+}
+
+void VirtualPc::scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) {
+    scroll_window(lines, window, fill_attribute, false);
+}
+
+// Fills `count` cells from the cursor on, running on into the next rows, and stops at the screen's end.
+void VirtualPc::write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) {
+    const uint16_t first = cell_index();
+    const uint16_t end = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{first} + count, screen_cells));
+    for (uint16_t cell = first; cell < end; ++cell) put_cell(cell, character, attribute);
+}
+
+// A line feed on the bottom row scrolls the whole screen up. As the BIOS does, the new row takes the
+// attribute of the cell at the cursor (07h when the cursor lies off the screen).
+void VirtualPc::teletype_line_feed() {
+    if (cursor_.row < last_row) {
+        ++cursor_.row;
+        return;
+    }
+    cursor_.row = last_row;
+    const uint16_t cell = cell_index();
+    const uint8_t fill = cursor_.column < screen_columns ? video_[cell * 2 + 1] : plain_attribute;
+    scroll_window(1, ScreenWindow{}, fill, true);
+}
+
+// Teletype output: CR, LF, BEL and backspace act; any other byte is written into the cell at the cursor,
+// which keeps its attribute, and the cursor moves on, wrapping at column 80.
+void VirtualPc::write_teletype(uint8_t character) {
+    switch (character) {
+    case '\r': cursor_.column = 0; return;
+    case '\n': teletype_line_feed(); return;
+    case '\a': ++bells_; return;
+    case '\b':
+        if (cursor_.column > 0) --cursor_.column;
+        return;
+    default: break;
+    }
+    put_cell(cell_index(), character, std::nullopt);
+    if (++cursor_.column >= screen_columns) {
+        cursor_.column = 0;
+        teletype_line_feed();
+    }
+}
+
+}  // namespace selfdoc

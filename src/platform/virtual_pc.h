@@ -1,0 +1,192 @@
+// The virtual PC: the hosted implementation of every PC service, and the client interface of its front end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/document_image.h"
+#include "platform/pc.h"
+
+namespace selfdoc {
+
+class VirtualPc;
+
+// Why the viewer is polling when the PC lets time pass.
+enum class Poll : uint8_t {
+    key_check,     // peek_key found the buffer empty (reported "no key" already)
+    tick_read,     // read_ticks has just handed out the count
+    retrace_poll,  // read_crt_status read the CRT status port
+};
+
+// Moments at which the screen is complete and a front end may show it.
+enum class Flush : uint8_t {
+    key_read,       // read_key was called, before it looks at the buffer (every call)
+    program_start,  // a command interpreter is about to start
+    program_exit,   // exit_program was called: the viewer returns now
+};
+
+// A front end of the virtual PC: the headless player, or the terminal. The PC calls it when the
+// viewer waits or reaches the host. Every hook runs on the viewer's thread and may call the PC back
+// (push_key, set_ticks, write_teletype, drain).
+class PcClient {
+public:
+    virtual ~PcClient() = default;
+
+    // The screen is in a state worth showing: mirror video() and cursor(), replay take_scrolls().
+    virtual void flush(VirtualPc& pc, Flush why) = 0;
+    // read_key found the buffer empty. Return once a key has been pushed, or after drain(); if neither
+    // happened the PC calls again.
+    virtual void await_key(VirtualPc& pc) = 0;
+    // The viewer polls (see Poll): advance the tick count, sleep, take in keys, as the front end keeps time.
+    virtual void time_passes(VirtualPc& pc, Poll why) = 0;
+    // Start `program` with the arguments "-c" and `argument` (one argument, never split) and await it.
+    // Its output belongs on the PC screen (headless: written through write_teletype).
+    virtual void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) = 0;
+    // The bytes a printer device received, handed over when the viewer closes it.
+    virtual void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) = 0;
+};
+
+// What the PC is set up with.
+struct VirtualPcSetup {
+    uint8_t video_mode = 3;                // what get_video_mode reports
+    std::vector<std::string> environment;  // "NAME=VALUE" strings of the DOS environment block, in order
+};
+
+// A window scroll as the BIOS made it, so that a terminal can replay it as a terminal scroll.
+struct WindowScroll {
+    ScreenWindow window;   // clipped to the screen
+    uint8_t lines = 0;     // lines moved; 0: the window was cleared
+    bool up = true;        // true: lines move up, new lines at the bottom
+    uint8_t fill = 0x07;   // attribute of the lines that came in
+};
+
+// A file or device the viewer wrote, in the order it was opened.
+struct WrittenFile {
+    std::string name;  // as the viewer named it
+    uint32_t bytes;    // bytes written to it
+};
+
+class VirtualPc final : public Pc {
+public:
+    static constexpr uint16_t loaded_segment = 0x1000;       // where the program segment prefix lies
+    static constexpr uint16_t environment_segment = 0x0800;  // the environment block, below the program
+    static constexpr uint16_t environment_capacity = 0x8000; // bytes the block may take (up to the program)
+    static constexpr uint8_t keyboard_capacity = 15;         // keys the BIOS buffer holds
+    static constexpr uint16_t colour_video_segment = 0xB800;
+    static constexpr uint16_t mono_video_segment = 0xB000;
+    static constexpr uint16_t colour_status_port = 0x03DA;
+    static constexpr uint16_t mono_status_port = 0x03BA;
+    static constexpr KeyPress esc_key{0x01, 0x1B};
+
+    // Writes the environment segment into the prefix word at 2Ch of `image`.
+    VirtualPc(DocumentImage& image, PcClient& client, VirtualPcSetup setup);
+    ~VirtualPc() override;
+    VirtualPc(const VirtualPc&) = delete;
+    VirtualPc& operator=(const VirtualPc&) = delete;
+
+    // INT 10h video.
+    uint8_t get_video_mode() override;
+    void set_cursor(uint8_t row, uint8_t column) override;
+    CursorPosition get_cursor() override;
+    void scroll_window_up(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) override;
+    void scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) override;
+    void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) override;
+    void write_teletype(uint8_t character) override;
+    // INT 16h keyboard.
+    KeyPress read_key() override;
+    std::optional<KeyPress> peek_key() override;
+    // INT 1Ah timer.
+    TickCount read_ticks() override;
+    // INT 21h DOS.
+    void print_string(FarPointer text) override;
+    std::optional<uint16_t> create_file(FarPointer path) override;
+    std::optional<uint16_t> open_file(FarPointer path) override;
+    void write_file(uint16_t handle, FarPointer buffer, uint16_t count) override;
+    void close_file(uint16_t handle) override;
+    void resize_memory(uint16_t paragraphs) override;
+    void exec_program(FarPointer path, FarPointer parameter_block) override;
+    void exit_program(uint8_t code) override;
+    uint16_t program_segment() override;
+    uint8_t read_memory(FarPointer address) override;
+    // Display hardware.
+    uint8_t read_crt_status(uint16_t port) override;
+    void disable_interrupts() override;
+    void enable_interrupts() override;
+    void store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) override;
+
+    // The front end's side.
+    std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
+    CursorPosition cursor() const { return cursor_; }
+    std::vector<WindowScroll> take_scrolls();      // window scrolls since the last take, in order
+    uint32_t bells() const { return bells_; }      // BEL characters written so far
+    bool push_key(KeyPress key);                   // false when the buffer is full
+    uint8_t keys_waiting() const { return key_count_; }
+    uint32_t ticks() const { return ticks_; }
+    void set_ticks(uint32_t ticks) { ticks_ = ticks; }
+    bool interrupts_enabled() const { return interrupts_enabled_; }
+    // Winds the viewer down: every key read gives Esc, files cannot be opened, no program starts,
+    // nothing more is recorded. Time still passes.
+    void drain() { drained_ = true; }
+    bool drained() const { return drained_; }
+    bool exited() const { return exited_; }
+    uint8_t exit_code() const { return exit_code_; }
+
+    // Records of what the viewer did.
+    const std::vector<WrittenFile>& written() const { return written_; }
+    const std::vector<std::string>& commands() const { return commands_; }  // tails without their CR
+    const std::vector<uint16_t>& memory_resizes() const { return memory_resizes_; }
+
+    // Linear memory as the PC maps it: the program segment onto the image, the environment block, else 0.
+    uint8_t read_linear(uint32_t linear) const;
+    // A zero-terminated string at `address`, at most `limit` bytes; nothing when no zero comes in time.
+    std::optional<std::string> read_zero_terminated(FarPointer address, size_t limit) const;
+
+private:
+    // A DOS file handle's target.
+    struct OpenFile {
+        enum class Kind : uint8_t { closed, host_file, printer, null_device } kind = Kind::closed;
+        int descriptor = -1;              // host_file: the host descriptor
+        std::vector<uint8_t> printed;     // printer: bytes collected until the close
+        size_t record = 0;                // index in written_
+    };
+    static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
+    static constexpr size_t handle_count = 15;
+
+    uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
+    void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
+    void scroll_window(uint8_t lines, ScreenWindow window, uint8_t fill, bool up);
+    void teletype_line_feed();
+    std::optional<uint16_t> open_target(FarPointer path, bool create);
+    std::optional<uint16_t> take_handle(OpenFile file, std::string name);
+    OpenFile* file_of(uint16_t handle);
+    void close_all_files();
+    void build_environment(const std::vector<std::string>& environment);
+
+    DocumentImage& image_;
+    PcClient& client_;
+    uint8_t video_mode_;
+    std::array<uint8_t, video_buffer_bytes> video_{};  // 80 x 25 cells: character, attribute
+    CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
+    std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
+    uint32_t bells_ = 0;
+    std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys
+    uint8_t key_first_ = 0;                           // index of the oldest key
+    uint8_t key_count_ = 0;
+    uint32_t ticks_ = 0;                              // ticks since midnight
+    uint8_t retrace_bit_ = 0;                         // bit 0 of the status port, flips per read
+    bool interrupts_enabled_ = true;
+    std::vector<uint8_t> environment_;                // the environment block's bytes
+    std::array<OpenFile, handle_count> files_{};
+    bool drained_ = false;
+    bool exited_ = false;
+    uint8_t exit_code_ = 0;
+    std::vector<WrittenFile> written_;
+    std::vector<std::string> commands_;
+    std::vector<uint16_t> memory_resizes_;
+};
+
+}  // namespace selfdoc
