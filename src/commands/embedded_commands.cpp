@@ -1,10 +1,61 @@
-// Placeholder: the command prefix takes its letter and does nothing until the commands land.
+// The command interpreter: the command letter after "~/" looked up in the table of commands.
 #include "commands/embedded_commands.h"
 
-namespace selfdoc {
+#include <array>
 
-CommandResult run_embedded_command(Viewer&, uint16_t position, uint8_t) {
-    return {RenderOutcome::continue_drawing, static_cast<uint16_t>(position + 1)};
+#include "commands/braced_text.h"
+#include "commands/command_handlers.h"
+
+namespace selfdoc {
+namespace {
+
+// Commands that only set one flag or request for the renderer or the main loop.
+struct FlagCommand {
+    uint8_t letter;
+    Field<uint8_t> flag;
+    uint8_t value;
+};
+
+constexpr std::array flag_commands = {
+    FlagCommand{'S', field::auto_scroll_request, 0x01},  // forward auto-scroll
+    FlagCommand{'B', field::auto_scroll_request, 0xFF},  // backward auto-scroll
+    FlagCommand{'Q', field::quit_pending, 0xFF},
+    FlagCommand{'O', field::hide_text, 0xFF},
+    FlagCommand{'N', field::hide_text, 0x00},
+    FlagCommand{'P', field::restricted_keys, 0x01},
+    FlagCommand{'R', field::restricted_keys, 0x00},
+};
+
+struct ActingCommand {
+    uint8_t letter;
+    CommandHandler run;
+};
+
+constexpr std::array acting_commands = {
+    ActingCommand{'U', scroll_back_command},   ActingCommand{'D', scroll_forward_command},
+    ActingCommand{'T', top_command},           ActingCommand{'Z', home_request_command},
+    ActingCommand{'W', wait_command},          ActingCommand{'H', title_command},
+    ActingCommand{'F', key_help_command},      ActingCommand{'X', run_command_command},
+    ActingCommand{open_brace, search_command},
+};
+
+bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+}  // namespace
+
+CommandResult run_embedded_command(Viewer& v, uint16_t position, uint8_t column) {
+    if (position >= text_end(v.image)) return go_on(position);
+    const uint8_t letter = v.image.byte(position);
+    const auto next = static_cast<uint16_t>(position + 1);
+    for (const FlagCommand& command : flag_commands) {
+        if (command.letter != letter) continue;
+        v.image.set(command.flag, command.value);
+        return go_on(next);
+    }
+    for (const ActingCommand& command : acting_commands)
+        if (command.letter == letter) return command.run(v, position, column);
+    if (is_digit(letter)) return marker_command(v, position, column);
+    return go_on(next);  // no command: the byte is taken and nothing happens
 }
 
 }  // namespace selfdoc

@@ -1,0 +1,74 @@
+// U, D, T, X and "{": the commands that move the view or run something and give up the drawing.
+#include "commands/braced_text.h"
+#include "commands/command_handlers.h"
+#include "commands/repeat_guard.h"
+#include "nav/view_movement.h"
+#include "prompts/run_command.h"
+#include "prompts/search.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t search_bound = 63;
+
+uint16_t after_letter(uint16_t letter) { return static_cast<uint16_t>(letter + 1); }
+
+// A one-line step, then the page again from the new top line. An outcome that a line drawn by the
+// step handed up goes up in place of the command's own; that line's command has counted it.
+CommandResult step_command(Viewer& v, uint16_t letter, RenderOutcome (*step)(Viewer&)) {
+    if (view_commands_rest(v.image)) return go_on(after_letter(letter));
+    const View before = current_view(v.image);
+    const RenderOutcome stepped = step(v);
+    const bool own = stepped == RenderOutcome::continue_drawing;
+    const RenderOutcome outcome = own ? RenderOutcome::restart : stepped;
+    return {note_abandoned(v.image, before, outcome, own), after_letter(letter)};
+}
+
+// Where a braced text after `brace` ends when nothing of it is used; a byte other than "{" is taken alone.
+uint16_t skip_braced_text(const DocumentImage& image, uint16_t brace, uint16_t bound = unbounded_text) {
+    if (brace >= text_end(image)) return brace;
+    if (image.byte(brace) != open_brace) return static_cast<uint16_t>(brace + 1);
+    return scan_braced_text(image, brace, bound).next;
+}
+
+}  // namespace
+
+CommandResult scroll_back_command(Viewer& v, uint16_t letter, uint8_t) { return step_command(v, letter, step_back); }
+
+CommandResult scroll_forward_command(Viewer& v, uint16_t letter, uint8_t) {
+    return step_command(v, letter, step_forward);
+}
+
+CommandResult top_command(Viewer& v, uint16_t letter, uint8_t) {
+    if (view_commands_rest(v.image)) return go_on(after_letter(letter));
+    const View before = current_view(v.image);
+    return {note_abandoned(v.image, before, RenderOutcome::home), after_letter(letter)};
+}
+
+// X{text}: the command interpreter runs the text; then the top of the document. Without "{" nothing
+// starts and the drawing goes on behind the byte after the X.
+CommandResult run_command_command(Viewer& v, uint16_t letter, uint8_t) {
+    const uint16_t brace = after_letter(letter);
+    if (view_commands_rest(v.image)) return go_on(skip_braced_text(v.image, brace));
+    const bool braced = brace < text_end(v.image) && v.image.byte(brace) == open_brace;
+    const View before = current_view(v.image);
+    const uint16_t next = run_command(v, brace);
+    if (!braced) return go_on(next);
+    return {note_abandoned(v.image, before, RenderOutcome::home), next};
+}
+
+// "{text}": stores the text as the search pattern and searches for it from the line below the top line.
+CommandResult search_command(Viewer& v, uint16_t letter, uint8_t) {
+    if (view_commands_rest(v.image)) return go_on(skip_braced_text(v.image, letter, search_bound));
+    const BracedText text = scan_braced_text(v.image, letter, search_bound);
+    const View before = current_view(v.image);
+    v.image.set_byte(field::search_pattern.address, search_bound);
+    const uint16_t buffer = field::search_pattern.buffer();
+    const uint16_t copied = copy_braced_text(v.image, text, buffer, search_bound);
+    v.image.set_byte(static_cast<uint16_t>(buffer + copied), 0);
+    v.image.set(field::top_line, static_cast<int16_t>(v.image.get(field::top_line) + 1));
+    (void)search_stored_pattern(v);
+    return {note_abandoned(v.image, before, RenderOutcome::restart), text.next};
+}
+
+}  // namespace selfdoc

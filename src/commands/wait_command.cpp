@@ -1,0 +1,21 @@
+// W: wait for a key, after dropping the keys typed ahead; Esc quits.
+#include "commands/command_handlers.h"
+#include "commands/repeat_guard.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t escape = 0x1B;
+
+}  // namespace
+
+CommandResult wait_command(Viewer& v, uint16_t letter, uint8_t) {
+    while (v.pc.peek_key()) (void)v.pc.read_key();
+    const KeyPress key = v.pc.read_key();
+    note_key_read(v.image);
+    const auto next = static_cast<uint16_t>(letter + 1);
+    if (key.character == escape) return {RenderOutcome::quit, next};
+    return go_on(next);
+}
+
+}  // namespace selfdoc
