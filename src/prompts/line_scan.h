@@ -36,7 +36,7 @@ std::optional<ScanHit> scan_lines(const DocumentImage& image, int start_line, in
     const auto test_line = [&](int line, int offset) -> std::optional<ScanHit> {
         const auto k = static_cast<int16_t>(line);
         const int from = image.line_start(k) + offset;
-        if (offset < 0 || from > line_end(image, k)) return std::nullopt;
+        if (offset < 0 || (offset > 0 && from > line_end(image, k))) return std::nullopt;
         if (const auto end = test(static_cast<uint16_t>(from))) return ScanHit{k, *end};
         return std::nullopt;
     };

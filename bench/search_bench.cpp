@@ -1,0 +1,91 @@
+// Search and marker jump speed over a document of the largest size an image holds.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/stored_fields.h"
+#include "platform/virtual_pc.h"
+#include "prompts/search.h"
+
+namespace selfdoc {
+namespace {
+
+// A front end that shows nothing; the search routines never wait.
+class QuietClient final : public PcClient {
+public:
+    void flush(VirtualPc&, Flush) override {}
+    void await_key(VirtualPc& pc) override { pc.drain(); }
+    void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
+    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
+    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+};
+
+constexpr int full_lines = 725;      // of 78 characters
+constexpr int last_line_length = 72;  // so that L + 2N comes to the largest size exactly
+
+// Prose with many "T"s and "TH"s for a pattern that begins so, and a marker 9 only at the very end.
+std::vector<uint8_t> largest_text() {
+    const std::string phrase = "the thin thread then thickens, and the three of them think this through; ";
+    std::string text;
+    for (int line = 0; line < full_lines; ++line) {
+        std::string row;
+        while (row.size() < 78) row += phrase;
+        text += row.substr(0, 78) + "\r\n";
+    }
+    text += std::string(last_line_length - 3, '.') + "~#9\r\n";
+    return {text.begin(), text.end()};
+}
+
+struct LargestDocument {
+    std::unique_ptr<DocumentImage> image = std::make_unique<DocumentImage>();
+    QuietClient client;
+    std::unique_ptr<VirtualPc> pc;
+
+    LargestDocument() {
+        const uint8_t title[] = {'B', 'E', 'N', 'C', 'H'};
+        write_stored_fields(*image, title);
+        write_text_and_line_table(*image, largest_text());
+        pc = std::make_unique<VirtualPc>(*image, client, VirtualPcSetup{});
+    }
+    bool has_largest_size() const {
+        return image->get(field::text_length) + 2u * static_cast<uint32_t>(image->get(field::line_count)) ==
+               max_text_and_table;
+    }
+    void set_pattern(std::string_view pattern) {
+        auto buffer = image->buffer(field::search_pattern);
+        std::copy(pattern.begin(), pattern.end(), buffer.begin());
+    }
+};
+
+void BM_FailedSearchOverTheLargestDocument(benchmark::State& state) {
+    LargestDocument document;
+    if (!document.has_largest_size()) state.SkipWithError("the document is not of the largest size");
+    document.set_pattern("THE THIRD THING");
+    Viewer viewer{*document.image, *document.pc};
+    for (auto _ : state) {
+        const LoopEntry entry = search_stored_pattern(viewer);
+        benchmark::DoNotOptimize(entry);
+    }
+    if (document.image->get(field::top_line) != 0) state.SkipWithError("the search found something");
+}
+
+void BM_MarkerJumpAcrossTheLargestDocument(benchmark::State& state) {
+    LargestDocument document;
+    if (!document.has_largest_size()) state.SkipWithError("the document is not of the largest size");
+    Viewer viewer{*document.image, *document.pc};
+    for (auto _ : state) {
+        document.image->set(field::top_line, int16_t{0});
+        document.image->set(field::column_offset, int16_t{0});
+        const LoopEntry entry = jump_to_marker(viewer, '9');
+        benchmark::DoNotOptimize(entry);
+    }
+    if (document.image->get(field::top_line) != full_lines) state.SkipWithError("the marker was not found");
+}
+
+BENCHMARK(BM_FailedSearchOverTheLargestDocument)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkerJumpAcrossTheLargestDocument)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace selfdoc
