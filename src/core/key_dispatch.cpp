@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "commands/repeat_guard.h"
 #include "core/main_loop.h"
 #include "nav/auto_scroll.h"
 #include "nav/view_movement.h"
@@ -67,6 +68,7 @@ bool slot_of_scan(const DocumentImage& image, uint8_t scan, CommandKey& key) {
 CommandKey read_command_key(Viewer& v) {
     for (;;) {
         const KeyPress press = v.pc.read_key();
+        note_key_read(v.image);
         if (toggles_output_mode(press.character)) {
             const uint8_t mode = v.image.get(field::direct_video);
             v.image.set(field::direct_video, static_cast<uint8_t>(mode ^ 1));

@@ -1,6 +1,7 @@
 // Start-up, the main loop over its four entries with the request checks, and the exit.
 #include "core/main_loop.h"
 
+#include "commands/repeat_guard.h"
 #include "core/key_dispatch.h"
 #include "nav/auto_scroll.h"
 #include "prompts/search.h"
@@ -37,7 +38,9 @@ LoopEntry go_home(Viewer& v) {
 
 LoopEntry redraw_window(Viewer& v) {
     clear_text_window(v);
-    return entry_after(redraw_page(v), LoopEntry::status);
+    const RenderOutcome outcome = redraw_page(v);
+    if (outcome == RenderOutcome::continue_drawing) end_page_pass(v.image);
+    return entry_after(outcome, LoopEntry::status);
 }
 
 LoopEntry show_position(Viewer& v) {
