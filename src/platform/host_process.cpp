@@ -14,7 +14,8 @@ extern char** environ;
 namespace selfdoc {
 namespace {
 
-// argv for posix_spawn: the program's name, the arguments, a null pointer.
+// argv for posix_spawn: the program's name, the arguments, a null pointer. It points into the strings,
+// which must outlive it.
 std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -126,7 +127,8 @@ int run_with_input(const std::string& command, std::span<const uint8_t> input, i
     if (output_fd != STDOUT_FILENO) posix_spawn_file_actions_adddup2(&files.actions, output_fd, STDOUT_FILENO);
     SpawnAttributes attributes;
     const std::string shell = "/bin/sh";
-    std::vector<char*> argv = argv_of(shell, {"-c", command});
+    const std::vector<std::string> arguments{"-c", command};
+    std::vector<char*> argv = argv_of(shell, arguments);
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, shell.c_str(), &files.actions, &attributes.attr, argv.data(), environ);
     close(pipe_fds[0]);

@@ -38,13 +38,13 @@ void VirtualPc::put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t
     if (attribute) video_[cell * 2 + 1] = *attribute;
 }
 
-// Moves the window's rows by `lines` (0 or the window's height or more: clears it) and fills the rows
+// Moves the window's rows by `count` lines (0 or the window's height or more: clears it) and fills the rows
 // that come in with blanks in `fill`.
-void VirtualPc::scroll_window(uint8_t lines, ScreenWindow window, uint8_t fill, bool up) {
+void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up) {
     const ScreenWindow w = clipped(window);
     if (w.top > w.bottom || w.left > w.right) return;
     const int height = w.bottom - w.top + 1;
-    const int moved = (lines == 0 || lines >= height) ? 0 : lines;
+    const int moved = (count == 0 || count >= height) ? 0 : count;
     const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
     auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
     for (int i = 0; i < height - moved; ++i) {
@@ -63,12 +63,12 @@ void VirtualPc::scroll_window(uint8_t lines, ScreenWindow window, uint8_t fill, 
     if (!drained_) scrolls_.push_back({w, static_cast<uint8_t>(moved), up, fill});
 }
 
-void VirtualPc::scroll_window_up(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) {
-    scroll_window(lines, window, fill_attribute, true);
+void VirtualPc::scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) {
+    scroll_window(count, window, fill_attribute, true);
 }
 
-void VirtualPc::scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) {
-    scroll_window(lines, window, fill_attribute, false);
+void VirtualPc::scroll_window_down(uint8_t count, ScreenWindow window, uint8_t fill_attribute) {
+    scroll_window(count, window, fill_attribute, false);
 }
 
 // Fills `count` cells from the cursor on, running on into the next rows, and stops at the screen's end.

@@ -59,7 +59,7 @@ struct VirtualPcSetup {
 // A window scroll as the BIOS made it, so that a terminal can replay it as a terminal scroll.
 struct WindowScroll {
     ScreenWindow window;   // clipped to the screen
-    uint8_t lines = 0;     // lines moved; 0: the window was cleared
+    uint8_t count = 0;     // lines moved; 0: the window was cleared
     bool up = true;        // true: lines move up, new lines at the bottom
     uint8_t fill = 0x07;   // attribute of the lines that came in
 };
@@ -92,8 +92,8 @@ public:
     uint8_t get_video_mode() override;
     void set_cursor(uint8_t row, uint8_t column) override;
     CursorPosition get_cursor() override;
-    void scroll_window_up(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) override;
-    void scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) override;
+    void scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
+    void scroll_window_down(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) override;
     void write_teletype(uint8_t character) override;
     // INT 16h keyboard.
@@ -158,7 +158,7 @@ private:
 
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
-    void scroll_window(uint8_t lines, ScreenWindow window, uint8_t fill, bool up);
+    void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
     void teletype_line_feed();
     std::optional<uint16_t> open_target(FarPointer path, bool create);
     std::optional<uint16_t> take_handle(OpenFile file, std::string name);

@@ -1,0 +1,189 @@
+// DOS files of the virtual PC: device names, host files, the printer, handles and the program start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/dos_files.h"
+#include "platform/test_client.h"
+
+namespace selfdoc {
+namespace {
+
+using test::PcFixture;
+namespace fs = std::filesystem;
+
+struct TargetCase {
+    const char* name;
+    DosTarget target;
+};
+
+TEST(DeviceNames, MapToPrinterNullOrHostPath) {
+    const TargetCase cases[] = {
+        {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},   {"Prn", DosTarget::printer},
+        {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device}, {"NUL:", DosTarget::null_device},
+        {"LPT3", DosTarget::host_file},    {"LPT1.TXT", DosTarget::host_file}, {"LPT1::", DosTarget::host_file},
+        {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},      {"dir/LPT1", DosTarget::host_file},
+    };
+    for (const TargetCase& c : cases) EXPECT_EQ(dos_target(c.name), c.target) << '"' << c.name << '"';
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_file(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+class DosFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vpc-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes `text` through the handle, from the segment.
+    void write(uint16_t handle, std::string_view text) {
+        const FarPointer buffer = f_->put(0x5000, text);
+        f_->pc.write_file(handle, buffer, static_cast<uint16_t>(text.size()));
+    }
+    FarPointer path(const std::string& name) { return f_->put(0x4000, name); }
+
+    fs::path dir_;
+    std::unique_ptr<PcFixture> f_ = std::make_unique<PcFixture>();
+};
+
+TEST_F(DosFiles, CreateEmptiesAnExistingFileAndRecordsTheBytes) {
+    const std::string name = (dir_ / "out.txt").string();
+    put_file(name, "old contents that are longer");
+    const auto handle = f_->pc.create_file(path(name));
+    ASSERT_TRUE(handle);
+    write(*handle, "new");
+    write(*handle, std::string("\0\r\n", 3));
+    f_->pc.close_file(*handle);
+    EXPECT_EQ(contents(name), std::string("new\0\r\n", 6));
+    ASSERT_EQ(f_->pc.written().size(), 1u);
+    EXPECT_EQ(f_->pc.written()[0].name, name);
+    EXPECT_EQ(f_->pc.written()[0].bytes, 6u);
+}
+
+TEST_F(DosFiles, OpenKeepsTheFileAndOverwritesItsStart) {
+    const std::string name = (dir_ / "keep.txt").string();
+    put_file(name, "abcdef");
+    const auto handle = f_->pc.open_file(path(name));
+    ASSERT_TRUE(handle);
+    write(*handle, "XY");
+    f_->pc.close_file(*handle);
+    EXPECT_EQ(contents(name), "XYcdef");
+}
+
+TEST_F(DosFiles, MissingFilesAndDirectoriesFailAndAreNotRecorded) {
+    EXPECT_EQ(f_->pc.open_file(path((dir_ / "none.txt").string())), std::nullopt);
+    EXPECT_EQ(f_->pc.create_file(path((dir_ / "no/dir.txt").string())), std::nullopt);
+    EXPECT_EQ(f_->pc.create_file(path("")), std::nullopt);
+    EXPECT_EQ(f_->pc.create_file(path(dir_.string())), std::nullopt);  // a directory
+    EXPECT_FALSE(fs::exists(dir_ / "none.txt"));
+    EXPECT_TRUE(f_->pc.written().empty());
+}
+
+TEST_F(DosFiles, PrinterCollectsUntilTheCloseAndNulDiscards) {
+    const auto printer = f_->pc.create_file(path("lpt1:"));
+    const auto null = f_->pc.create_file(path("NUL"));
+    ASSERT_TRUE(printer && null);
+    write(*printer, "hello");
+    write(*null, "gone");
+    write(*printer, " there");
+    EXPECT_TRUE(f_->client.printed.empty());
+    f_->pc.close_file(*printer);
+    f_->pc.close_file(*null);
+    EXPECT_EQ(f_->client.printed, std::vector<std::string>{"hello there"});
+    ASSERT_EQ(f_->pc.written().size(), 2u);
+    EXPECT_EQ(f_->pc.written()[0].name, "lpt1:");
+    EXPECT_EQ(f_->pc.written()[0].bytes, 11u);
+    EXPECT_EQ(f_->pc.written()[1].name, "NUL");
+    EXPECT_EQ(f_->pc.written()[1].bytes, 4u);
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(DosFiles, ExitClosesAnOpenPrinter) {
+    const auto printer = f_->pc.create_file(path("PRN"));
+    ASSERT_TRUE(printer);
+    write(*printer, "page");
+    f_->pc.exit_program(0);
+    EXPECT_TRUE(f_->pc.exited());
+    EXPECT_EQ(f_->client.printed, std::vector<std::string>{"page"});
+    EXPECT_EQ(f_->client.flushes.back(), Flush::program_exit);
+}
+
+TEST_F(DosFiles, HandlesRunOutAtFifteenAndComeBackOnClose) {
+    std::vector<uint16_t> handles;
+    for (int i = 0; i < 15; ++i) {
+        const auto h = f_->pc.create_file(path("NUL"));
+        ASSERT_TRUE(h) << i;
+        handles.push_back(*h);
+    }
+    EXPECT_EQ(f_->pc.create_file(path("NUL")), std::nullopt);
+    EXPECT_EQ(f_->pc.create_file(path((dir_ / "x").string())), std::nullopt);
+    f_->pc.close_file(handles[3]);
+    EXPECT_EQ(f_->pc.create_file(path("NUL")), handles[3]);
+    // Unknown and closed handles are ignored.
+    f_->pc.write_file(1, {f_->pc.program_segment(), 0}, 10);
+    f_->pc.close_file(999);
+    EXPECT_EQ(f_->pc.written().size(), 16u);
+}
+
+// The tail as the viewer lays it out: a count byte, the text, a carriage return; the parameter block
+// points at it.
+FarPointer put_exec_block(PcFixture& f, std::string_view tail) {
+    const uint16_t seg = f.pc.program_segment();
+    f.image.set_byte(0x3200, static_cast<uint8_t>(tail.size()));
+    f.put(0x3201, tail);
+    f.image.set_byte(static_cast<uint16_t>(0x3201 + tail.size()), '\r');
+    f.image.set_word(0x3100, 0);       // environment: a copy of ours
+    f.image.set_word(0x3102, 0x3200);  // tail offset
+    f.image.set_word(0x3104, seg);     // tail segment
+    return {seg, 0x3100};
+}
+
+TEST(ExecProgram, HandsTheTextAfterTheSwitchToTheInterpreterAsOneArgument) {
+    struct Case {
+        std::string tail;
+        std::string argument;
+    } cases[] = {
+        {"/C echo \"a b\" > 'out file'", "echo \"a b\" > 'out file'"},
+        {"/C ", ""},
+        {"dir", "dir"},
+    };
+    for (const Case& c : cases) {
+        auto f = std::make_unique<PcFixture>();
+        const FarPointer block = put_exec_block(*f, c.tail);
+        f->pc.exec_program(f->put(0x3000, "/bin/sh"), block);
+        EXPECT_EQ(f->pc.commands(), std::vector<std::string>{c.tail});
+        ASSERT_EQ(f->client.interpreters.size(), 1u);
+        EXPECT_EQ(f->client.interpreters[0].first, "/bin/sh");
+        EXPECT_EQ(f->client.interpreters[0].second, c.argument);
+        EXPECT_EQ(f->client.flushes, std::vector<Flush>{Flush::program_start});
+    }
+}
+
+TEST(ExecProgram, WithoutAProgramPathRecordsTheTailAndStartsNothing) {
+    auto f = std::make_unique<PcFixture>();
+    const FarPointer block = put_exec_block(*f, "/C ver");
+    f->pc.exec_program(f->put(0x3000, ""), block);
+    EXPECT_EQ(f->pc.commands(), std::vector<std::string>{"/C ver"});
+    EXPECT_TRUE(f->client.interpreters.empty());
+}
+
+TEST(ResizeMemory, RecordsTheParagraphs) {
+    auto f = std::make_unique<PcFixture>();
+    f->pc.resize_memory(814);
+    EXPECT_EQ(f->pc.memory_resizes(), std::vector<uint16_t>{814});
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,216 @@
+// BIOS video of the virtual PC: teletype, window scrolls, character writes, direct stores and the CRT port.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/test_client.h"
+
+namespace selfdoc {
+namespace {
+
+using test::PcFixture;
+
+// Fills the screen with "row letter" characters in attribute 1Eh, so moves and fills show.
+void paint(VirtualPc& pc) {
+    for (uint8_t row = 0; row < 25; ++row) {
+        pc.set_cursor(row, 0);
+        pc.write_char_attr(static_cast<uint8_t>('A' + row), 0x1E, 80);
+    }
+}
+
+struct TeletypeCase {
+    const char* name;
+    CursorPosition start;
+    std::string bytes;
+    CursorPosition cursor;  // after the bytes
+    int row;                // the row to look at, from column 0
+    std::string shown;      // its first characters afterwards
+    uint32_t bells;
+};
+
+class Teletype : public testing::TestWithParam<TeletypeCase> {};
+
+TEST_P(Teletype, MovesTheCursorAndWritesCells) {
+    const TeletypeCase& c = GetParam();
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    f->pc.set_cursor(c.start.row, c.start.column);
+    for (char b : c.bytes) f->pc.write_teletype(static_cast<uint8_t>(b));
+    EXPECT_EQ(f->pc.cursor(), c.cursor);
+    EXPECT_EQ(f->row_text(c.row, 0, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(f->pc.bells(), c.bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Teletype, testing::Values(
+    TeletypeCase{"plain", {2, 0}, "xy", {2, 2}, 2, "xyCC", 0},
+    TeletypeCase{"carriage_return", {2, 5}, "x\ry", {2, 1}, 2, "yCCCCx", 0},
+    TeletypeCase{"line_feed_keeps_column", {2, 3}, "\nz", {3, 4}, 3, "DDDz", 0},
+    TeletypeCase{"bell_writes_nothing", {2, 0}, "\a\a", {2, 0}, 2, "CC", 2},
+    TeletypeCase{"backspace_stops_at_column_0", {2, 1}, "\b\b\bq", {2, 1}, 2, "qC", 0},
+    TeletypeCase{"wrap_at_column_80", {4, 79}, "uv", {5, 1}, 5, "vF", 0},
+    TeletypeCase{"bottom_line_feed_scrolls", {24, 0}, "\nw", {24, 1}, 23, "YYY", 0},
+    TeletypeCase{"bottom_wrap_scrolls", {24, 79}, "st", {24, 1}, 24, "t ", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TeletypeScroll, NewRowTakesTheAttributeAtTheCursorAndOldRowsMoveUp) {
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    f->pc.set_cursor(24, 10);
+    f->pc.write_char_attr('Y', 0x4C, 1);  // the cell under the cursor
+    f->pc.write_teletype('\n');
+    EXPECT_EQ(f->row_text(0, 0, 3), "BBB");
+    EXPECT_EQ(f->character(23, 10), 'Y');
+    EXPECT_EQ(f->row_text(24), std::string(80, ' '));
+    EXPECT_EQ(f->attribute(24, 0), 0x4C);
+    EXPECT_EQ(f->attribute(24, 79), 0x4C);
+    const std::vector<WindowScroll> scrolls = f->pc.take_scrolls();
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].count, 1);
+    EXPECT_TRUE(scrolls[0].up);
+    EXPECT_EQ(scrolls[0].window.top, 0);
+    EXPECT_EQ(scrolls[0].window.bottom, 24);
+}
+
+TEST(TeletypeWrite, KeepsTheCellsAttribute) {
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    f->pc.set_cursor(3, 3);
+    f->pc.write_teletype('k');
+    EXPECT_EQ(f->character(3, 3), 'k');
+    EXPECT_EQ(f->attribute(3, 3), 0x1E);
+}
+
+struct ScrollCase {
+    const char* name;
+    bool up;
+    uint8_t count;
+    std::array<std::string, 5> rows;  // rows 1 to 5, columns 10 to 12 (the window is rows 2-4, columns 10-11)
+};
+
+class WindowScrolls : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(WindowScrolls, MoveTheWindowOnlyAndFillWithTheAttribute) {
+    const ScrollCase& c = GetParam();
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    const ScreenWindow window{2, 10, 4, 11};
+    if (c.up) f->pc.scroll_window_up(c.count, window, 0x35);
+    else f->pc.scroll_window_down(c.count, window, 0x35);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f->row_text(i + 1, 10, 3), c.rows[i]) << "row " << i + 1;
+    for (int row = 2; row <= 4; ++row) {
+        const bool blank = f->character(row, 10) == ' ';
+        EXPECT_EQ(f->attribute(row, 10), blank ? 0x35 : 0x1E) << "row " << row;
+    }
+    const auto scrolls = f->pc.take_scrolls();
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].fill, 0x35);
+    EXPECT_EQ(scrolls[0].up, c.up);
+    EXPECT_TRUE(f->pc.take_scrolls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowScrolls, testing::Values(
+    ScrollCase{"up_one", true, 1, {"BBB", "DDC", "EED", "  E", "FFF"}},
+    ScrollCase{"up_two", true, 2, {"BBB", "EEC", "  D", "  E", "FFF"}},
+    ScrollCase{"down_one", false, 1, {"BBB", "  C", "CCD", "DDE", "FFF"}},
+    ScrollCase{"zero_clears", true, 0, {"BBB", "  C", "  D", "  E", "FFF"}},
+    ScrollCase{"height_clears", false, 3, {"BBB", "  C", "  D", "  E", "FFF"}},
+    ScrollCase{"more_than_height_clears", true, 200, {"BBB", "  C", "  D", "  E", "FFF"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowScroll, WindowPastTheScreenIsClipped) {
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    f->pc.scroll_window_up(1, ScreenWindow{23, 78, 200, 200}, 0x07);
+    EXPECT_EQ(f->row_text(23, 77, 3), "XYY");
+    EXPECT_EQ(f->row_text(24, 77, 3), "Y  ");
+    const auto scrolls = f->pc.take_scrolls();
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].window.bottom, 24);
+    EXPECT_EQ(scrolls[0].window.right, 79);
+}
+
+struct FillCase {
+    const char* name;
+    CursorPosition at;
+    uint16_t count;
+    int first_cell;  // row * 80 + column of the first cell written
+    int cells;       // how many cells get the character
+};
+
+class CharacterWrites : public testing::TestWithParam<FillCase> {};
+
+TEST_P(CharacterWrites, FillCountCellsFromTheCursorWhichStays) {
+    const FillCase& c = GetParam();
+    auto f = std::make_unique<PcFixture>();
+    f->pc.set_cursor(c.at.row, c.at.column);
+    f->pc.write_char_attr('#', 0x4F, c.count);
+    EXPECT_EQ(f->pc.cursor(), c.at);
+    int written = 0;
+    for (int cell = 0; cell < 2000; ++cell) {
+        const bool inside = cell >= c.first_cell && cell < c.first_cell + c.cells;
+        const bool is_written = f->pc.video()[cell * 2] == '#' && f->pc.video()[cell * 2 + 1] == 0x4F;
+        EXPECT_EQ(is_written, inside) << "cell " << cell;
+        written += is_written;
+    }
+    EXPECT_EQ(written, c.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharacterWrites, testing::Values(
+    FillCase{"one", {5, 7}, 1, 5 * 80 + 7, 1},
+    FillCase{"none", {5, 7}, 0, 0, 0},
+    FillCase{"past_the_row_end", {5, 78}, 4, 5 * 80 + 78, 4},
+    FillCase{"stops_at_the_screen_end", {24, 75}, 300, 24 * 80 + 75, 5},
+    FillCase{"column_80_is_the_next_rows_first", {0, 80}, 1, 80, 1},
+    FillCase{"off_the_screen", {25, 0}, 10, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintString, WritesUpToTheDollarThroughTheTeletype) {
+    auto f = std::make_unique<PcFixture>();
+    const FarPointer text = f->put(0x2000, "\aHi\r\nthere$never");
+    f->pc.set_cursor(3, 4);
+    f->pc.print_string(text);
+    EXPECT_EQ(f->row_text(3, 4, 2), "Hi");
+    EXPECT_EQ(f->row_text(4, 0, 5), "there");
+    EXPECT_EQ(f->pc.cursor(), (CursorPosition{4, 5}));
+    EXPECT_EQ(f->pc.bells(), 1u);
+}
+
+TEST(PrintString, WithoutADollarStopsAfterOneSegment) {
+    auto f = std::make_unique<PcFixture>();
+    for (auto& b : f->image.all()) b = 'z';
+    f->pc.print_string({f->pc.program_segment(), 0});
+    // 65,536 characters: the whole screen is "z", the cursor on the last row.
+    EXPECT_EQ(f->row_text(0), std::string(80, 'z'));
+    EXPECT_EQ(f->pc.cursor().row, 24);
+}
+
+TEST(CrtStatus, RetraceBitFlipsOnEveryReadOfEitherPort) {
+    auto f = std::make_unique<PcFixture>();
+    uint8_t previous = f->pc.read_crt_status(0x03DA) & 1;
+    for (const uint16_t port : {0x03DA, 0x03BA, 0x03DA, 0x03BA}) {
+        const uint8_t bit = f->pc.read_crt_status(port) & 1;
+        EXPECT_NE(bit, previous);
+        previous = bit;
+    }
+    EXPECT_EQ(f->pc.read_crt_status(0x0060), 0xFF);
+    EXPECT_EQ(f->client.polls.size(), 5u);
+}
+
+TEST(DirectStores, LandOnlyAtTheAdaptersSegmentAndInsideThePage) {
+    for (const uint8_t mode : {3, 7}) {
+        auto f = std::make_unique<PcFixture>(VirtualPcSetup{mode, {}});
+        const uint16_t own = mode == 7 ? 0xB000 : 0xB800;
+        const uint16_t other = mode == 7 ? 0xB800 : 0xB000;
+        f->pc.store_video_word(own, 162, 0x4F41);
+        f->pc.store_video_word(other, 164, 0x4F42);
+        f->pc.store_video_word(own, 3999, 0x7043);
+        f->pc.store_video_word(own, 4000, 0x7044);
+        EXPECT_EQ(f->character(1, 1), 'A');
+        EXPECT_EQ(f->attribute(1, 1), 0x4F);
+        EXPECT_EQ(f->character(1, 2), 0) << "mode " << int{mode};
+        EXPECT_EQ(f->pc.video()[3999], 0x43);
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc
