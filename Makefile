@@ -19,8 +19,8 @@ build: deps
 run: build
 	./$(BUILD)/selfdoc
 
-# Every test, in the normal build and in the sanitizer build.
-test: test-fast test-sanitize
+# Every test, in the normal build and in the sanitizer build, and a short run of each fuzz target.
+test: test-fast test-sanitize fuzz-smoke
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

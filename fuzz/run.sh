@@ -7,6 +7,9 @@ if [ $# -lt 4 ]; then
 fi
 build=$1 work=$2 runs=$3
 shift 3
+mkdir -p "$work"
+work=$(cd "$work" && pwd)  # absolute: a target may change its working folder
+build=$(cd "$build" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

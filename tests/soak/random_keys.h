@@ -32,7 +32,7 @@ private:
         static constexpr const char* editing[] = {"<Ins>", "<Del>", "<Enter>", "<Bksp>", "<Tab>", "<Space>"};
         static constexpr char viewer_letters[] = "TFCNUSsftcnu";
         const uint32_t roll = below(1000);
-        if (roll < 2) return "<Esc>";
+        if (roll < 1) return "<Esc>";
         if (roll < 400) return movement[below(8)];
         if (roll < 520) return editing[below(6)];
         if (roll < 640) return std::string(1, viewer_letters[below(sizeof viewer_letters - 1)]);
@@ -44,10 +44,10 @@ private:
         return std::string(1, printable());
     }
 
-    // Any scan code with any character, as an unusual keyboard or a keypad might give.
+    // Any scan code but Esc's with any character, as an unusual keyboard or a keypad might give.
     std::string raw_key() {
         char text[16];
-        std::snprintf(text, sizeof text, "<key %02X %02X>", below(0x60), below(256));
+        std::snprintf(text, sizeof text, "<key %02X %02X>", 2 + below(0x5E), below(256));  // 01h would be Esc
         return text;
     }
 
