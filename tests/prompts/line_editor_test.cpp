@@ -1,6 +1,7 @@
 // The line editor through the N and F prompts: what the keys leave in the field and show on row 24.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "prompt_runs.h"
@@ -106,6 +107,26 @@ TEST(LineEditor, SearchPromptFillsTheStatusRowUpToItsLastCell) {
     EXPECT_EQ(attributes(result, 24, 78, 1), std::string(1, contents));
     EXPECT_EQ(result.character_at(24, 79), before.character_at(24, 79));
     EXPECT_EQ(result.cursor, (CursorPosition{24, 15}));
+}
+
+TEST(LineEditor, AStoredCarriageReturnEndsTheShownContents) {
+    auto document = test::make_document("text\n");
+    const std::string stored = "AB\rCD";
+    std::copy(stored.begin(), stored.end(), document->buffer(field::search_pattern).begin());
+    const auto result = run_prompt_keys(*document, "F");
+    EXPECT_EQ(cells(result, 24, 15, 6), "AB    ");
+    EXPECT_EQ(attributes(result, 24, 15, 3), (std::string{contents, contents, blank}));
+}
+
+// A maximum-length byte larger than the buffer behind it: the edit stays inside the buffer.
+TEST(LineEditor, NeverWritesPastTheFieldsBuffer) {
+    auto document = test::numbered_document(40);
+    document->set_byte(field::line_number_field.address, 200);
+    const auto result = run_prompt_keys(*document, "N 123456789 <Enter>");
+    EXPECT_EQ(field_text(*result.image, field::line_number_field), "1234");
+    const auto prompt = result.image->bytes(field::search_prompt);
+    EXPECT_TRUE(std::equal(prompt.begin(), prompt.end(), document->bytes(field::search_prompt).begin()));
+    EXPECT_EQ(result.image->get(field::top_line), 0);  // 1234 is past the end: refused
 }
 
 }  // namespace

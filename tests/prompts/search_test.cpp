@@ -99,6 +99,7 @@ TEST(Search, APlaceNearTheEndBecomesTheTopLine) {
         {"F line <Space> 38 <Enter>", 38, 0},
         {"N 41 <Enter> F line <Space> 3 <Enter>", 3, 0},  // from the end-of-text entry, through the wrap
         {"N 41 <Enter> C", 40, 0},
+        {"F line <Space> 3 <Enter> N 41 <Enter> C", 3, 0},
     });
 }
 
