@@ -60,6 +60,29 @@ TEST(Markup, EveryCodeShowsAsItShould) {
     }
 }
 
+// Commands take no column, and act only inside the drawn part of a line.
+TEST(Markup, CommandsActWhereTheRendererMeetsThem) {
+    struct Case { const char* name; std::string line; int16_t column_offset; std::string shown; uint8_t quit_pending; };
+    const Case cases[] = {
+        {"hidden columns still count", "ab~/Ocd~/Nef", 0, "ab  ef", 0},
+        {"quit mid line draws the line out", "ab~/Qcd", 0, "abcd", 0xFF},
+        {"behind column 80", std::string(80, 'x') + "~/Q", 0, std::string(80, 'x'), 0},
+        {"among the skipped bytes", "~/Qabcdef", 3, "abcdef", 0},
+        {"cut by the offset", "a~/Qbcdef", 2, "/Qbcdef", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = test::make_document("top\n" + c.line + "\nnext\n");
+        document->set(field::column_offset, c.column_offset);
+        const auto result = run_keys(*document, "");
+        EXPECT_EQ(row_bytes(result, 2), padded_row(c.shown));
+        EXPECT_EQ(result.image->get(field::quit_pending), c.quit_pending);
+        if (c.quit_pending) {
+            EXPECT_EQ(row_bytes(result, 3), padded_row(""));  // no line is drawn once quit is pending
+        }
+    }
+}
+
 TEST(Markup, ALeadingColourCodeSetsTheAttributeBeforeTheFirstClear) {
     const auto result = run_keys(*test::make_document("~2Agreen\nmore\n"), "");
     EXPECT_EQ(row_bytes(result, 1), padded_row("green"));
