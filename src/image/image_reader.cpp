@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "image/mz_header.h"
 
@@ -24,7 +25,8 @@ struct ImageFile {
     uint16_t line_count() const { return field_word(field::line_count.address); }
     uint32_t image_bytes() const { return static_cast<uint32_t>(bytes.size()) - mz::header_bytes; }
     uint32_t text_offset() const { return mz::header_bytes + mz::fields_bytes; }
-    uint8_t text_byte(uint32_t i) const { return bytes[text_offset() + i]; }
+    // The text, once the sizes are checked.
+    std::span<const uint8_t> text() const { return bytes.subspan(text_offset(), text_length()); }
     uint16_t line_table_entry(uint32_t k) const { return word_at(text_offset() + text_length() + 2 * k); }
 };
 
@@ -109,24 +111,23 @@ Fault check_sizes(const ImageFile& f) {
 Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
     const uint32_t length = f.text_length();
     const uint16_t entry = f.line_table_entry(k);
-    const std::string name = "line table entry " + std::to_string(k);
-    if (entry < field::text_address) return name + " points before the text";
-    if (entry > field::text_address + length) return name + " points past the text";
-    uint32_t lf = from;
-    while (lf < length && f.text_byte(lf) != '\n') ++lf;
+    const auto name = [k] { return "line table entry " + std::to_string(k); };
+    if (entry < field::text_address) return name() + " points before the text";
+    if (entry > field::text_address + length) return name() + " points past the text";
+    const auto text = f.text();
+    const void* found = std::memchr(text.data() + from, '\n', length - from);
+    const uint32_t lf = found ? static_cast<uint32_t>(static_cast<const uint8_t*>(found) - text.data()) : length;
     if (lf == length) return std::nullopt;  // fewer LFs than entries: counted after the walk
     const uint32_t expected = field::text_address + lf + 1;
     from = lf + 1;
     if (entry == expected) return std::nullopt;
-    if (entry == field::text_address || f.text_byte(entry - field::text_address - 1u) != '\n')
-        return name + " does not follow a line feed";
-    return name + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) + ")";
+    if (entry == field::text_address || text[entry - field::text_address - 1u] != '\n')
+        return name() + " does not follow a line feed";
+    return name() + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) + ")";
 }
 
 uint32_t count_line_feeds(const ImageFile& f) {
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < f.text_length(); ++i) count += f.text_byte(i) == '\n';
-    return count;
+    return static_cast<uint32_t>(std::ranges::count(f.text(), uint8_t{'\n'}));
 }
 
 Fault check_line_table(const ImageFile& f) {
@@ -148,15 +149,28 @@ Fault check_line_table(const ImageFile& f) {
     return std::nullopt;
 }
 
+// With the LineTable checked, entry k is the byte after LF k: the text's line ends are sound when
+// each of those LFs follows a CR and there are no other CRs.
+bool line_ends_are_pairs(const ImageFile& f) {
+    const auto text = f.text();
+    for (uint32_t k = 1; k < f.line_count(); ++k) {
+        const uint32_t lf = f.line_table_entry(k) - field::text_address - 1u;
+        if (lf == 0 || text[lf - 1] != '\r') return false;
+    }
+    return static_cast<uint32_t>(std::ranges::count(text, uint8_t{'\r'})) + 1 == f.line_count();
+}
+
 Fault check_line_ends(const ImageFile& f) {
+    if (line_ends_are_pairs(f)) return std::nullopt;
+    const auto text = f.text();
     uint32_t line = 1;
-    for (uint32_t i = 0; i < f.text_length(); ++i) {
-        const uint8_t b = f.text_byte(i);
-        const bool next_is_lf = i + 1 < f.text_length() && f.text_byte(i + 1) == '\n';
-        const bool prev_is_cr = i > 0 && f.text_byte(i - 1) == '\r';
-        if (b == '\r' && !next_is_lf) return "line " + std::to_string(line) + ": a carriage return without a line feed";
-        if (b == '\n' && !prev_is_cr) return "line " + std::to_string(line) + ": a line feed without a carriage return";
-        line += b == '\n';
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        const bool next_is_lf = i + 1 < text.size() && text[i + 1] == '\n';
+        const bool prev_is_cr = i > 0 && text[i - 1] == '\r';
+        if (text[i] == '\r' && !next_is_lf) return "line " + std::to_string(line) + ": a carriage return without a line feed";
+        if (text[i] == '\n' && !prev_is_cr) return "line " + std::to_string(line) + ": a line feed without a carriage return";
+        line += text[i] == '\n';
     }
     return std::nullopt;
 }

@@ -11,10 +11,14 @@ namespace {
 // One code point decoded from strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
     const uint8_t lead = in[pos];
-    int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-              : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
     if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    char32_t cp = lead & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
         const uint8_t next = in[pos + i];
         if ((next & 0xC0) != 0x80) return std::nullopt;
@@ -62,6 +66,15 @@ std::optional<uint8_t> next_byte(std::span<const uint8_t> in, size_t& pos, bool 
     return byte;
 }
 
+// A byte that goes to the stored text as it is: not a line end, and in UTF-8 not part of a sequence.
+bool is_plain(uint8_t byte, bool utf8) { return byte != '\r' && byte != '\n' && (!utf8 || byte < 0x80); }
+
+// The end of the run of plain bytes that starts at `pos`.
+size_t plain_run_end(std::span<const uint8_t> in, size_t pos, bool utf8) {
+    while (pos < in.size() && is_plain(in[pos], utf8)) ++pos;
+    return pos;
+}
+
 bool starts_with_bom(std::span<const uint8_t> in) {
     return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
 }
@@ -69,8 +82,10 @@ bool starts_with_bom(std::span<const uint8_t> in) {
 }  // namespace
 
 bool is_valid_utf8(std::span<const uint8_t> bytes) {
-    for (size_t pos = 0; pos < bytes.size();)
-        if (!decode_utf8(bytes, pos)) return false;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (bytes[pos] < 0x80) ++pos;  // the common case, without a call
+        else if (!decode_utf8(bytes, pos)) return false;
+    }
     return true;
 }
 
@@ -82,6 +97,11 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
     Position at;
     size_t pos = utf8 && starts_with_bom(input) ? 3 : 0;
     while (pos < input.size()) {
+        const size_t run_end = plain_run_end(input, pos, utf8);
+        out.insert(out.end(), input.begin() + pos, input.begin() + run_end);
+        at.column += run_end - pos;
+        pos = run_end;
+        if (pos == input.size()) break;
         const uint8_t raw = input[pos];
         if (raw == '\r' && (pos + 1 == input.size() || input[pos + 1] != '\n')) {
             result.error = "line " + std::to_string(at.line) + ": a carriage return without a line feed";
