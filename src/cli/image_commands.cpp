@@ -8,6 +8,7 @@
 #include "image/host_file.h"
 #include "image/image_info.h"
 #include "image/image_reader.h"
+#include "image/native_image.h"
 #include "image/pack.h"
 
 namespace selfdoc::cli {
@@ -194,8 +195,10 @@ int pack_command(Args args) {
     }
     const auto packed = pack_document(input.bytes, line.options);
     if (!packed.ok()) return bad_input(packed.error);
-    // A native executable is written from packed.file here; until that writer is built, --native is refused.
-    if (line.options.native) return usage_error("pack", "--native is not available in this build");
+    if (line.options.native) {
+        const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
+        return error.empty() ? exit_ok : bad_input(error);
+    }
     return write_output(line.output, packed.file);
 }
 

@@ -2,8 +2,8 @@
 #include "front/terminal_keys.h"
 
 #include <array>
-#include <term.h>
 
+#include "front/terminal_info.h"
 #include "image/cp437.h"
 
 namespace selfdoc {
@@ -154,10 +154,8 @@ std::vector<KeySequence> terminfo_key_sequences() {
     };
     std::vector<KeySequence> out;
     for (const auto& c : capabilities) {
-        const char* value = tigetstr(const_cast<char*>(c.name));
-        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
-        const std::string_view text(value);
-        if (text.size() >= 2 && text[0] == '\x1b') out.push_back({std::string(text), c.key});
+        const auto text = terminfo_string(c.name);
+        if (text && text->size() >= 2 && (*text)[0] == '\x1b') out.push_back({*text, c.key});
     }
     return out;
 }

@@ -19,7 +19,7 @@ struct KeySequence {
 };
 
 // The terminfo key strings of the current terminal (kf1..kf10, kcuu1, khome, ...), as far as it has them.
-// Needs setupterm() to have run; only strings that start with Esc are kept.
+// Needs load_terminfo() to have run; only strings that start with Esc are kept.
 std::vector<KeySequence> terminfo_key_sequences();
 
 // Turns terminal input into PC keys. Bytes are fed as they arrive; complete keys are taken one by one.

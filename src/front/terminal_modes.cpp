@@ -11,7 +11,7 @@
 namespace selfdoc {
 namespace {
 
-constexpr int answered_signals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+constexpr int answered_signals[] = {SIGWINCH, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 constexpr int answered_count = static_cast<int>(std::size(answered_signals));
 
 int signal_write_fd = -1;  // the pipe the handler writes to; set while a SignalPipe lives
@@ -53,7 +53,7 @@ void TerminalModes::restore() {
 }
 
 void TerminalModes::resume_raw() {
-    if (saved_ && !raw_) enter_raw();
+    if (saved_) enter_raw();
 }
 
 SignalPipe::SignalPipe() {

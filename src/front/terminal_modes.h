@@ -25,7 +25,7 @@ public:
 
     bool enter_raw();  // saves the modes first; false when fd is no terminal
     void restore();    // the saved modes, if raw mode was entered
-    void resume_raw(); // raw mode again after restore()
+    void resume_raw(); // raw mode (again) after restore() or after someone else changed the modes
 
 private:
     int fd_;
@@ -37,7 +37,7 @@ private:
 // which the front end polls together with its input.
 class SignalPipe {
 public:
-    SignalPipe();  // installs the handlers for SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP and SIGCONT
+    SignalPipe();  // installs the handlers for SIGWINCH, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT
     ~SignalPipe();  // puts the previous handlers back
     SignalPipe(const SignalPipe&) = delete;
     SignalPipe& operator=(const SignalPipe&) = delete;

@@ -144,21 +144,21 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
     const ScreenWindow& w = scroll.window;
     const int height = w.bottom - w.top + 1;
     if (w.left != 0 || w.right != screen_columns - 1 || w.bottom >= screen_rows || w.top > w.bottom ||
-        scroll.lines == 0 || scroll.lines >= height)
+        scroll.count == 0 || scroll.count >= height)
         return;  // not a whole-width scroll: the cells are sent as they differ
     out += "\x1b[";
     append_number(out, w.top + 1);
     out += ';';
     append_number(out, w.bottom + 1);
     out += 'r';
-    set_look(scroll.fill_attribute, out);
+    set_look(scroll.fill, out);
     out += "\x1b[";
-    if (scroll.lines > 1) append_number(out, scroll.lines);
+    if (scroll.count > 1) append_number(out, scroll.count);
     out += scroll.up ? 'S' : 'T';
     out += "\x1b[r";
     row_ = column_ = -1;
 
-    const int n = scroll.lines;
+    const int n = scroll.count;
     const auto row_at = [&](int r) { return shadow_.begin() + r * screen_columns; };
     if (scroll.up) {
         for (int r = w.top; r + n <= w.bottom; ++r) std::copy_n(row_at(r + n), screen_columns, row_at(r));
@@ -166,20 +166,38 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
         for (int r = w.bottom; r - n >= w.top; --r) std::copy_n(row_at(r - n), screen_columns, row_at(r));
     }
     // The terminal fills new lines with the pen's background; trusted only where that is the PC's blank.
-    const bool filled = style_ == AttributeStyle::colour && background_erase_ && scroll.fill_attribute < 0x80;
-    const uint32_t blank = filled ? (' ' | uint32_t{scroll.fill_attribute} << 8) : unknown_cell;
+    const bool filled = style_ == AttributeStyle::colour && background_erase_ && scroll.fill < 0x80;
+    const uint32_t blank = filled ? (' ' | uint32_t{scroll.fill} << 8) : unknown_cell;
     const int first_new = scroll.up ? w.bottom - n + 1 : w.top;
     std::fill_n(row_at(first_new), n * screen_columns, blank);
+}
+
+// Clears the terminal; where it fills with the pen's background, in the attribute most blank cells have,
+// so that those cells need not be sent.
+void TerminalScreen::clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out) {
+    out += "\x1b[0m\x1b[?25h";
+    look_ = no_look;
+    shadow_.fill(unknown_cell);
+    if (style_ == AttributeStyle::colour && background_erase_) {
+        std::array<int, 256> blanks{};
+        for (int i = 0; i < cell_count; ++i)
+            if (video[2 * i] == ' ' && video[2 * i + 1] < 0x80) ++blanks[video[2 * i + 1]];
+        const auto most = static_cast<uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+        if (blanks[most] > 0) {
+            set_look(most, out);
+            shadow_.fill(' ' | uint32_t{most} << 8);
+        }
+    }
+    out += "\x1b[H\x1b[2J";
+    row_ = column_ = 0;
+    clear_first_ = false;
 }
 
 std::string TerminalScreen::frame(std::span<const uint8_t, video_buffer_bytes> video, CursorPosition cursor,
                                   std::span<const WindowScroll> scrolls) {
     std::string out;
     if (clear_first_) {
-        out += "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
-        look_ = no_look;
-        row_ = column_ = 0;
-        clear_first_ = false;
+        clear(video, out);
     } else {
         for (const auto& scroll : scrolls) replay(scroll, out);
     }

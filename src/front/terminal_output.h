@@ -7,16 +7,9 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/virtual_pc.h"
 
 namespace selfdoc {
-
-// One window scroll that the PC performed, to be replayed as a terminal scroll.
-struct WindowScroll {
-    bool up = true;         // lines move up, new ones come in at the bottom
-    uint8_t lines = 1;      // 0 clears the window (nothing to replay)
-    ScreenWindow window;
-    uint8_t fill_attribute = 0x07;
-};
 
 // How attributes show: the colour adapter's 16 colours with blink, or the monochrome adapter's looks.
 enum class AttributeStyle : uint8_t { colour, monochrome };
@@ -44,6 +37,7 @@ private:
     static constexpr int no_look = -1;
     static constexpr int cell_count = screen_rows * screen_columns;
 
+    void clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
     void replay(const WindowScroll& scroll, std::string& out);
     void move_to(int row, int column, std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
     void set_look(uint8_t attribute, std::string& out);

@@ -35,11 +35,11 @@ void scroll_video(Video& v, const WindowScroll& s) {
     const int height = w.bottom - w.top + 1;
     for (int k = 0; k < height; ++k) {
         const int r = s.up ? w.top + k : w.bottom - k;
-        const int from = s.up ? r + s.lines : r - s.lines;
+        const int from = s.up ? r + s.count : r - s.count;
         for (int c = w.left; c <= w.right; ++c) {
-            const bool blank = s.lines == 0 || (s.up ? from > w.bottom : from < w.top);
+            const bool blank = s.count == 0 || (s.up ? from > w.bottom : from < w.top);
             v[(r * 80 + c) * 2] = blank ? ' ' : v[(from * 80 + c) * 2];
-            v[(r * 80 + c) * 2 + 1] = blank ? s.fill_attribute : v[(from * 80 + c) * 2 + 1];
+            v[(r * 80 + c) * 2 + 1] = blank ? s.fill : v[(from * 80 + c) * 2 + 1];
         }
     }
 }
@@ -97,10 +97,10 @@ TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
             for (int k = static_cast<int>(random() % 3); k > 0; --k) {
                 WindowScroll s;
                 s.up = random() % 2;
-                s.lines = static_cast<uint8_t>(random() % 4);
+                s.count = static_cast<uint8_t>(random() % 4);
                 s.window = {static_cast<uint8_t>(random() % 3), static_cast<uint8_t>(random() % 2 ? 0 : 5),
                             static_cast<uint8_t>(22 + random() % 3), 79};
-                s.fill_attribute = static_cast<uint8_t>(random());
+                s.fill = static_cast<uint8_t>(random());
                 scroll_video(v, s);
                 scrolls.push_back(s);
             }
@@ -152,7 +152,7 @@ TEST(TerminalOutput, OneLineScrollCostsTheNewLineAndAFewControlBytes) {
         put_text(v, r, 30, "red", 0x1C);
     }
     term.feed(screen.frame(v, {24, 79}, {}));
-    const WindowScroll step{true, 1, {1, 0, 23, 79}, 0x1F};
+    const WindowScroll step{{1, 0, 23, 79}, 1, true, 0x1F};
     scroll_video(v, step);
     put_text(v, 23, 0, line(24), 0x1F);
     put_text(v, 23, 30, "red", 0x1C);

@@ -1,0 +1,33 @@
+// The terminal front end: the viewer on the virtual PC, shown on the terminal of standard input and output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/document_image.h"
+#include "front/terminal_modes.h"
+
+namespace selfdoc {
+
+struct TerminalOptions {
+    std::string printer_command = "lp";  // receives printer output on its standard input
+};
+
+// What the front end found about its output.
+struct TerminalKind {
+    bool is_terminal = false;  // standard input and output are both terminals
+    TerminalSize size;
+    int colours = 0;           // terminfo "colors"
+};
+
+inline constexpr uint8_t refused_video_mode = 0;  // a mode the viewer does not accept
+
+// 3 for a colour terminal of at least 80x25, 7 for one without colours, else the refused mode.
+uint8_t video_mode_for(const TerminalKind& kind);
+// The line for standard error that says why the viewer could not show its page.
+std::string refusal_message(const TerminalKind& kind);
+
+// Runs the viewer on `document` until it ends; the result is the exit code (always 0).
+int view_in_terminal(DocumentImage& document, const TerminalOptions& options);
+
+}  // namespace selfdoc
