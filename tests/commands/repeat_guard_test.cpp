@@ -1,0 +1,72 @@
+// Documents whose commands would redraw the same page without end: the viewer waits for a key instead.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_scenarios.h"
+#include "documents.h"
+
+namespace selfdoc {
+namespace {
+
+using test::lines_with;
+using test::padded;
+using test::row_text;
+using test::run_document;
+
+// A run that moves the view on every pass stops after line_count + 24 drawings in a row with no
+// key read: the cases that swing between two views stop on the one that the count's parity gives.
+struct RepeatCase {
+    const char* name;
+    int lines;
+    std::map<int, std::string> replaced;
+    std::string keys;
+    int16_t top_line;     // where the view stands while the viewer waits
+    int row;              // a row of the page drawn to its end
+    std::string shown;
+};
+
+TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
+    const RepeatCase cases[] = {
+        {"T in the first line", 30, {{0, "~/Tfirst"}}, "", 0, 23, "Line 22"},
+        {"T after going home again", 30, {{0, "~/Tfirst"}}, "<PgDn> <Home>", 0, 1, "first"},
+        {"D on a 10-line document", 10, {{2, "~/Dtwo"}}, "", 0, 3, "two"},
+        {"D on the last page", 40, {{30, "~/D"}}, "<End>", 17, 23, "Line 39"},
+        {"U on line 0", 30, {{0, "~/Uzero"}}, "", 0, 1, "zero"},
+        {"U on the first page after a key", 30, {{5, "~/Ufive"}}, "<Down> <Up>", 0, 6, "five"},
+        {"a search that finds its own line", 60, {{3, "~/{self}"}}, "", 3, 2, "Line 4"},
+        {"searches that send the view back and forth", 30,
+         {{0, "alpha ~/{beta}"}, {10, "beta ~/{alpha}"}}, "", 10, 2, "Line 11"},
+        {"a marker jump onto its own page", 30, {{0, "~#1~/1zero"}}, "", 0, 1, "zero"},
+        {"a marker jump between two places", 60, {{0, "~#1~/2"}, {30, "~#2~/1"}}, "", 30, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run_document(*lines_with(c.lines, c.replaced), c.keys);
+        EXPECT_EQ(result.end, "blocked");
+        EXPECT_EQ(result.image->get(field::top_line), c.top_line);
+        EXPECT_EQ(row_text(result, c.row), padded(c.shown));
+        EXPECT_EQ(row_text(result, 24).substr(63, 8), "Row=" + std::string(4 - std::to_string(c.top_line + 1).size(), '0') +
+                                                           std::to_string(c.top_line + 1));
+    }
+}
+
+TEST(RepeatGuard, OnlyThePassAfterARepeatIsGuarded) {
+    // The guarded pass draws the page with T doing nothing; the next key's redraw runs T again.
+    const auto result = run_document(*lines_with(60, {{0, "~/T"}, {40, "~/T"}}), "<PgDn> <PgDn>");
+    EXPECT_EQ(result.end, "blocked");
+    EXPECT_EQ(result.image->get(field::top_line), 0);
+    EXPECT_EQ(result.frames.size(), 3u);
+}
+
+TEST(RepeatGuard, ALongRunOfMovesIsNotCutShort) {
+    // Every line scrolls on: the view moves one line per redraw all the way to the last page.
+    std::map<int, std::string> every_line;
+    for (int k = 0; k < 200; ++k) every_line[k] = "~/D" + std::to_string(k);
+    const auto result = run_document(*lines_with(200, every_line), "");
+    EXPECT_EQ(result.end, "blocked");
+    EXPECT_EQ(result.image->get(field::top_line), 200 - 23);
+}
+
+}  // namespace
+}  // namespace selfdoc
