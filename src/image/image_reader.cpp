@@ -74,7 +74,8 @@ Fault check_page_counts(const ImageFile& f) {
 
 Fault check_loader_values(const ImageFile& f) {
     const uint16_t relocations = f.word_at(mz::relocations_at);
-    if (relocations != 0) return "has " + std::to_string(relocations) + " relocation entries; an image has none";
+    if (relocations != 0)
+        return "has relocations (" + std::to_string(relocations) + " entries); an image has none";
     const uint16_t cs = f.word_at(mz::initial_cs_at), ip = f.word_at(mz::initial_ip_at);
     if (cs != mz::initial_cs || ip != mz::initial_ip)
         return "entry point CS:IP is " + far_pointer(cs, ip) + ", not " + far_pointer(mz::initial_cs, mz::initial_ip);

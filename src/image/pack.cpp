@@ -39,9 +39,9 @@ uint32_t line_table_entries(std::span<const uint8_t> text) {
 TextResult title_bytes(const PackOptions& options) {
     const std::string title = options.title.value_or(std::filesystem::path(options.name).filename().string());
     auto result = cp437_from_line(title);
-    if (result.ok() && result.bytes.size() > title_limit)
-        result.error = "has " + std::to_string(result.bytes.size()) + " characters; at most 80 fit";
-    if (!result.ok()) result.error = "title " + result.error;
+    if (!result.ok()) result.error = "title, " + result.error;
+    else if (result.bytes.size() > title_limit)
+        result.error = "title has " + std::to_string(result.bytes.size()) + " characters; at most 80 fit";
     return result;
 }
 

@@ -62,7 +62,7 @@ TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
         {"last page count short", set_word(0x02, 181), "page counts do not match the file size: header says 5813 bytes, file has 5814"},
         {"last page count impossible", set_word(0x02, 512), "impossible page counts: 12 pages, 512 bytes in the last"},
         {"no pages", set_word(0x04, 0), "impossible page counts: 0 pages, 182 bytes in the last"},
-        {"relocations", set_word(0x06, 2), "has 2 relocation entries; an image has none"},
+        {"relocations", set_word(0x06, 2), "has relocations (2 entries); an image has none"},
         {"wrong CS", set_word(0x16, 0), "entry point CS:IP is 0000:0100, not FFF0:0100"},
         {"wrong IP", set_word(0x14, 0x0000), "entry point CS:IP is FFF0:0000, not FFF0:0100"},
         {"wrong SP", set_word(0x10, 0x1000), "stack SS:SP is FFF0:1000, not FFF0:FFFE"},

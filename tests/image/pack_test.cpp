@@ -158,7 +158,7 @@ TEST(Pack, TitleThatCannotBeShownIsRefused) {
     EXPECT_EQ(pack_document(bytes_of("x\n"), options).error, "A.TXT: title has 81 characters; at most 80 fit");
     options.title = "5 \xE2\x82\xAC";
     EXPECT_EQ(pack_document(bytes_of("x\n"), options).error,
-              "A.TXT: title column 3: U+20AC \"\xE2\x82\xAC\" has no CP437 character");
+              "A.TXT: title, column 3: U+20AC \"\xE2\x82\xAC\" has no CP437 character");
 }
 
 // The banner's lines, trailing spaces removed, and what follows its last CR LF.
