@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,7 +51,7 @@ struct PlayResult {
 PlayResult play(const DocumentImage& document, const PlayOptions& options);
 
 // The same with `program` in place of the viewer's start_viewer (for tests of the player itself).
-using Program = void (*)(Viewer&);
+using Program = std::function<void(Viewer&)>;
 PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program);
 
 // Video memory as 25 lines of 80 characters: CP437 shown as Unicode, NUL as a space.

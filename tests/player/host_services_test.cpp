@@ -1,0 +1,103 @@
+// The player's host side: a started command's output on the virtual screen, printer output, files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "front/player.h"
+#include "support/document.h"
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lays out a DOS exec call in the segment: the program path, the tail "/C text" and the block.
+void exec_command(Viewer& v, std::string_view program, std::string_view text) {
+    const std::string tail = "/C " + std::string(text);
+    for (size_t i = 0; i < program.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x3000 + i), static_cast<uint8_t>(program[i]));
+    v.image.set_byte(static_cast<uint16_t>(0x3000 + program.size()), 0);
+    v.image.set_byte(0x3200, static_cast<uint8_t>(tail.size()));
+    for (size_t i = 0; i < tail.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x3201 + i), static_cast<uint8_t>(tail[i]));
+    v.image.set_byte(static_cast<uint16_t>(0x3201 + tail.size()), '\r');
+    v.image.set_word(0x3100, 0);
+    v.image.set_word(0x3102, 0x3200);
+    v.image.set_word(0x3104, v.pc.program_segment());
+    v.pc.exec_program(v.at(0x3000), v.at(0x3100));
+}
+
+FarPointer put_name(Viewer& v, std::string_view name) {
+    for (size_t i = 0; i < name.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
+    v.image.set_byte(static_cast<uint16_t>(0x4000 + name.size()), 0);
+    return v.at(0x4000);
+}
+
+class HostServices : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vpc-play-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string contents(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir_;
+    std::unique_ptr<DocumentImage> doc_ = test::make_document("x\n");
+};
+
+TEST_F(HostServices, CommandTextReachesTheShellWholeAndItsOutputLandsOnTheScreen) {
+    const std::string out = (dir_ / "out").string();
+    const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > " + out + "; echo err >&2";
+    const PlayResult r = play_program(*doc_, PlayOptions{}, [&](Viewer& v) {
+        v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
+        v.pc.set_cursor(0, 0);
+        exec_command(v, "/bin/sh", text);
+        v.pc.exit_program(0);
+    });
+    EXPECT_EQ(r.commands, std::vector<std::string>{"/C " + text});
+    EXPECT_EQ(contents("out"), "a  b\n");
+    EXPECT_EQ(r.screen[0].substr(0, 4), "one ");
+    EXPECT_EQ(r.screen[1].substr(0, 8), "twoq'>x ");
+    EXPECT_EQ(r.screen[2].substr(0, 4), "err ");
+    EXPECT_EQ(r.cursor, (CursorPosition{3, 0}));
+    EXPECT_EQ(r.attribute_at(1, 2), 0x1F);
+}
+
+TEST_F(HostServices, PrinterCommandReceivesTheBytesOnClose) {
+    PlayOptions options;
+    options.printer_command = "cat > '" + (dir_ / "printed").string() + "'";
+    const std::string text("page one\r\n\x0Cpage two~1E\r\n", 24);
+    const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
+        const auto handle = v.pc.create_file(put_name(v, "lpt2"));
+        ASSERT_TRUE(handle);
+        for (size_t i = 0; i < text.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x5000 + i), static_cast<uint8_t>(text[i]));
+        v.pc.write_file(*handle, v.at(0x5000), static_cast<uint16_t>(text.size()));
+        v.pc.close_file(*handle);
+        v.pc.exit_program(0);
+    });
+    EXPECT_EQ(contents("printed"), text);
+    ASSERT_EQ(r.written.size(), 1u);
+    EXPECT_EQ(r.written[0].name, "lpt2");
+    EXPECT_EQ(r.written[0].bytes, text.size());
+}
+
+TEST_F(HostServices, EnvironmentReachesTheBlockInOrder) {
+    PlayOptions options;
+    options.environment = {"A=1", "COMSPEC=/bin/sh"};
+    std::string block;
+    (void)play_program(*doc_, options, [&](Viewer& v) {
+        const uint16_t segment = v.image.get(psp::environment_segment);
+        for (uint16_t i = 0; i < 22; ++i) block += static_cast<char>(v.pc.read_memory({segment, i}));
+        v.pc.exit_program(0);
+    });
+    EXPECT_EQ(block, std::string("A=1\0COMSPEC=/bin/sh\0\0\0", 22));
+}
+
+}  // namespace
+}  // namespace selfdoc

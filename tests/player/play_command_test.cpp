@@ -1,0 +1,90 @@
+// selfdoc play on the command line: exit codes, options and outputs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "player/json_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status;
+    std::string out;
+};
+
+// Runs the selfdoc binary through the shell, standard error dropped.
+CommandRun selfdoc(const std::string& arguments) {
+    const std::string command = std::string(SELFDOC_BINARY) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class PlayCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vpc-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        text_ = (dir_ / "doc.txt").string();
+        std::ofstream(text_) << "Hello world\nsecond line\n";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    std::string text_;
+};
+
+TEST_F(PlayCommand, PrintsTheFinalScreenAsText) {
+    const CommandRun run = selfdoc("play " + text_ + " --keys '<Down> <Esc>'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Hello world"), std::string::npos);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 25);
+}
+
+TEST_F(PlayCommand, JsonWithModeEnvAndTickLimit) {
+    const CommandRun run = selfdoc("play " + text_ + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys ''");
+    ASSERT_EQ(run.status, 0);
+    const auto json = selfdoc::test::JsonReader(run.out).read();
+    ASSERT_TRUE(json) << run.out;
+    EXPECT_EQ((*json)["end"].text, "blocked");
+    EXPECT_EQ((*json)["screen"].items.size(), 25u);
+}
+
+TEST_F(PlayCommand, ExitCodesForUsageAndBadInput) {
+    struct Case {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"play --help", 0},
+        {"play", 1},
+        {"play " + text_ + " --keys '<Nope>'", 1},
+        {"play " + text_ + " --mode 256", 1},
+        {"play " + text_ + " --mode x3", 1},
+        {"play " + text_ + " --max-ticks -1", 1},
+        {"play " + text_ + " --env NOEQUALS", 1},
+        {"play " + text_ + " --keys", 1},
+        {"play " + text_ + " --frobnicate", 1},
+        {"play " + text_ + " " + text_, 1},
+        {"play " + (dir_ / "missing.txt").string() + " --keys ''", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(selfdoc(c.arguments).status, c.status) << c.arguments;
+}
+
+TEST_F(PlayCommand, BadImageIsBadInput) {
+    const std::string image = (dir_ / "bad.exe").string();
+    std::ofstream(image) << "MZ this is no image";
+    EXPECT_EQ(selfdoc("play " + image + " --keys ''").status, 2);
+}
+
+}  // namespace
