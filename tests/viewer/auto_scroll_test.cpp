@@ -99,6 +99,16 @@ TEST(AutoScroll, ABackwardRunStopsAtLineZeroAndKeysAreReadAgain) {
     EXPECT_EQ(test::status_figures(result), "Row=0024,Col=001");  // a run ending at checks leaves the bar
 }
 
+TEST(AutoScroll, ALineThatAbandonsItsDrawingEndsTheRun) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += i == 30 ? std::string("~/T\n") : "Line " + std::to_string(i) + "\n";
+    const auto result = run_keys(*test::make_document(text), "<Ctrl-S> <wait 400>");
+    EXPECT_EQ(result.end, "blocked");  // home, then the key step: the run was started by a key
+    EXPECT_EQ(result.image->get(field::top_line), 0);
+    EXPECT_EQ(row_bytes(result, 1), padded_row("Line 0"));
+    EXPECT_LT(result.ticks, 100u);  // line 30 comes in with the eighth step
+}
+
 TEST(AutoScroll, AForwardRunNeverPassesTheLastFullPage) {
     const auto result = run_keys(*test::numbered_document(30), "<Ctrl-S> <wait 400>");
     EXPECT_EQ(result.end, "ticks");

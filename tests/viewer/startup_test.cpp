@@ -72,6 +72,23 @@ TEST(Esc, BlanksRowTwentyFourAndParksTheCursor) {
     EXPECT_EQ(result.cursor, (CursorPosition{23, 0}));
 }
 
+// A drawing that hands back quit ends the program at once, with the page drawn down to it.
+TEST(QuitOutcome, EndsTheRunWithoutDrawingMore) {
+    const auto document = test::make_document("top\nab~/Wcd\nnext\n");
+    const auto quit = run_keys(*document, "<wait 5> <Esc>");  // keys typed ahead of the wait are dropped
+    EXPECT_EQ(quit.end, "exit");
+    EXPECT_EQ(row_bytes(quit, 2), padded_row("ab"));
+    EXPECT_EQ(row_bytes(quit, 3), padded_row(""));
+    EXPECT_TRUE(row_attribute_is(quit, 24, 0x17));
+    EXPECT_EQ(quit.cursor, (CursorPosition{23, 0}));
+
+    const auto goes_on = run_keys(*document, "<wait 5> x");
+    EXPECT_EQ(goes_on.end, "blocked");
+    EXPECT_EQ(row_bytes(goes_on, 2), padded_row("abcd"));
+    EXPECT_EQ(row_bytes(goes_on, 3), padded_row("next"));
+    EXPECT_EQ(test::status_figures(goes_on), "Row=0001,Col=001");
+}
+
 TEST(VideoMode, OnlyModesTwoThreeAndSevenAreAccepted) {
     struct Case { uint8_t mode; bool accepted; uint16_t segment; uint16_t port; };
     const Case cases[] = {
