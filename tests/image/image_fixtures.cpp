@@ -1,6 +1,7 @@
 // Image-file fixtures shared by the image tests.
 #include "image_fixtures.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/document_image.h"
