@@ -1,0 +1,53 @@
+// The selfdoc binary run on a pseudo-terminal, its output fed into a terminal emulator as it comes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace selfdoc::test {
+
+class PtySession {
+public:
+    // Starts SELFDOC_BINARY with `arguments` on a new terminal of `rows` x `columns`, TERM=xterm-256color,
+    // and the environment changes `environment` ("NAME=VALUE" sets, "NAME" removes).
+    PtySession(std::vector<std::string> arguments, int rows = 25, int columns = 80,
+               std::vector<std::string> environment = {});
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    void type(std::string_view bytes);
+    // Reads output until `done` holds or a generous deadline passes; returns whether it held.
+    bool wait_for(const std::function<bool()>& done);
+    // Waits for the program to end; its wait status, if it ended before the deadline.
+    std::optional<int> wait_exit();
+    void signal(int number);
+
+    const VtermScreen& screen() const { return screen_; }
+    const std::string& output() const { return output_; }  // every byte the program wrote
+    std::string row_text(int row) const;
+    // The modes of the terminal now, and as it was made.
+    termios modes() const;
+    const termios& initial_modes() const { return initial_; }
+
+private:
+    void pump(int timeout_ms);
+
+    int master_ = -1;
+    int slave_ = -1;
+    int pid_ = -1;
+    bool exited_ = false;
+    termios initial_{};
+    VtermScreen screen_;
+    std::string output_;
+};
+
+// The parts of two sets of terminal modes that a program may change.
+bool same_modes(const termios& a, const termios& b);
+
+}  // namespace selfdoc::test

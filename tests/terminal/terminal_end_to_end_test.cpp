@@ -1,0 +1,185 @@
+// The real selfdoc on a pseudo-terminal: what the terminal shows equals the virtual PC's screen, key by key.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "front/player.h"
+#include "image/host_file.h"
+#include "image/pack.h"
+#include "pty_session.h"
+#include "support/document.h"
+
+namespace selfdoc {
+namespace {
+
+// A document of coloured, wide lines, with marker 0 on line 40 and marker 1 on line 50.
+std::string fixture_text() {
+    std::string text;
+    for (int k = 0; k < 70; ++k) {
+        std::string line = "~1F";
+        if (k == 40) line += "~#0";
+        if (k == 50) line += "~#1";
+        line += "Line " + std::to_string(k) + " ~4Ered~1F plain ~2Agreen ~1F and a tail that runs on beyond forty columns";
+        if (k % 7 == 3) line += " ~CEblink~1F ~~ tilde, box \xB3\xC4\xDA and control \x01\x1B\x07 bytes";
+        text += line + "\n";
+    }
+    return text;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document_ = test::make_document(fixture_text(), "TERMINAL TEST");
+        path_ = ::testing::TempDir() + "selfdoc_terminal_" + std::to_string(getpid()) + ".exe";
+        ASSERT_EQ(write_file_bytes(path_, image_file_bytes(*document_)), "");
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    PlayResult played(const std::string& keys) const {
+        PlayOptions options;
+        options.keys = keys;
+        return play(*document_, options);
+    }
+
+    std::unique_ptr<DocumentImage> document_;
+    std::string path_;
+};
+
+// The first cell that differs between the terminal and the PC's screen, or "" when none does.
+std::string difference(const test::VtermScreen& term, const PlayResult& pc, bool with_cursor = true) {
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const auto want = test::expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
+            const auto got = term.cell(r, c);
+            if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
+                got.blink != want.blink)
+                return "cell " + std::to_string(r) + "," + std::to_string(c) + ": glyph U+" +
+                       std::to_string(uint32_t(got.glyph)) + " fg " + std::to_string(got.foreground) + " bg " +
+                       std::to_string(got.background) + "; the PC has U+" + std::to_string(uint32_t(want.glyph)) +
+                       " fg " + std::to_string(want.foreground) + " bg " + std::to_string(want.background);
+        }
+    if (with_cursor && !(term.cursor() == pc.cursor))
+        return "cursor " + std::to_string(term.cursor().row) + "," + std::to_string(term.cursor().column) +
+               "; the PC has " + std::to_string(pc.cursor.row) + "," + std::to_string(pc.cursor.column);
+    return "";
+}
+
+bool alternate_screen_requested(const std::string& bytes) {
+    for (const char* s : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
+        if (bytes.find(s) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
+    struct Step {
+        const char* script;  // the key as `selfdoc play` names it
+        const char* bytes;   // the key as a terminal sends it
+    };
+    const Step steps[] = {{"", ""}, {"<PgDn>", "\x1b[6~"}, {"<Down>", "\x1b[B"}, {"<Right>", "\x1b[C"},
+                          {"F", "F"}, {"<Esc>", "\x1b"}, {"<Up>", "\x1bOA"}, {"<Left>", "\x1b[D"}};
+    test::PtySession session({"view", path_});
+    std::string script;
+    for (const auto& step : steps) {
+        script += std::string(" ") + step.script;
+        const PlayResult expected = played(script);
+        session.type(step.bytes);
+        session.wait_for([&] { return difference(session.screen(), expected).empty(); });
+        ASSERT_EQ(difference(session.screen(), expected), "") << "after" << script;
+    }
+    session.type("\x1b");
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false), "") << "the last page stays";
+    EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_FALSE(alternate_screen_requested(session.output()));
+    EXPECT_FALSE(session.screen().alternate_screen_seen());
+}
+
+TEST_F(TerminalEndToEnd, CtrlSAltSAndF10ReachTheViewer) {
+    test::PtySession session({path_});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    session.type("\x1b[21~");  // F10: marker 0 on line 40
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<F10>")).empty(); }));
+    for (const char* start : {"\x13", "\x1bs"}) {  // Ctrl+S, then Alt+S: the page scrolls by itself
+        session.type("\x1b[H");                   // Home: stops a run, back to line 0
+        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+        const std::string top_row = session.row_text(1);
+        session.type(start);
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(1) != top_row; }))
+            << "the view does not move after " << ::testing::PrintToString(std::string(start));
+    }
+}
+
+TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
+    test::PtySession session({"view", path_}, 24, 70);
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
+    EXPECT_NE(session.output().find("selfdoc: the terminal is 70x24; the viewer needs at least 80x25"),
+              std::string::npos);
+    EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
+}
+
+TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        test::PtySession session({"view", path_});
+        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+        ASSERT_FALSE(test::same_modes(session.modes(), session.initial_modes())) << "raw while it runs";
+        session.signal(signal);
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "signal " << signal;
+        EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << "signal " << signal;
+        EXPECT_TRUE(session.screen().cursor_visible());
+        EXPECT_GE(session.screen().cursor().row, 24);
+    }
+}
+
+TEST_F(TerminalEndToEnd, StopAndContinueHandBackTheTerminalAndRepaint) {
+    test::PtySession session({"view", path_});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }));
+    session.type("\x1b[2J");  // the terminal is used meanwhile; the pty echoes this back as text
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for([&] { return !test::same_modes(session.modes(), session.initial_modes()); }));
+    session.type("\x1b[6~");
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<PgDn>")).empty(); }))
+        << difference(session.screen(), played("<PgDn>"));
+}
+
+TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
+    std::string text;
+    for (int k = 0; k < 40; ++k) text += "~1FLine " + std::to_string(k) + (k == 30 ? "~#1~/X{stty -a; echo ran-the-command}" : "") + "\n";
+    const auto document = test::make_document(text, "COMMAND TEST");
+    const std::string path = ::testing::TempDir() + "selfdoc_command_" + std::to_string(getpid()) + ".exe";
+    ASSERT_EQ(write_file_bytes(path, image_file_bytes(*document)), "");
+    PlayOptions options;
+    options.environment = {"COMSPEC=/bin/sh"};
+    test::PtySession session({"view", path}, 25, 80, {"COMSPEC=/bin/sh"});
+    options.keys = "";
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), play(*document, options)).empty(); }));
+    session.type("\x1bOP");  // F1: the marker on the command's line
+    ASSERT_TRUE(session.wait_for([&] { return session.output().find("Press any key to continue") != std::string::npos; }));
+    const std::string& out = session.output();
+    const size_t ran = out.find("ran-the-command");
+    ASSERT_NE(ran, std::string::npos);
+    EXPECT_LT(ran, out.find("Press any key to continue")) << "the prompt comes below the command's output";
+    EXPECT_NE(out.find(" icanon"), std::string::npos) << out;
+    EXPECT_EQ(out.find("-icanon"), std::string::npos) << "the command got the raw modes";
+    EXPECT_EQ(out.find("-echo "), std::string::npos);
+    session.type("x");
+    options.keys = "<F1> x";
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), play(*document, options)).empty(); }))
+        << difference(session.screen(), play(*document, options));
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace selfdoc
