@@ -3,4 +3,4 @@
 set -euo pipefail
 build=${1:-build}
 command -v less >/dev/null || { echo "compare.sh: less is not installed (apt-get install less)" >&2; exit 1; }
-exec "$build/selfdoc_bench" --benchmark_filter='^(Terminal_|Search|Marker|Player)' --benchmark_counters_tabular=true
+exec "$build/selfdoc_bench" --benchmark_filter='^(Terminal_|BM_FailedSearch|BM_MarkerJump|Player_)' --benchmark_counters_tabular=true
