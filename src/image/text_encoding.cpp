@@ -75,6 +75,16 @@ size_t plain_run_end(std::span<const uint8_t> in, size_t pos, bool utf8) {
     return pos;
 }
 
+// Takes the LF or CR LF at `pos` and appends CR LF; false, taking nothing, for a CR without its LF.
+bool take_line_end(std::span<const uint8_t> in, size_t& pos, std::vector<uint8_t>& out) {
+    const bool crlf = in[pos] == '\r';
+    if (crlf && (pos + 1 == in.size() || in[pos + 1] != '\n')) return false;
+    pos += crlf ? 2 : 1;
+    out.push_back('\r');
+    out.push_back('\n');
+    return true;
+}
+
 bool starts_with_bom(std::span<const uint8_t> in) {
     return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
 }
@@ -102,15 +112,11 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
         at.column += run_end - pos;
         pos = run_end;
         if (pos == input.size()) break;
-        const uint8_t raw = input[pos];
-        if (raw == '\r' && (pos + 1 == input.size() || input[pos + 1] != '\n')) {
-            result.error = "line " + std::to_string(at.line) + ": a carriage return without a line feed";
-            return result;
-        }
-        if (raw == '\r' || raw == '\n') {
-            pos += raw == '\r' ? 2 : 1;
-            out.push_back('\r');
-            out.push_back('\n');
+        if (input[pos] == '\r' || input[pos] == '\n') {
+            if (!take_line_end(input, pos, out)) {
+                result.error = "line " + std::to_string(at.line) + ": a carriage return without a line feed";
+                return result;
+            }
             at = {at.line + 1, 1};
             continue;
         }
