@@ -1,0 +1,76 @@
+// The built-in tour: it packs, every topic is one page reached by its F key, and its demonstrations act.
+#include <gtest/gtest.h>
+
+#include "front/player.h"
+#include "front/sample_document.h"
+
+namespace selfdoc {
+namespace {
+
+PlayResult tour(const std::string& keys) {
+    const auto loaded = sample_document();
+    EXPECT_NE(loaded.image, nullptr) << loaded.error;
+    PlayOptions options;
+    options.keys = keys;
+    return play(*loaded.image, options);
+}
+
+int16_t top_line(const PlayResult& r) { return r.image->get(field::top_line); }
+int16_t column_offset(const PlayResult& r) { return r.image->get(field::column_offset); }
+
+TEST(SampleDocument, OpensOnItsMenuWithItsOwnTitleAndKeyHelp) {
+    const auto r = tour("");
+    EXPECT_EQ(r.end, "blocked");
+    EXPECT_NE(r.screen[0].find("selfdoc: a guided tour"), std::string::npos) << r.screen[0];
+    EXPECT_NE(r.screen[24].find("F1-F9=Topics F10=Menu"), std::string::npos) << r.screen[24];
+    EXPECT_NE(r.screen[11].find("F1   The keys"), std::string::npos) << r.screen[11];
+    EXPECT_EQ(r.attribute_at(1, 0), 0x1F);
+}
+
+TEST(SampleDocument, EachFunctionKeyOpensItsTopicAsOnePage) {
+    for (int topic = 1; topic <= 8; ++topic) {
+        SCOPED_TRACE(topic);
+        const auto jumped = tour("<F" + std::to_string(topic) + ">");
+        EXPECT_EQ(top_line(jumped), 23 * topic);
+        EXPECT_EQ(column_offset(jumped), 0);
+        const std::string heading = std::to_string(topic) + ". ";
+        EXPECT_NE(jumped.screen[0].find("selfdoc tour: " + heading), std::string::npos) << jumped.screen[0];
+        EXPECT_NE(jumped.screen[1].find("═══ " + heading), std::string::npos) << jumped.screen[1];
+        if (topic <= 6) {  // topic 6 waits for a key of its own
+            std::string pages;
+            for (int k = 0; k < topic; ++k) pages += "<PgDn> <wait 1> ";
+            EXPECT_EQ(top_line(tour(pages)), 23 * topic) << "PgDn turns topic by topic";
+        }
+    }
+    EXPECT_EQ(top_line(tour("<F5> <F10>")), 0);
+}
+
+TEST(SampleDocument, TheScrollingTopicScrollsAndAKeyStopsIt) {
+    const auto running = tour("<F9> <wait 100>");
+    EXPECT_GT(top_line(running), 23 * 9);
+    EXPECT_EQ(top_line(tour("<F9> <wait 40> <F10>")), 0);
+}
+
+TEST(SampleDocument, TheHoldingTopicLetsOnlyFunctionKeysAndEscAct) {
+    EXPECT_EQ(top_line(tour("<F7> <PgDn> <Down>")), 23 * 7);
+    EXPECT_EQ(top_line(tour("<F7> <F8>")), 23 * 8);
+    EXPECT_EQ(top_line(tour("<F7> <F8> <PgUp>")), 23 * 7) << "the next topic releases the keys";
+}
+
+TEST(SampleDocument, TheWaitingTopicStopsAtItsWaitUntilAKey) {
+    // The wait drops keys typed ahead, so the answer comes a tick later.
+    const auto waiting = tour("<F6>");
+    const auto answered = tour("<F6> <wait 1> x");
+    int waiting_rows = 0, answered_rows = 0;
+    for (int r = 1; r < 24; ++r) {
+        waiting_rows += waiting.screen[r].find_first_not_of(' ') != std::string::npos;
+        answered_rows += answered.screen[r].find_first_not_of(' ') != std::string::npos;
+    }
+    EXPECT_LT(waiting_rows, answered_rows);
+    EXPECT_NE(answered.screen[5].find("The answer is [             ]. Press"), std::string::npos)
+        << "hidden text keeps its columns: " << answered.screen[5];
+    EXPECT_EQ(tour("<F6> <wait 1> <Esc>").end, "exit");
+}
+
+}  // namespace
+}  // namespace selfdoc
