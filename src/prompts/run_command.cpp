@@ -30,6 +30,7 @@ uint16_t image_paragraphs(const DocumentImage& image) {
     return static_cast<uint16_t>((end + 15) / 16);
 }
 
+// "/C ", the interpreter's switch for running one command, opens every tail.
 void write_tail_prefix(DocumentImage& image) {
     const uint16_t tail = field::command_tail.address;
     image.set_byte(tail, '/');
