@@ -41,7 +41,7 @@ bool same_modes(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtySession::PtySession(std::vector<std::string> arguments, int rows, int columns,
+PtySession::PtySession(std::string program, std::vector<std::string> arguments, int rows, int columns,
                        std::vector<std::string> environment)
     : initial_(cooked_modes()), screen_(rows, columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
@@ -62,11 +62,10 @@ PtySession::PtySession(std::vector<std::string> arguments, int rows, int columns
             else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
         }
         std::vector<char*> argv;
-        std::string binary = SELFDOC_BINARY;
-        argv.push_back(binary.data());
+        argv.push_back(program.data());
         for (auto& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
 }

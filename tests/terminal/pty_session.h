@@ -16,7 +16,11 @@ public:
     // Starts SELFDOC_BINARY with `arguments` on a new terminal of `rows` x `columns`, TERM=xterm-256color,
     // and the environment changes `environment` ("NAME=VALUE" sets, "NAME" removes).
     PtySession(std::vector<std::string> arguments, int rows = 25, int columns = 80,
-               std::vector<std::string> environment = {});
+               std::vector<std::string> environment = {})
+        : PtySession(SELFDOC_BINARY, std::move(arguments), rows, columns, std::move(environment)) {}
+    // The same with another program, such as a native executable that selfdoc pack wrote.
+    PtySession(std::string program, std::vector<std::string> arguments, int rows, int columns,
+               std::vector<std::string> environment);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

@@ -1,0 +1,88 @@
+// selfdoc pack --native: the executable it writes shows its own document; a bad payload is handled safely.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "front/player.h"
+#include "image/document_file.h"
+#include "image/host_file.h"
+#include "image/native_image.h"
+#include "pty_session.h"
+
+namespace selfdoc {
+namespace {
+
+class NativeExecutable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string base = ::testing::TempDir() + "selfdoc_native_" + std::to_string(getpid());
+        text_ = base + ".txt";
+        exe_ = base + ".bin";
+        ASSERT_EQ(write_file_bytes(text_, std::vector<uint8_t>(text.begin(), text.end())), "");
+        const std::string command = std::string(SELFDOC_BINARY) + " pack --native " + text_ + " -o " + exe_;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override {
+        std::remove(text_.c_str());
+        std::remove(exe_.c_str());
+    }
+
+    // The first page of `file` as the virtual PC shows it.
+    static PlayResult first_page(const std::string& file) {
+        const auto loaded = load_document_file(file);
+        EXPECT_NE(loaded.image, nullptr) << loaded.error;
+        return play(*loaded.image, {});
+    }
+    static bool shows(const test::PtySession& session, const PlayResult& pc) {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                if (session.screen().cell(r, c).glyph != test::expected_colour_cell(pc.character_at(r, c), 0).glyph)
+                    return false;
+        return true;
+    }
+    // Overwrites the bytes at `offset` from the end of the executable.
+    void patch_from_end(size_t offset, std::vector<uint8_t> bytes) {
+        auto file = read_file_bytes(exe_).bytes;
+        std::copy(bytes.begin(), bytes.end(), file.end() - static_cast<ptrdiff_t>(offset));
+        ASSERT_EQ(write_file_bytes(exe_, file), "");
+    }
+
+    static constexpr std::string_view text = "~1EA native document\nits second line\n";
+    std::string text_, exe_;
+};
+
+TEST_F(NativeExecutable, ShowsTheDocumentItCarries) {
+    test::PtySession session(exe_, {}, 25, 80, {});
+    EXPECT_TRUE(session.wait_for([&] { return shows(session, first_page(text_)); })) << session.row_text(1);
+    session.type("\x1b");
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(NativeExecutable, ABadTrailerIsIgnoredAndTheSampleShown) {
+    patch_from_end(4, {0x01, 0x00, 0x00, 0x00});  // the payload length no longer fits the file
+    test::PtySession session(exe_, {}, 25, 80, {});
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(0).find("selfdoc: a guided tour") != std::string::npos; }))
+        << session.row_text(0);
+}
+
+TEST_F(NativeExecutable, AFaultyCarriedImageIsRefusedWithAMessage) {
+    // The image's last bytes are its LineTable: its final entry no longer points at the text's end.
+    patch_from_end(native_trailer_bytes + 2, {0xFF, 0xFF});
+    test::PtySession session(exe_, {}, 25, 80, {});
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << session.output();
+    EXPECT_NE(session.output().find(exe_), std::string::npos) << session.output();
+}
+
+TEST_F(NativeExecutable, ViewOfANativeExecutableShowsItsDocument) {
+    test::PtySession session({"view", exe_});
+    EXPECT_TRUE(session.wait_for([&] { return shows(session, first_page(text_)); })) << session.row_text(1);
+}
+
+}  // namespace
+}  // namespace selfdoc
