@@ -24,21 +24,22 @@ struct RepeatCase {
     int16_t top_line;     // where the view stands while the viewer waits
     int row;              // a row of the page drawn to its end
     std::string shown;
+    uint16_t abandoned;   // drawings given up or ended by a request since the last key read
 };
 
 TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
     const RepeatCase cases[] = {
-        {"T in the first line", 30, {{0, "~/Tfirst"}}, "", 0, 23, "Line 22"},
-        {"T after going home again", 30, {{0, "~/Tfirst"}}, "<PgDn> <Home>", 0, 1, "first"},
-        {"D on a 10-line document", 10, {{2, "~/Dtwo"}}, "", 0, 3, "two"},
-        {"D on the last page", 40, {{30, "~/D"}}, "<End>", 17, 23, "Line 39"},
-        {"U on line 0", 30, {{0, "~/Uzero"}}, "", 0, 1, "zero"},
-        {"U on the first page after a key", 30, {{5, "~/Ufive"}}, "<Down> <Up>", 0, 6, "five"},
-        {"a search that finds its own line", 60, {{3, "~/{self}"}}, "", 3, 2, "Line 4"},
+        {"T in the first line", 30, {{0, "~/Tfirst"}}, "", 0, 23, "Line 22", 1},
+        {"T after going home again", 30, {{0, "~/Tfirst"}}, "<PgDn> <Home>", 0, 1, "first", 1},
+        {"D on a 10-line document", 10, {{2, "~/Dtwo"}}, "", 0, 3, "two", 1},
+        {"D on the last page", 40, {{30, "~/D"}}, "<End>", 17, 23, "Line 39", 1},
+        {"U on line 0", 30, {{0, "~/Uzero"}}, "", 0, 1, "zero", 1},
+        {"U on the first page after a key", 30, {{5, "~/Ufive"}}, "<Down> <Up>", 0, 6, "five", 0},
+        {"a search that finds its own line", 60, {{3, "~/{self}"}}, "", 3, 2, "Line 4", 2},
         {"searches that send the view back and forth", 30,
-         {{0, "alpha ~/{beta}"}, {10, "beta ~/{alpha}"}}, "", 10, 2, "Line 11"},
-        {"a marker jump onto its own page", 30, {{0, "~#1~/1zero"}}, "", 0, 1, "zero"},
-        {"a marker jump between two places", 60, {{0, "~#1~/2"}, {30, "~#2~/1"}}, "", 30, 1, ""},
+         {{0, "alpha ~/{beta}"}, {10, "beta ~/{alpha}"}}, "", 10, 2, "Line 11", 31 + 24},
+        {"a marker jump onto its own page", 30, {{0, "~#1~/1zero"}}, "", 0, 1, "zero", 31 + 24},
+        {"a marker jump between two places", 60, {{0, "~#1~/2"}, {30, "~#2~/1"}}, "", 30, 1, "", 61 + 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,6 +47,7 @@ TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
         EXPECT_EQ(result.end, "blocked");
         EXPECT_EQ(result.image->get(field::top_line), c.top_line);
         EXPECT_EQ(row_text(result, c.row), padded(c.shown));
+        EXPECT_EQ(result.image->get(field::abandoned_drawings), c.abandoned);
         EXPECT_EQ(row_text(result, 24).substr(63, 8), "Row=" + std::string(4 - std::to_string(c.top_line + 1).size(), '0') +
                                                            std::to_string(c.top_line + 1));
     }
