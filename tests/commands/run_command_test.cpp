@@ -53,6 +53,17 @@ TEST_F(RunCommand, TheCommandsOutputShowsFromTheTopLeftAndTheMessageBehindIt) {
     EXPECT_EQ(result.frames[0][2], padded(press_key));
 }
 
+TEST_F(RunCommand, WithDirectOutputTheCommandWritesWhereTheCursorStood) {
+    // After a status bar drawn straight into video memory the BIOS cursor rests on row 23, column 0;
+    // the top-left position then only moves the direct output's cell.
+    const auto result = run_document(*lines_with(60, {{30, "~/X{echo hi}"}}), "s <Down> <PgDn> x", with_comspec);
+    ASSERT_EQ(result.frames.size(), 5u);  // at the start, after s, after Down, at the message, at the end
+    const ScreenText& message_screen = result.frames[3];
+    for (int row = 0; row < 22; ++row) EXPECT_EQ(message_screen[row], padded("")) << row;
+    EXPECT_EQ(message_screen[22], padded("hi"));  // written on row 23; the message scrolled it up
+    EXPECT_EQ(message_screen[24], padded(press_key));
+}
+
 TEST_F(RunCommand, BelowTheFirstPageTheKeyGoesToTheTop) {
     const auto result = run_document(*lines_with(60, {{30, "~/X{:}"}}), "<PgDn> x", with_comspec);
     EXPECT_EQ(result.commands, std::vector<std::string>{"/C :"});
