@@ -12,7 +12,7 @@ constexpr uint8_t escape = 0x1B;
 CommandResult wait_command(Viewer& v, uint16_t letter, uint8_t) {
     while (v.pc.peek_key()) (void)v.pc.read_key();
     const KeyPress key = v.pc.read_key();
-    note_key_read(v.image);
+    note_key_read(v.image);  // a page that waits here repeats only while keys come, and Esc ends it
     const auto next = static_cast<uint16_t>(letter + 1);
     if (key.character == escape) return {RenderOutcome::quit, next};
     return go_on(next);

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "commands/braced_text.h"
-#include "commands/repeat_guard.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
@@ -103,8 +102,7 @@ uint16_t run_command(Viewer& v, uint16_t position) {
     const std::optional<FarPointer> comspec = find_comspec(v);
     if (fits && comspec) start_interpreter(v, *comspec);
     v.pc.print_string(v.at(field::press_key_message.address));
-    (void)v.pc.read_key();
-    note_key_read(v.image);
+    (void)v.pc.read_key();  // not a key read for the repeat guard: no key here can end a repeating page
     return text.next;
 }
 

@@ -70,5 +70,16 @@ TEST(RepeatGuard, ALongRunOfMovesIsNotCutShort) {
     EXPECT_EQ(result.image->get(field::top_line), 200 - 23);
 }
 
+TEST(RepeatGuard, KeysAtACommandsMessageDoNotKeepItsPageRepeating) {
+    // X at the top, then a marker jump that finds nothing: each X's key brings the same page back.
+    // The run of 27 (line_count + 24) drawings with no key read by the main loop holds 14 starts.
+    std::string keys;
+    for (int k = 0; k < 40; ++k) keys += "x ";
+    const auto result = test::run_document(*test::make_document("~/X{:}\n~/2\n"), keys, {"COMSPEC=/bin/sh"});
+    EXPECT_EQ(result.end, "blocked");
+    EXPECT_EQ(result.commands.size(), 14u);
+    EXPECT_NE(test::row_text(result, 0).find("TEST DOCUMENT"), std::string::npos);  // the page, not the message
+}
+
 }  // namespace
 }  // namespace selfdoc
