@@ -36,7 +36,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F    ~1EPgDn  PgUp~1F        the next or the previous page of 23 lines
 ~1F    ~1E↓  ↑~1F              one line on or back
-~1F    ~1E→  ←~1F              20 columns sideways and back (try it on the line below)
+~1F    ~1E→  ←~1F              20 columns sideways and back (try the wide line below)
 ~1F    ~1EHome  End~1F         the first page, the last page
 ~1F    ~1EF1 ... F10~1F        jump to the document's markers 1 ... 9 and 0
 ~1F    ~1EF~1F                 find a phrase; capitals do not matter
@@ -50,9 +50,9 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F  A wide line: → this one goes on past the right edge of the screen, so press the Right arrow to read the rest of it, and Left to come back. ←
 ~1F
-~1F  In a prompt (F, N, T) the line editor takes ~1E← → Home End Del Bksp~1F, ~1EIns~1F
-~1F  switches insert and overwrite, ~1EEnter~1F accepts and ~1EEsc~1F gives up.
-~1F
+~1F  In a prompt (F, N, T) the line editor takes ~1E← → Del Bksp~1F; ~1EHome~1F or ~1EEnd~1F
+~1F  empties the field, ~1EIns~1F switches insert and overwrite, ~1EEnter~1F accepts and
+~1F  ~1EEsc~1F gives up.
 ~1F
 ~1F
 ~#2~1F~/R~/H{                            selfdoc tour: 2. Colours}~1E ═══ 2. Colours ════════════════════════════════════════════════════════════~1F
