@@ -20,7 +20,7 @@ std::string segment_bytes(const DocumentImage& image, uint16_t address, uint16_t
     return bytes;
 }
 
-// 100 distinct-looking bytes: "000101102..." style runs make an off-by-one visible.
+// 100 bytes of digit and letter pairs ("0a1b2c..."), so that a copy one byte off shows.
 std::string long_text() {
     std::string text;
     for (int i = 0; text.size() < 100; ++i) text += std::to_string(i % 10) + static_cast<char>('a' + i % 26);
