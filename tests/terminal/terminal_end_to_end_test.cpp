@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,22 @@ bool alternate_screen_requested(const std::string& bytes) {
     return false;
 }
 
+// Whether any SGR sequence in `bytes` sets a foreground or background colour.
+bool sends_a_colour(const std::string& bytes) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm') continue;
+        size_t p = at + 2;
+        while (p < end) {
+            const int n = std::atoi(bytes.c_str() + p);
+            if ((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) return true;
+            p = bytes.find(';', p);
+            p = p == std::string::npos || p > end ? end : p + 1;
+        }
+    }
+    return false;
+}
+
 TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
     struct Step {
         const char* script;  // the key as `selfdoc play` names it
@@ -113,6 +130,28 @@ TEST_F(TerminalEndToEnd, CtrlSAltSAndF10ReachTheViewer) {
         EXPECT_TRUE(session.wait_for([&] { return session.row_text(1) != top_row; }))
             << "the view does not move after " << ::testing::PrintToString(std::string(start));
     }
+}
+
+TEST_F(TerminalEndToEnd, TerminalWithoutColoursGetsTheMonochromeMode) {
+    test::PtySession session({"view", path_}, 25, 80, {"TERM=vt100"});
+    PlayOptions options;
+    options.video_mode = 7;
+    const PlayResult mono = play(*document_, options);
+    const auto glyphs_equal = [&] {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+                if (session.screen().cell(r, c).glyph != test::expected_colour_cell(mono.character_at(r, c), 0).glyph)
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(session.wait_for(glyphs_equal)) << session.row_text(1);
+    const auto bar = session.screen().cell(0, 0);
+    const auto text = session.screen().cell(1, 0);
+    EXPECT_TRUE(bar.reverse) << "the bars' 70h";
+    EXPECT_FALSE(text.reverse);
+    EXPECT_TRUE(text.bold) << "1Fh is bright";
+    EXPECT_EQ(text.foreground, -1) << "no colour is sent";
+    EXPECT_FALSE(sends_a_colour(session.output()));
 }
 
 TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
