@@ -31,6 +31,8 @@ public:
     // Waits for the program to end; its wait status, if it ended before the deadline.
     std::optional<int> wait_exit();
     void signal(int number);
+    // Bytes into the emulator alone, as if something else had written to the terminal.
+    void scribble(std::string_view bytes) { screen_.feed(bytes); }
 
     const VtermScreen& screen() const { return screen_; }
     const std::string& output() const { return output_; }  // every byte the program wrote

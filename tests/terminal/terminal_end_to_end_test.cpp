@@ -180,6 +180,16 @@ TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
     }
 }
 
+TEST_F(TerminalEndToEnd, ResizeRepaintsTheWholePage) {
+    test::PtySession session({"view", path_});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    session.scribble("\x1b[0m\x1b[2J\x1b[10;10Hsomething else wrote here");
+    ASSERT_FALSE(difference(session.screen(), played("")).empty());
+    session.signal(SIGWINCH);
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }))
+        << difference(session.screen(), played(""));
+}
+
 TEST_F(TerminalEndToEnd, StopAndContinueHandBackTheTerminalAndRepaint) {
     test::PtySession session({"view", path_});
     ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));

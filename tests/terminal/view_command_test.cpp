@@ -1,0 +1,56 @@
+// selfdoc view and the bare command line: usage errors, bad files, help, and no terminal to show on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "image/host_file.h"
+
+namespace selfdoc {
+namespace {
+
+struct CommandRun {
+    int exit_code;
+    std::string output;  // standard output and error
+};
+
+CommandRun run(const std::string& arguments) {
+    const std::string command = std::string(SELFDOC_BINARY) + " " + arguments + " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ViewCommand, ExitCodesAndMessages) {
+    const std::string text = ::testing::TempDir() + "selfdoc_view_text.txt";
+    ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'h', 'i', '\n'}), "");
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"view", 1, "selfdoc view: FILE is missing"},
+        {"view --bogus " + text, 1, "unknown option --bogus"},
+        {"view " + text + " " + text, 1, "one FILE only"},
+        {"view " + text + " --printer", 1, "--printer needs a command"},
+        {"view /nonexistent/doc.exe", 2, "/nonexistent/doc.exe: cannot be read"},
+        {"view --help", 0, "usage: selfdoc [view] FILE [--printer CMD]"},
+        {"--help", 0, "selfdoc pack TEXT -o OUT"},
+        {"view --printer cat " + text, 0, "Wrong video mode, cannot display text\nselfdoc: standard input and output are not a terminal"},
+        {text, 0, "Wrong video mode, cannot display text"},
+        {"", 0, "Wrong video mode, cannot display text"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = run(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+    std::remove(text.c_str());
+}
+
+}  // namespace
+}  // namespace selfdoc
