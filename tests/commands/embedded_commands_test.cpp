@@ -5,6 +5,7 @@
 
 #include "command_scenarios.h"
 #include "documents.h"
+#include "soak/checked_run.h"
 
 namespace selfdoc {
 namespace {
@@ -150,6 +151,15 @@ TEST(EmbeddedCommands, WaitDropsKeysTypedAheadAndTakesTheNextOne) {
             EXPECT_EQ(row_text(result, 3), padded("ab"));
         }
     }
+}
+
+TEST(EmbeddedCommands, WaitDropsNoMoreKeysThanTheBufferHolds) {
+    // Once the run has ended the player answers every key check with a waiting Esc, like a key held
+    // down. The key after X's message then redraws the page, and the wait on it must still come to
+    // its own read and quit. The checked run stops a viewer that keeps calling the PC without waiting.
+    const auto run = invariants::run_checked(*test::make_document("~/X{}\n~/W\n"), "", 2000);
+    EXPECT_EQ(run.end, "blocked");
+    EXPECT_EQ(run.fault, "");
 }
 
 TEST(EmbeddedCommands, TheKeyAtAWaitGoesNowhereElse) {
