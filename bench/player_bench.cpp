@@ -40,6 +40,7 @@ void keys_through_the_player(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(keys_through_the_player)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The viewer runs on a thread of its own: wall time is what counts.
+BENCHMARK(keys_through_the_player)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -87,4 +87,9 @@ void HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) 
     (void)run_with_input(printer_command_, bytes, STDERR_FILENO);
 }
 
+// A viewer that still reads keys long after the end will not wind down by itself.
+void HeadlessClient::drained_key_read(VirtualPc&) {
+    if (++drained_reads_ == wind_down_reads && abandon_) abandon_();
+}
+
 }  // namespace selfdoc

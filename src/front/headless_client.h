@@ -1,6 +1,7 @@
 // The headless player's side of the virtual PC: virtual time, the key script, the end of a run.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "front/key_script.h"
@@ -14,18 +15,24 @@ namespace selfdoc {
 // PC drained, so the viewer winds down to its exit by itself.
 class HeadlessClient final : public PcClient {
 public:
+    // Esc answers to key reads after the end before a viewer counts as one that never winds down.
+    static constexpr uint32_t wind_down_reads = 1000;
+
     HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image);
 
     // Keys due at tick 0 are in the buffer before the viewer starts.
     void start(VirtualPc& pc) { deliver_due(pc); }
     bool ended() const { return ended_; }
     PlayResult take_result() { return std::move(result_); }
+    // What to do with a viewer that does not wind down; it is called on the viewer's thread, once.
+    void on_stuck(std::function<void()> abandon) { abandon_ = std::move(abandon); }
 
     void flush(VirtualPc& pc, Flush why) override;
     void await_key(VirtualPc& pc) override;
     void time_passes(VirtualPc& pc, Poll why) override;
     void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
     void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    void drained_key_read(VirtualPc& pc) override;
 
 private:
     void deliver_due(VirtualPc& pc);
@@ -40,6 +47,8 @@ private:
     std::vector<ScreenText> frames_;
     bool ended_ = false;
     PlayResult result_;            // the snapshot taken at the end
+    uint32_t drained_reads_ = 0;   // key reads answered with Esc since the end
+    std::function<void()> abandon_;
 };
 
 }  // namespace selfdoc

@@ -1,11 +1,54 @@
 // The headless player: the viewer on the virtual PC, driven by a key script in virtual time.
 #include "front/player.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "core/main_loop.h"
 #include "front/headless_client.h"
 #include "image/cp437.h"
 
 namespace selfdoc {
+namespace {
+
+// One run: the segment, the client and the PC, shared with the viewer's thread. The viewer runs on a
+// thread of its own so that a run whose viewer never winds down after the end can be left behind.
+struct HeadlessRun {
+    HeadlessRun(const DocumentImage& document, KeyScript script, const PlayOptions& options)
+        : image(std::make_unique<DocumentImage>(document)), client(std::move(script), options, *image),
+          pc(*image, client, VirtualPcSetup{options.video_mode, options.environment}) {}
+
+    // The viewer's thread reports that the run is over: it has returned, or it is stuck.
+    void finish(bool stuck_now) {
+        const std::lock_guard lock(mutex);
+        finished = true;
+        stuck = stuck_now;
+        changed.notify_all();
+    }
+    // Called on the viewer's thread: the snapshot is taken already; the thread waits here for good.
+    [[noreturn]] void abandon() {
+        finish(true);
+        std::unique_lock lock(mutex);
+        for (;;) changed.wait(lock);
+    }
+    // Returns true when the viewer returned, false when it was left behind.
+    bool await() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return finished; });
+        return !stuck;
+    }
+
+    std::unique_ptr<DocumentImage> image;
+    HeadlessClient client;
+    VirtualPc pc;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    bool stuck = false;
+};
+
+}  // namespace
 
 ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video) {
     ScreenText screen;
@@ -25,15 +68,19 @@ PlayResult play_program(const DocumentImage& document, const PlayOptions& option
         failed.error = std::move(parsed.error);
         return failed;
     }
-    auto image = std::make_unique<DocumentImage>(document);
-    HeadlessClient client(std::move(*parsed.script), options, *image);
-    VirtualPc pc(*image, client, VirtualPcSetup{options.video_mode, options.environment});
-    client.start(pc);
-    Viewer viewer{*image, pc};
-    program(viewer);
-    // A program that returns without exiting is ended by the entry stub with code 0.
-    if (!pc.exited()) pc.exit_program(0);
-    return client.take_result();
+    auto run = std::make_shared<HeadlessRun>(document, std::move(*parsed.script), options);
+    run->client.on_stuck([raw = run.get()] { raw->abandon(); });
+    run->client.start(run->pc);
+    std::thread viewer([run, program = std::move(program)] {
+        Viewer v{*run->image, run->pc};
+        program(v);
+        // A program that returns without exiting is ended by the entry stub with code 0.
+        if (!run->pc.exited()) run->pc.exit_program(0);
+        run->finish(false);
+    });
+    if (run->await()) viewer.join();
+    else viewer.detach();  // it keeps the run alive, waiting for good
+    return run->client.take_result();
 }
 
 PlayResult play(const DocumentImage& document, const PlayOptions& options) {

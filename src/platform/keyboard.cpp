@@ -12,7 +12,10 @@ bool VirtualPc::push_key(KeyPress key) {
 
 // Waits through the client until a key is typed. A drained PC answers Esc at once, to every read.
 KeyPress VirtualPc::read_key() {
-    if (drained_) return esc_key;
+    if (drained_) {
+        client_.drained_key_read(*this);
+        return esc_key;
+    }
     client_.flush(*this, Flush::key_read);
     while (key_count_ == 0) {
         if (drained_) return esc_key;

@@ -175,6 +175,20 @@ TEST_F(VirtualTime, FramesShowTheScreenAtEachKeyRead) {
     EXPECT_EQ(r.frames[2][0].substr(0, 4), "123 ");
 }
 
+TEST_F(VirtualTime, AViewerThatNeverWindsDownIsLeftBehindWithTheSnapshotTaken) {
+    // Like a document whose first page runs a command after every key: Esc never ends it.
+    const PlayResult r = play_program(*doc_, script("a"), [](Viewer& v) {
+        for (uint8_t n = 0;; ++n) {
+            v.pc.set_cursor(0, 0);
+            v.pc.write_char_attr(static_cast<uint8_t>('0' + n % 10), 0x07, 1);
+            (void)v.pc.read_key();
+        }
+    });
+    EXPECT_EQ(r.end, "blocked");
+    EXPECT_EQ(r.character_at(0, 0), '1');
+    EXPECT_EQ(r.frames.size(), 2u);
+}
+
 TEST_F(VirtualTime, ABadScriptRunsNothing) {
     bool ran = false;
     const PlayResult r = play_program(*doc_, script("a <Bogus>"), [&](Viewer&) { ran = true; });
