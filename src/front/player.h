@@ -48,6 +48,8 @@ struct PlayResult {
 };
 
 // Runs `document` (a loaded image) headless. The document is copied; the caller's stays as it was.
+// The viewer runs on a thread of its own and play() waits for it; a viewer that still reads keys
+// long after the end (a document that runs a command after every key) is left waiting on that thread.
 PlayResult play(const DocumentImage& document, const PlayOptions& options);
 
 // The same with `program` in place of the viewer's start_viewer (for tests of the player itself).
