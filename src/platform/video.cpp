@@ -47,12 +47,12 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
     const int moved = (count == 0 || count >= height) ? 0 : count;
     const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
     auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
-    for (int i = 0; i < height - moved; ++i) {
+    const int kept = moved == 0 ? 0 : height - moved;
+    for (int i = 0; i < kept; ++i) {
         const int to = up ? w.top + i : w.bottom - i;
-        const int from = up ? to + moved : to - moved;
-        if (moved != 0) std::copy_n(row_at(from), width, row_at(to));
+        std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
     }
-    const int fresh = moved == 0 ? height : moved;
+    const int fresh = height - kept;
     for (int i = 0; i < fresh; ++i) {
         uint8_t* row = row_at(up ? w.bottom - i : w.top + i);
         for (size_t b = 0; b < width; b += 2) {
