@@ -2,6 +2,7 @@
 #include "front/terminal_client.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -91,22 +92,31 @@ void TerminalClient::read_keys(VirtualPc& pc) {
         pc.drain();  // the terminal is gone: the viewer winds down as if Esc were typed
         return;
     }
+    last_input_ = std::chrono::steady_clock::now();
     decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)));
     while (const auto key = decoder_.next()) typed_.push_back(*key);
     deliver_keys(pc);
 }
 
+int TerminalClient::ms_since_input() const {
+    const auto since = std::chrono::steady_clock::now() - last_input_;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 void TerminalClient::take_input(VirtualPc& pc, int timeout_ms) {
     deliver_keys(pc);
-    const bool escape_pending = decoder_.pending();
-    if (escape_pending && (timeout_ms < 0 || timeout_ms > escape_pause_ms)) timeout_ms = escape_pause_ms;
-    pollfd fds[2] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout_ms);
-    if (ready < 0) return;
-    if (ready == 0 && escape_pending) {
-        if (const auto key = decoder_.expire()) typed_.push_back(*key);
-        deliver_keys(pc);
+    if (decoder_.pending()) {
+        // An unfinished sequence counts as a lone Esc, or is dropped, once its bytes have paused long enough.
+        const int pause_left = escape_pause_ms - ms_since_input();
+        if (pause_left <= 0) {
+            if (const auto key = decoder_.expire()) typed_.push_back(*key);
+            deliver_keys(pc);
+            return;
+        }
+        if (timeout_ms < 0 || timeout_ms > pause_left) timeout_ms = pause_left;
     }
+    pollfd fds[2] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) <= 0) return;
     if (fds[1].revents & POLLIN)
         while (const auto signal = signals_.take()) answer_signal(pc, *signal);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_keys(pc);

@@ -1,6 +1,7 @@
 // The terminal client of the virtual PC: real keys in, the PC's screen out, host time, commands on the terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -40,6 +41,7 @@ private:
     void show_text_since_command(VirtualPc& pc);
     // Waits up to `timeout_ms` (-1: no limit) for input or a signal and takes in what came.
     void take_input(VirtualPc& pc, int timeout_ms);
+    int ms_since_input() const;
     void read_keys(VirtualPc& pc);
     void deliver_keys(VirtualPc& pc);
     void answer_signal(VirtualPc& pc, int signal);
@@ -51,6 +53,7 @@ private:
     TerminalScreen screen_;
     KeyDecoder decoder_;
     std::deque<KeyPress> typed_;          // keys decoded while the BIOS buffer was full
+    std::chrono::steady_clock::time_point last_input_;  // when the last bytes came from the terminal
     uint32_t last_flush_tick_ = 0;        // host tick of the last flush made for a retrace poll
     bool after_command_ = false;          // a command has run; its output is still on the terminal
     CursorPosition command_cursor_{};     // the PC cursor when the command ended

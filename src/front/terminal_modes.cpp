@@ -35,20 +35,22 @@ std::optional<TerminalSize> terminal_size(int fd) {
 bool TerminalModes::enter_raw() {
     termios modes{};
     if (tcgetattr(fd_, &modes) != 0) return false;
+    // Keys typed before the viewer started are dropped; later changes keep what waits to be read.
+    const int when = saved_ ? TCSANOW : TCSAFLUSH;
     if (!saved_) saved_ = modes;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSAFLUSH, &modes) != 0) return false;
+    if (tcsetattr(fd_, when, &modes) != 0) return false;
     raw_ = true;
     return true;
 }
 
 void TerminalModes::restore() {
     if (!raw_ || !saved_) return;
-    tcsetattr(fd_, TCSAFLUSH, &*saved_);
+    tcsetattr(fd_, TCSADRAIN, &*saved_);
     raw_ = false;
 }
 
