@@ -1,6 +1,7 @@
 // The host clock as the PC timer sees it: ticks since local midnight, 1,193,182 / 65,536 a second.
 #include "front/terminal_clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace selfdoc {
@@ -9,6 +10,7 @@ namespace {
 constexpr int64_t timer_hz = 1193182;  // the timer chip's input clock; one tick is 65,536 of its cycles
 constexpr int64_t cycles_per_tick = 65536;
 constexpr int64_t nanoseconds_per_second = 1'000'000'000;
+constexpr uint32_t ticks_per_day = 0x1800B0;  // where the BIOS count returns to 0, a little short of 24 hours
 
 }  // namespace
 
@@ -17,7 +19,7 @@ uint32_t ticks_at(int64_t nanoseconds_since_midnight) {
     const int64_t seconds = nanoseconds_since_midnight / nanoseconds_per_second;
     const int64_t rest = nanoseconds_since_midnight % nanoseconds_per_second;
     const int64_t cycles = seconds * timer_hz + rest * timer_hz / nanoseconds_per_second;
-    return static_cast<uint32_t>(cycles / cycles_per_tick);
+    return static_cast<uint32_t>(std::min<int64_t>(cycles / cycles_per_tick, ticks_per_day - 1));
 }
 
 int64_t tick_start(uint32_t tick) {

@@ -5,7 +5,7 @@
 
 namespace selfdoc {
 
-// The tick count for a time of day given in nanoseconds since midnight.
+// The tick count for a time of day given in nanoseconds since midnight; at most 1800AFh, the BIOS's last.
 uint32_t ticks_at(int64_t nanoseconds_since_midnight);
 // Nanoseconds since midnight at which tick `tick` begins.
 int64_t tick_start(uint32_t tick);
