@@ -96,7 +96,8 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
         const char* bytes;   // the key as a terminal sends it
     };
     const Step steps[] = {{"", ""}, {"<PgDn>", "\x1b[6~"}, {"<Down>", "\x1b[B"}, {"<Right>", "\x1b[C"},
-                          {"F", "F"}, {"<Esc>", "\x1b"}, {"<Up>", "\x1bOA"}, {"<Left>", "\x1b[D"}};
+                          {"F", "F"}, {"<Esc>", "\x1b"}, {"<Up>", "\x1bOA"}, {"<Left>", "\x1b[D"},
+                          {"S", "S"}, {"<PgDn>", "\x1b[6~"}};  // S: direct video output from here on
     test::PtySession session({"view", path_});
     std::string script;
     for (const auto& step : steps) {
