@@ -222,53 +222,55 @@ KeyDecoder::Step KeyDecoder::decode_terminal_sequence() const {
 KeyDecoder::Step KeyDecoder::decode_escape() const {
     const Step known = decode_terminal_sequence();
     if (known.match == Match::key) return known;
-    const bool terminfo_prefix = known.match == Match::incomplete;
-    const auto incomplete_or = [&](Step otherwise) { return terminfo_prefix ? Step{Match::incomplete} : otherwise; };
     if (buffer_.size() < 2) return {Match::incomplete};
     const char second = buffer_[1];
-    if (second != '[' && second != 'O') {
-        const auto byte = static_cast<uint8_t>(second);
-        if (byte == 0x7F) return {Match::key, 2, KeyPress{0x0E, 0}};
-        if (byte < 0x80 && byte > ' ' && ascii_scan_codes[byte] != 0) {
-            // Alt with a key: its scan code, no character; the digit row's codes differ under Alt.
-            const uint8_t scan = ascii_scan_codes[byte];
-            const bool digit_row = scan >= 0x02 && scan <= 0x0D;
-            return {Match::key, 2, KeyPress{static_cast<uint8_t>(digit_row ? scan + 0x76 : scan), 0}};
-        }
-        return {Match::key, 1, KeyPress{0x01, esc}};
-    }
-    // CSI or SS3: parameter bytes, intermediate bytes, one final byte.
+    const Step step = second == '[' || second == 'O' ? control_sequence(buffer_) : alt_key(second);
+    // Bytes that begin one of the terminal's own key strings wait for the rest of it.
+    if (step.match == Match::dropped && known.match == Match::incomplete) return {Match::incomplete};
+    return step;
+}
+
+// Esc and one more byte: Alt with that key (its scan code, no character), else the Esc key alone.
+KeyDecoder::Step KeyDecoder::alt_key(char second) {
+    const auto byte = static_cast<uint8_t>(second);
+    if (byte == 0x7F) return {Match::key, 2, KeyPress{0x0E, 0}};
+    if (byte >= 0x80 || byte <= ' ' || ascii_scan_codes[byte] == 0) return {Match::key, 1, KeyPress{0x01, esc}};
+    const uint8_t scan = ascii_scan_codes[byte];
+    const bool digit_row = scan >= 0x02 && scan <= 0x0D;  // Alt+1 .. Alt+= have codes of their own
+    return {Match::key, 2, KeyPress{static_cast<uint8_t>(digit_row ? scan + 0x76 : scan), 0}};
+}
+
+// CSI or SS3: parameter bytes, intermediate bytes, one final byte.
+KeyDecoder::Step KeyDecoder::control_sequence(std::string_view bytes) {
     size_t i = 2;
-    while (i < buffer_.size() && buffer_[i] >= 0x30 && buffer_[i] <= 0x3F) ++i;
+    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
     const size_t parameters_end = i;
-    while (i < buffer_.size() && buffer_[i] >= 0x20 && buffer_[i] <= 0x2F) ++i;
-    if (i >= buffer_.size())
-        return buffer_.size() >= longest_sequence ? Step{Match::dropped, buffer_.size()} : Step{Match::incomplete};
-    const char final = buffer_[i];
-    if (final < 0x40 || final > 0x7E) return incomplete_or({Match::dropped, i});
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+    if (i >= bytes.size())
+        return bytes.size() >= longest_sequence ? Step{Match::dropped, bytes.size()} : Step{Match::incomplete};
+    const char final = bytes[i];
+    if (final < 0x40 || final > 0x7E) return {Match::dropped, i};
     const size_t length = i + 1;
-    const bool plain_parameters = parameters_end == i;
-    if (second == '[' && final == '[' && length == 3) {
-        if (buffer_.size() < 4) return {Match::incomplete};
-        const char letter = buffer_[3];
-        if (letter >= 'A' && letter <= 'E')
-            return {Match::key, 4, modified(console_function_keys[letter - 'A'], 1)};
-        return {Match::dropped, 4};
+    if (bytes[1] == '[' && final == '[' && length == 3) {  // the Linux console's F1 .. F5
+        if (bytes.size() < 4) return {Match::incomplete};
+        if (bytes[3] < 'A' || bytes[3] > 'E') return {Match::dropped, 4};
+        return {Match::key, 4, modified(console_function_keys[bytes[3] - 'A'], 1)};
     }
     std::array<int, 2> p{};
-    if (!plain_parameters || !parse_parameters(std::string_view(buffer_).substr(2, parameters_end - 2), p))
-        return incomplete_or({Match::dropped, length});
-    if (second == '[' && final == '~') {
-        const NamedKey key = tilde_key(p[0]);
-        if (key == NamedKey::none) return incomplete_or({Match::dropped, length});
-        return {Match::key, length, modified(key, p[1])};
-    }
-    if (second == '[' && final == 'Z') return {Match::key, length, KeyPress{0x0F, 0}};  // Shift+Tab
-    const NamedKey key = letter_key(final);
-    if (key == NamedKey::none) return incomplete_or({Match::dropped, length});
+    if (parameters_end != i || !parse_parameters(bytes.substr(2, parameters_end - 2), p))
+        return {Match::dropped, length};
+    const auto key = sequence_key(bytes[1], final, p);
+    return key ? Step{Match::key, length, *key} : Step{Match::dropped, length};
+}
+
+// The key of a complete CSI or SS3 sequence with its parameters.
+std::optional<KeyPress> KeyDecoder::sequence_key(char introducer, char final, std::array<int, 2> p) {
+    if (introducer == '[' && final == 'Z') return KeyPress{0x0F, 0};  // Shift+Tab
+    const NamedKey key = introducer == '[' && final == '~' ? tilde_key(p[0]) : letter_key(final);
+    if (key == NamedKey::none) return std::nullopt;
+    if (final == '~') return modified(key, p[1]);
     // "CSI 1;5A" carries the modifier second; SS3 forms may carry it alone ("SS3 5A").
-    const int modifier = p[1] != 0 ? p[1] : (second == 'O' ? p[0] : 1);
-    return {Match::key, length, modified(key, modifier)};
+    return modified(key, p[1] != 0 ? p[1] : (introducer == 'O' ? p[0] : 1));
 }
 
 }  // namespace selfdoc

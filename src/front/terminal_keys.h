@@ -1,6 +1,7 @@
 // Key decoding: bytes from the terminal into PC keys (scan code and character), by table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,9 @@ private:
     Step decode() const;
     Step decode_escape() const;
     Step decode_terminal_sequence() const;
+    static Step alt_key(char second);
+    static Step control_sequence(std::string_view bytes);
+    static std::optional<KeyPress> sequence_key(char introducer, char final, std::array<int, 2> parameters);
 
     std::vector<KeySequence> terminal_sequences_;
     std::string buffer_;
