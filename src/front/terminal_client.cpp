@@ -33,7 +33,13 @@ TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, Signal
       modes_(modes),
       signals_(signals),
       screen_(setup_.style, setup_.background_erase),
-      decoder_(terminfo_key_sequences()) {}
+      decoder_(terminfo_key_sequences()) {
+    resize_screen();
+}
+
+void TerminalClient::resize_screen() {
+    if (const auto size = terminal_size(setup_.output_fd)) screen_.resize(size->rows, size->columns);
+}
 
 void TerminalClient::send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -179,6 +185,7 @@ void TerminalClient::answer_signal(VirtualPc& pc, int signal) {
     switch (signal) {
     case SIGWINCH:
     case SIGCONT:
+        resize_screen();
         modes_.resume_raw();
         screen_.invalidate();
         show(pc);

@@ -37,6 +37,7 @@ public:
 
 private:
     void send(std::string_view bytes);
+    void resize_screen();
     void show(VirtualPc& pc);
     void show_text_since_command(VirtualPc& pc);
     // Waits up to `timeout_ms` (-1: no limit) for input or a signal and takes in what came.

@@ -80,6 +80,11 @@ TerminalScreen::TerminalScreen(AttributeStyle style, bool background_erase)
     shadow_.fill(unknown_cell);
 }
 
+void TerminalScreen::resize(int rows, int columns) {
+    page_width_ = columns == screen_columns;
+    page_size_ = page_width_ && rows == screen_rows;
+}
+
 void TerminalScreen::invalidate() {
     clear_first_ = true;
     shadow_.fill(unknown_cell);
@@ -151,7 +156,16 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
     out += ';';
     append_number(out, w.bottom + 1);
     out += 'r';
-    set_look(scroll.fill, out);
+    // The terminal fills new lines with the pen's background, across its whole width: trusted to give
+    // the PC's blank only where the terminal is as wide as the page.
+    const bool filled =
+        style_ == AttributeStyle::colour && background_erase_ && page_width_ && scroll.fill < 0x80;
+    if (filled) {
+        set_look(scroll.fill, out);
+    } else if (look_ != no_look) {
+        out += "\x1b[0m";
+        look_ = no_look;
+    }
     out += "\x1b[";
     if (scroll.count > 1) append_number(out, scroll.count);
     out += scroll.up ? 'S' : 'T';
@@ -165,20 +179,18 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
     } else {
         for (int r = w.bottom; r - n >= w.top; --r) std::copy_n(row_at(r - n), screen_columns, row_at(r));
     }
-    // The terminal fills new lines with the pen's background; trusted only where that is the PC's blank.
-    const bool filled = style_ == AttributeStyle::colour && background_erase_ && scroll.fill < 0x80;
     const uint32_t blank = filled ? (' ' | uint32_t{scroll.fill} << 8) : unknown_cell;
     const int first_new = scroll.up ? w.bottom - n + 1 : w.top;
     std::fill_n(row_at(first_new), n * screen_columns, blank);
 }
 
-// Clears the terminal; where it fills with the pen's background, in the attribute most blank cells have,
-// so that those cells need not be sent.
+// Clears the terminal; where it fills with the pen's background and is the page's size, in the attribute
+// most blank cells have, so that those cells need not be sent.
 void TerminalScreen::clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out) {
     out += "\x1b[0m\x1b[?25h";
     look_ = no_look;
     shadow_.fill(unknown_cell);
-    if (style_ == AttributeStyle::colour && background_erase_) {
+    if (style_ == AttributeStyle::colour && background_erase_ && page_size_) {
         std::array<int, 256> blanks{};
         for (int i = 0; i < cell_count; ++i)
             if (video[2 * i] == ' ' && video[2 * i + 1] < 0x80) ++blanks[video[2 * i + 1]];

@@ -19,6 +19,10 @@ public:
     // `background_erase`: the terminal fills scrolled-in lines with the current background colour.
     TerminalScreen(AttributeStyle style, bool background_erase);
 
+    // The terminal's size. Only where it is exactly the page's width (and height) may erasing and
+    // scrolling fill with the page's colours, which would otherwise spill beyond the page.
+    void resize(int rows, int columns);
+
     // The terminal's contents are unknown (start, resize, after a command ran): the next frame clears
     // the terminal and sends every cell.
     void invalidate();
@@ -46,6 +50,8 @@ private:
 
     AttributeStyle style_;
     bool background_erase_;
+    bool page_width_ = true;                   // the terminal is 80 columns wide
+    bool page_size_ = true;                    // ... and 25 rows high
     bool clear_first_ = true;                  // the next frame begins by clearing the terminal
     std::array<uint32_t, cell_count> shadow_;  // what each terminal cell shows: character | attribute << 8
     int look_ = no_look;                       // the terminal's current pen, as look_of() gives it

@@ -155,6 +155,21 @@ TEST_F(TerminalEndToEnd, TerminalWithoutColoursGetsTheMonochromeMode) {
     EXPECT_FALSE(sends_a_colour(session.output()));
 }
 
+TEST_F(TerminalEndToEnd, LargerTerminalShowsThePageTopLeftAndKeepsThePromptBelowIt) {
+    test::PtySession session({"view", path_}, 40, 120, {});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    EXPECT_EQ(session.screen().cell(0, 80).glyph, U' ');
+    EXPECT_EQ(session.screen().cell(0, 80).background, -1) << "nothing is drawn right of the page";
+    session.type("\x1b[B");
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<Down>")).empty(); }));
+    EXPECT_EQ(session.screen().cell(23, 100).background, -1) << "a scroll fills nothing right of the page";
+    EXPECT_EQ(session.screen().cell(30, 0).background, -1) << "nor below it";
+    session.type("\x1b");
+    ASSERT_TRUE(session.wait_exit().has_value());
+    EXPECT_EQ(session.screen().cursor(), (CursorPosition{25, 0}));
+    EXPECT_EQ(difference(session.screen(), played("<Down> <Esc>"), false), "");
+}
+
 TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
     test::PtySession session({"view", path_}, 24, 70);
     const auto status = session.wait_exit();

@@ -86,11 +86,29 @@ TEST(TerminalOutput, EveryByteAndAttributeShowsAsThePcShowsIt) {
     expect_terminal_shows(term, v, {3, 4});
 }
 
+// Cells outside the 80x25 page keep the terminal's own colours.
+void expect_nothing_beyond_the_page(const test::VtermScreen& term, int rows, int columns) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = r < 25 ? 80 : 0; c < columns; ++c) {
+            const auto cell = term.cell(r, c);
+            if (cell.background != -1 || cell.glyph != U' ') {
+                ADD_FAILURE() << "cell " << r << "," << c << " beyond the page was touched";
+                return;
+            }
+        }
+}
+
 TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
-    for (bool background_erase : {true, false}) {
+    struct Setup {
+        bool background_erase;
+        int rows, columns;
+    };
+    for (const Setup setup : {Setup{true, 25, 80}, Setup{false, 25, 80}, Setup{true, 30, 100}}) {
+        SCOPED_TRACE(::testing::Message() << setup.rows << "x" << setup.columns << " bce " << setup.background_erase);
         std::mt19937 random(7);
-        TerminalScreen screen(AttributeStyle::colour, background_erase);
-        test::VtermScreen term(25, 80);
+        TerminalScreen screen(AttributeStyle::colour, setup.background_erase);
+        screen.resize(setup.rows, setup.columns);
+        test::VtermScreen term(setup.rows, setup.columns);
         Video v = filled(' ', 0x07);
         for (int step = 0; step < 60; ++step) {
             std::vector<WindowScroll> scrolls;
@@ -112,6 +130,7 @@ TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
             const CursorPosition cursor{static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80)};
             term.feed(screen.frame(v, cursor, scrolls));
             expect_terminal_shows(term, v, cursor);
+            expect_nothing_beyond_the_page(term, setup.rows, setup.columns);
             if (HasFailure()) return;
         }
     }
