@@ -170,6 +170,20 @@ TEST_F(TerminalEndToEnd, LargerTerminalShowsThePageTopLeftAndKeepsThePromptBelow
     EXPECT_EQ(difference(session.screen(), played("<Down> <Esc>"), false), "");
 }
 
+TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
+    const std::string printed = path_ + ".printed";
+    test::PtySession session({"view", "--printer", "cat > " + printed, path_});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    session.type("T");
+    ASSERT_TRUE(session.wait_for([&] { return session.row_text(24).find("ENTER:") != std::string::npos ||
+                                              session.output().find("ENTER:") != std::string::npos; }));
+    session.type("LPT1\r");
+    const auto text = document_->bytes(Block{field::text_address, document_->get(field::text_length)});
+    const std::vector<uint8_t> expected(text.begin(), text.end());
+    EXPECT_TRUE(session.wait_for([&] { return read_file_bytes(printed).bytes == expected; }));
+    std::remove(printed.c_str());
+}
+
 TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
     test::PtySession session({"view", path_}, 24, 70);
     const auto status = session.wait_exit();
