@@ -1,8 +1,11 @@
 // The key decoder: terminal byte sequences into PC scan codes and characters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
+#include "front/terminal_info.h"
 #include "front/terminal_keys.h"
 
 namespace selfdoc {
@@ -116,6 +119,22 @@ TEST(KeyDecoder, TerminalKeyStringsComeFirstAndTheirPrefixesWait) {
     EXPECT_TRUE(decode_all(decoder, "\x1b[7").empty());
     EXPECT_TRUE(decoder.pending());
     EXPECT_EQ(decode_all(decoder, "$"), (std::vector<KeyPress>{{0x47, 0}}));
+}
+
+TEST(TerminfoKeys, XtermKeyStringsDecodeToTheirKeys) {
+    setenv("TERM", "xterm-256color", 1);
+    ASSERT_TRUE(load_terminfo(STDERR_FILENO));
+    const auto sequences = terminfo_key_sequences();
+    const auto has = [&](std::string_view bytes, KeyPress key) {
+        for (const auto& s : sequences)
+            if (s.sequence == bytes) return s.key == key;
+        return false;
+    };
+    EXPECT_TRUE(has("\x1bOP", {0x3B, 0}));      // kf1
+    EXPECT_TRUE(has("\x1b[21~", {0x44, 0}));    // kf10
+    EXPECT_TRUE(has("\x1b[5~", {0x49, 0}));     // kpp
+    EXPECT_TRUE(has("\x1bOA", {0x48, 0}));      // kcuu1, the keypad-transmit form
+    for (const auto& s : sequences) EXPECT_EQ(s.sequence[0], '\x1b');
 }
 
 }  // namespace
