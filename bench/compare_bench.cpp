@@ -16,8 +16,12 @@ namespace selfdoc::bench {
 namespace {
 
 using Clock = PtySession::Clock;
-constexpr int document_lines = 2000;
-constexpr int page_downs_to_end = 90;  // more than either program needs for 2,000 lines
+constexpr int document_lines = 1000;   // 55,002 bytes of text and line table: near the most an image holds
+constexpr int page_downs_to_end = 60;  // more than either program needs for 1,000 lines
+
+// The last line shares no character with any line above it at any column, so that a terminal that
+// sends only changed cells still sends it whole.
+constexpr const char* last_line = "@@END@@";
 
 // The text both programs show: numbered lines that no other line contains.
 const std::string& document_path() {
@@ -26,8 +30,9 @@ const std::string& document_path() {
         const std::string dir = mkdtemp(folder) ? folder : "/tmp";
         const std::string file = dir + "/compare-text.txt";
         FILE* out = std::fopen(file.c_str(), "w");
-        for (int i = 0; i < document_lines; ++i)
-            std::fprintf(out, "L%05d the quick brown fox jumps over the lazy dog, line %d of the text\n", i, i);
+        for (int i = 0; i + 1 < document_lines; ++i)
+            std::fprintf(out, "L%05d quick brown fox jumps over the lazy dog %04d\n", i, i);
+        std::fprintf(out, "%s of the text\n", last_line);
         std::fclose(out);
         return file;
     }();
@@ -39,16 +44,18 @@ struct Program {
     const char* name;
     std::vector<std::string> argv;
     std::string last_line_of_first_page;  // text of the page's last line
-    std::string drawn_after_page;         // what the program draws once the page is complete
+    std::string drawn_after_page;         // what the program draws once the first page is complete
+    std::string page_drawn;               // what ends every later page: the cursor parked, or the prompt
+    std::string last_page_drawn;          // what ends the last page, when that differs
     std::string quit_key;
 };
 
 Program selfdoc_program() {
-    return {"selfdoc", {SELFDOC_BINARY, "view", document_path()}, "L00022", "Col=001", "\x1b"};
+    return {"selfdoc", {SELFDOC_BINARY, "view", document_path()}, "L00022", "Col=001", "\x1b[25;80H", "", "\x1b"};
 }
 
 Program less_program() {
-    return {"less", {find_program("less"), document_path()}, "L00023", "compare-text.txt", "q"};
+    return {"less", {find_program("less"), document_path()}, "L00023", "compare-text.txt", ":\x1b[K", "(END)", "q"};
 }
 
 bool wait_first_page(PtySession& session, const Program& viewer) {
@@ -78,24 +85,24 @@ struct PagingRun {
     long max_rss = 0;   // KB
 };
 
-// Start, first page, PgDn to the end of the text, quit: the whole process.
+// Start, first page, PgDn to the end of the text, quit: the whole process. Each PgDn waits for its
+// page, as a reader's would; selfdoc, like the PC, keeps at most 15 keys waiting.
 PagingRun page_to_end(const Program& viewer, benchmark::State& state) {
     PtySession session(viewer.argv);
     if (!session.ok() || !wait_first_page(session, viewer)) {
         state.SkipWithError((std::string(viewer.name) + ": no first page").c_str());
         return {};
     }
-    const size_t first_page_end = session.output().size();
-    std::string keys;
-    for (int i = 0; i < page_downs_to_end; ++i) keys += terminfo_string("knp");
-    session.send(keys);
-    char last_line[16];
-    std::snprintf(last_line, sizeof last_line, "L%05d", document_lines - 1);
-    if (!session.wait_for(last_line, first_page_end)) {
+    const std::string page_down = terminfo_string("knp");
+    for (int i = 0; i < page_downs_to_end && session.output().find(last_line) == std::string::npos; ++i) {
+        const size_t sent_at = session.output().size();
+        session.send(page_down);
+        if (!session.wait_for_either(viewer.page_drawn, viewer.last_page_drawn, sent_at)) break;
+    }
+    if (session.output().find(last_line) == std::string::npos) {
         state.SkipWithError((std::string(viewer.name) + ": did not reach the end").c_str());
         return {};
     }
-    session.drain(50);
     session.send(viewer.quit_key);
     const long max_rss = session.wait_exit();
     return {ms_since(session.started(), session.exited()), max_rss};

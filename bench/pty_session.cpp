@@ -73,11 +73,20 @@ bool PtySession::read_some(int timeout_ms) {
     return true;
 }
 
+bool PtySession::holds(std::string_view text, size_t from) const {
+    // An occurrence may begin before `from` but must end after it.
+    const size_t start = from + 1 > text.size() ? from + 1 - text.size() : 0;
+    return !text.empty() && output_.size() > start && output_.find(text, start) != std::string::npos;
+}
+
 bool PtySession::wait_for(std::string_view text, size_t from, int timeout_ms) {
+    return wait_for_either(text, {}, from, timeout_ms);
+}
+
+bool PtySession::wait_for_either(std::string_view one, std::string_view other, size_t from, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const size_t start = from > text.size() ? from - text.size() : 0;
-        if (output_.size() > start && output_.find(text, start) != std::string::npos) return true;
+        if (holds(one, from) || holds(other, from)) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || !read_some(static_cast<int>(left))) return false;
     }

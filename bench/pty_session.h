@@ -22,8 +22,10 @@ public:
     bool ok() const { return child_ > 0; }
     Clock::time_point started() const { return started_; }
 
-    // Reads until the output since `from` (a byte count) holds `text`; false at the timeout or the program's end.
+    // Reads until `text` ends somewhere past byte `from` of the output; false at the timeout or the program's end.
     bool wait_for(std::string_view text, size_t from = 0, int timeout_ms = 10000);
+    // The same for whichever of two texts comes first (an empty one never comes).
+    bool wait_for_either(std::string_view one, std::string_view other, size_t from, int timeout_ms = 10000);
     // Reads until no byte has come for `quiet_ms`; returns the bytes read meanwhile.
     size_t drain(int quiet_ms = 150);
     void send(std::string_view keys);
@@ -35,6 +37,7 @@ public:
 
 private:
     bool read_some(int timeout_ms);
+    bool holds(std::string_view text, size_t from) const;
 
     int master_ = -1;
     pid_t child_ = -1;

@@ -16,8 +16,8 @@
 
 namespace selfdoc::invariants {
 
-// PC calls in a row without a key read or a tick: more than any page with its commands takes,
-// so the viewer is looping without waiting.
+// PC calls in a row without a key read or a tick (or, once the run has ended, in all): more than any
+// page with its commands takes, so the viewer is looping.
 inline constexpr uint32_t calls_without_waiting = 2'000'000;
 
 struct CheckedRun {
@@ -109,8 +109,9 @@ private:
         return name && name->find('/') == std::string::npos;
     }
 
+    // Once the run has ended the PC only winds the viewer down, so its waits no longer count.
     void count() {
-        if (client_.hooks() != hooks_seen_) {
+        if (client_.hooks() != hooks_seen_ && !pc_.drained()) {
             hooks_seen_ = client_.hooks();
             calls_ = 0;
         }

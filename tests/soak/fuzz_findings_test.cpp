@@ -30,17 +30,25 @@ TEST(FuzzFindings, GlyphsOfLineEndBytesNeverBreakTheLineTable) {
     }
 }
 
-// Documents whose commands once kept the viewer drawing for ever; each run must come to an end.
+// Documents and keys that once kept the viewer running for ever or overflowed its stack; each run must end.
 TEST(FuzzFindings, CommandLoopsEnd) {
-    const char* documents[] = {
-        "~/X{\n~/2\n",  // X with COMSPEC unset swallows the key, the marker request redraws, X runs again
+    struct Case {
+        std::string document;
+        const char* keys;
     };
-    for (const char* text : documents) {
-        for (const char* keys : {"", "<Esc>", "<Down> <Esc>"}) {
-            const auto run = invariants::run_checked(*test::make_document(text), keys, 2000);
-            EXPECT_NE(run.end, "") << text << " / " << keys;
-            EXPECT_EQ(run.fault, "") << text << " / " << keys;
-        }
+    const Case cases[] = {
+        // X without COMSPEC takes every key at its prompt; the marker request redraws; X runs again.
+        {"~/X{\n~/2\n", ""},
+        {"~/X{\n~/2\n", "<Down> <Esc>"},
+        // D draws line 23, whose U draws line 0, whose D draws line 23 again, each inside the other.
+        {"~/D\n" + std::string(22, '\n') + "~/U\n", ""},
+        // W drops the keys that wait, and once the script is spent a key always waits.
+        {"~/W\n", "<wait 2> n n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = invariants::run_checked(*test::make_document(c.document), c.keys, 2000);
+        EXPECT_NE(run.end, "") << c.document << " / " << c.keys;
+        EXPECT_EQ(run.fault, "") << c.document << " / " << c.keys;
     }
 }
 
