@@ -26,7 +26,7 @@ std::string markup_text() {
         text += "line " + std::to_string(i) + " ~#" + std::to_string(i % 10) + "marker ~~~~ two ~/a lower ~/~";
         if (i % 7 == 0) text += std::string(90, 'w') + "~4e after eighty ~#9";
         if (i % 11 == 0) text += std::string(1100, 'x') + "~#3 far right";
-        if (i % 13 == 0) text += std::string("\x01\x02\x1b[31m\x7f\xb0\xdb\xff tab\there ", 24);
+        if (i % 13 == 0) text += "\x01\x02\x1b[31m\x7f\xb0\xdb\xff tab\there ";
         if (i % 17 == 0) text += "ends in a tilde ~";
         text += "\n";
         if (i % 19 == 0) text += "\n\n";
