@@ -48,6 +48,15 @@ std::string code_point_name(char32_t cp) {
     return name;
 }
 
+// The character in quotes for a message; controls (C1 included) are named by their code point alone,
+// so that no control byte reaches the terminal that shows the message.
+std::string quoted_if_printable(char32_t cp) {
+    if (cp < 0xA0) return "";
+    std::string shown = " \"";
+    append_utf8(shown, cp);
+    return shown + "\"";
+}
+
 // The next character of the input as a CP437 byte, or an error naming where it stands.
 std::optional<uint8_t> next_byte(std::span<const uint8_t> in, size_t& pos, bool utf8, const Position& at,
                                  std::string& error) {
@@ -59,9 +68,14 @@ std::optional<uint8_t> next_byte(std::span<const uint8_t> in, size_t& pos, bool 
     }
     const auto byte = cp437_from_unicode(*cp);
     if (!byte) {
-        std::string shown;
-        append_utf8(shown, *cp);
-        error = at.where() + ": " + code_point_name(*cp) + " \"" + shown + "\" has no CP437 character";
+        error = at.where() + ": " + code_point_name(*cp) + quoted_if_printable(*cp) + " has no CP437 character";
+        return std::nullopt;
+    }
+    if (*byte == '\r' || *byte == '\n') {
+        // The glyphs of CR and LF would store a bare line-end byte and break the line table.
+        error = at.where() + ": " + code_point_name(*cp) + quoted_if_printable(*cp) +
+                " stands for a line-end byte, which a line cannot hold";
+        return std::nullopt;
     }
     return byte;
 }

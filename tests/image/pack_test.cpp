@@ -82,6 +82,11 @@ TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
          "NOTES.TXT: line 2, column 9: U+20AC \"\xE2\x82\xAC\" has no CP437 character"},
         {"ab\xE9\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 3: not valid UTF-8"},
         {"\xC0\xAF\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: not valid UTF-8"},  // overlong "/"
+        {"a\xE2\x99\xAA\n", TextEncoding::utf8,
+         "NOTES.TXT: line 1, column 2: U+266A \"\xE2\x99\xAA\" stands for a line-end byte, which a line cannot hold"},
+        {"\xE2\x97\x99\n", TextEncoding::utf8,
+         "NOTES.TXT: line 1, column 1: U+25D9 \"\xE2\x97\x99\" stands for a line-end byte, which a line cannot hold"},
+        {"x\xC2\x9B[2J\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 2: U+009B has no CP437 character"},
     };
     for (const auto& c : cases) {
         PackOptions options;
