@@ -207,7 +207,7 @@ void Player_KeysPerSecond(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * script_keys);
 }
-BENCHMARK(Player_KeysPerSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(Player_KeysPerSecond)->UseRealTime()->Unit(benchmark::kMillisecond);  // the viewer runs on a thread of its own
 
 }  // namespace
 }  // namespace selfdoc::bench
