@@ -13,6 +13,7 @@ build=$(cd "$build" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+failed=()
 for target in "$@"; do
   binary=$build/fuzz/fuzz_$target
   seeds=$here/corpus/$target
@@ -22,11 +23,16 @@ for target in "$@"; do
   [ -f "$here/$target.dict" ] && options+=(-dict="$here/$target.dict")
   echo "== fuzz_$target: $runs runs"
   start=$(date +%s)
-  "$binary" "${options[@]}" "$work/$target" "$seeds" 2>"$work/$target.log" || {
-    tail -n 40 "$work/$target.log" >&2
-    echo "fuzz_$target failed; the input is in $work/$target-crashes/" >&2
-    exit 1
-  }
+  if ! "$binary" "${options[@]}" "$work/$target" "$seeds" 2>"$work/$target.log"; then
+    grep -E '^(fuzz_|viewer loops|SUMMARY|==[0-9]+==ERROR)' "$work/$target.log" >&2 || tail -n 20 "$work/$target.log" >&2
+    echo "fuzz_$target failed; the input is in $work/$target-crashes/, the log in $work/$target.log" >&2
+    failed+=("$target")
+    continue
+  fi
   grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
   echo "   $(( $(date +%s) - start )) s"
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
