@@ -135,11 +135,13 @@ private:
 };
 
 // Plays `document` headless with `keys`, as the player does, checking every key read and every video store.
-inline CheckedRun run_checked(const DocumentImage& document, std::string_view keys, uint32_t max_ticks) {
+inline CheckedRun run_checked(const DocumentImage& document, std::string_view keys, uint32_t max_ticks,
+                              uint8_t video_mode = 3) {
     KeyScriptParse parsed = parse_key_script(keys);
     if (!parsed.script) return {};
     PlayOptions options;
     options.max_ticks = max_ticks;
+    options.video_mode = video_mode;
     options.printer_command = "";
     auto image = std::make_unique<DocumentImage>(document);
     const ViewerChecks checks(document);

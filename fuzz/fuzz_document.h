@@ -1,0 +1,76 @@
+// The fuzzed document of the viewer targets, their scratch folder and the verdict on a checked run.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "image/stored_fields.h"
+#include "soak/checked_run.h"
+
+namespace selfdoc::fuzzing {
+
+inline constexpr uint32_t tick_budget = 2000;
+
+// A fuzz input: the document's text, then after the last NUL the key script.
+struct Input {
+    std::string_view text;
+    std::string_view keys;
+};
+
+inline Input split_input(std::string_view input) {
+    const size_t split = input.rfind('\0');
+    if (split == std::string_view::npos) return {input, {}};
+    return {input.substr(0, split), input.substr(split + 1)};
+}
+
+// A text as a document: LF ends a line, CR is dropped, and lines that would not fit in an image are left off.
+inline std::unique_ptr<DocumentImage> document_from(std::string_view text) {
+    std::vector<uint8_t> stored;
+    uint32_t lines = 0;
+    size_t line_start = 0;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            stored.push_back('\r');
+            stored.push_back('\n');
+            ++lines;
+            if (stored.size() + 2 * (lines + 1) > max_text_and_table) {
+                stored.resize(line_start);
+                break;
+            }
+            line_start = stored.size();
+            continue;
+        }
+        stored.push_back(static_cast<uint8_t>(c));
+    }
+    stored.resize(line_start);  // an unfinished last line is dropped
+    auto image = std::make_unique<DocumentImage>();
+    constexpr std::string_view title = "FUZZED DOCUMENT";
+    write_stored_fields(*image, {reinterpret_cast<const uint8_t*>(title.data()), title.size()});
+    write_text_and_line_table(*image, stored);
+    return image;
+}
+
+// Files the viewer writes land in a scratch folder of their own.
+inline void enter_scratch_folder() {
+    char folder[] = "/tmp/selfdoc-fuzz-viewer-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+}
+
+// A broken invariant, or an end other than the three a run can have, is a crash for the fuzzer.
+inline void check_run(const invariants::CheckedRun& run) {
+    if (!run.fault.empty()) {
+        std::fprintf(stderr, "fuzz_viewer: %s\n", run.fault.c_str());
+        std::abort();
+    }
+    if (!run.end.empty() && run.end != "exit" && run.end != "blocked" && run.end != "ticks") {
+        std::fprintf(stderr, "fuzz_viewer: the run ended as '%s'\n", run.end.c_str());
+        std::abort();
+    }
+}
+
+}  // namespace selfdoc::fuzzing
