@@ -14,14 +14,15 @@ constexpr uint8_t search_bound = 63;
 uint16_t after_letter(uint16_t letter) { return static_cast<uint16_t>(letter + 1); }
 
 // A one-line step, then the page again from the new top line. An outcome that a line drawn by the
-// step handed up goes up in place of the command's own; that line's command has counted it.
+// step handed up goes up in place of the command's own. The step counts before it draws, since the
+// line it draws can hold the next step: D and U that draw each other end with the run's bound.
 CommandResult step_command(Viewer& v, uint16_t letter, RenderOutcome (*step)(Viewer&)) {
     if (view_commands_rest(v.image)) return go_on(after_letter(letter));
+    count_repeat(v.image);
     const View before = current_view(v.image);
     const RenderOutcome stepped = step(v);
-    const bool own = stepped == RenderOutcome::continue_drawing;
-    const RenderOutcome outcome = own ? RenderOutcome::restart : stepped;
-    return {note_abandoned(v.image, before, outcome, own), after_letter(letter)};
+    const RenderOutcome outcome = stepped == RenderOutcome::continue_drawing ? RenderOutcome::restart : stepped;
+    return {note_abandoned(v.image, before, outcome, false), after_letter(letter)};
 }
 
 // Where a braced text after `brace` ends when nothing of it is used; a byte other than "{" is taken alone.

@@ -38,6 +38,7 @@ TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
         {"a search that finds its own line", 60, {{3, "~/{self}"}}, "", 3, 2, "Line 4", 2},
         {"searches that send the view back and forth", 30,
          {{0, "alpha ~/{beta}"}, {10, "beta ~/{alpha}"}}, "", 10, 2, "Line 11", 31 + 24},
+        {"D and U that draw each other", 24, {{0, "~/D"}, {23, "~/U"}}, "", 1, 23, "", 25 + 24},
         {"a marker jump onto its own page", 30, {{0, "~#1~/1zero"}}, "", 0, 1, "zero", 31 + 24},
         {"a marker jump between two places", 60, {{0, "~#1~/2"}, {30, "~#2~/1"}}, "", 30, 1, "", 61 + 24},
     };
