@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -16,7 +14,7 @@ namespace selfdoc::bench {
 namespace {
 
 using Clock = PtySession::Clock;
-constexpr int document_lines = 1000;   // 55,002 bytes of text and line table: near the most an image holds
+constexpr int document_lines = 1000;   // about 55,000 bytes of text and line table: near the most an image holds
 constexpr int page_downs_to_end = 60;  // more than either program needs for 1,000 lines
 
 // The last line shares no character with any line above it at any column, so that a terminal that
@@ -58,9 +56,9 @@ Program less_program() {
     return {"less", {find_program("less"), document_path()}, "L00023", "compare-text.txt", ":\x1b[K", "(END)", "q"};
 }
 
-bool wait_first_page(PtySession& session, const Program& viewer) {
-    if (!session.wait_for(viewer.last_line_of_first_page)) return false;
-    return session.wait_for(viewer.drawn_after_page, session.output().find(viewer.last_line_of_first_page));
+bool wait_first_page(PtySession& session, const Program& program) {
+    if (!session.wait_for(program.last_line_of_first_page)) return false;
+    return session.wait_for(program.drawn_after_page, session.output().find(program.last_line_of_first_page));
 }
 
 double ms_since(Clock::time_point start, Clock::time_point end) {
@@ -68,14 +66,14 @@ double ms_since(Clock::time_point start, Clock::time_point end) {
 }
 
 // Start to a complete first page, then quit.
-double first_page_ms(const Program& viewer, benchmark::State& state) {
-    PtySession session(viewer.argv);
-    if (!session.ok() || !wait_first_page(session, viewer)) {
-        state.SkipWithError((std::string(viewer.name) + ": no first page").c_str());
+double first_page_ms(const Program& program, benchmark::State& state) {
+    PtySession session(program.argv);
+    if (!session.ok() || !wait_first_page(session, program)) {
+        state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return 0;
     }
     const double ms = ms_since(session.started(), Clock::now());
-    session.send(viewer.quit_key);
+    session.send(program.quit_key);
     session.wait_exit();
     return ms;
 }
@@ -87,23 +85,23 @@ struct PagingRun {
 
 // Start, first page, PgDn to the end of the text, quit: the whole process. Each PgDn waits for its
 // page, as a reader's would; selfdoc, like the PC, keeps at most 15 keys waiting.
-PagingRun page_to_end(const Program& viewer, benchmark::State& state) {
-    PtySession session(viewer.argv);
-    if (!session.ok() || !wait_first_page(session, viewer)) {
-        state.SkipWithError((std::string(viewer.name) + ": no first page").c_str());
+PagingRun page_to_end(const Program& program, benchmark::State& state) {
+    PtySession session(program.argv);
+    if (!session.ok() || !wait_first_page(session, program)) {
+        state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return {};
     }
     const std::string page_down = terminfo_string("knp");
     for (int i = 0; i < page_downs_to_end && session.output().find(last_line) == std::string::npos; ++i) {
         const size_t sent_at = session.output().size();
         session.send(page_down);
-        if (!session.wait_for_either(viewer.page_drawn, viewer.last_page_drawn, sent_at)) break;
+        if (!session.wait_for_either(program.page_drawn, program.last_page_drawn, sent_at)) break;
     }
     if (session.output().find(last_line) == std::string::npos) {
-        state.SkipWithError((std::string(viewer.name) + ": did not reach the end").c_str());
+        state.SkipWithError((std::string(program.name) + ": did not reach the end").c_str());
         return {};
     }
-    session.send(viewer.quit_key);
+    session.send(program.quit_key);
     const long max_rss = session.wait_exit();
     return {ms_since(session.started(), session.exited()), max_rss};
 }
@@ -151,10 +149,10 @@ void Terminal_PageToEndAndQuit(benchmark::State& state) {
 BENCHMARK(Terminal_PageToEndAndQuit)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Mean bytes a program writes to the terminal for one press of a key, over `presses` presses.
-double bytes_per_key(const Program& viewer, const std::string& key, int presses, benchmark::State& state) {
-    PtySession session(viewer.argv);
-    if (!session.ok() || !wait_first_page(session, viewer)) {
-        state.SkipWithError((std::string(viewer.name) + ": no first page").c_str());
+double bytes_per_key(const Program& program, const std::string& key, int presses, benchmark::State& state) {
+    PtySession session(program.argv);
+    if (!session.ok() || !wait_first_page(session, program)) {
+        state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return 0;
     }
     session.drain(300);
@@ -168,7 +166,7 @@ double bytes_per_key(const Program& viewer, const std::string& key, int presses,
         session.send(key);
         bytes += session.drain(150);
     }
-    session.send(viewer.quit_key);
+    session.send(program.quit_key);
     session.wait_exit();
     return static_cast<double>(bytes) / presses;
 }
