@@ -90,9 +90,8 @@ inline constexpr uint16_t text_address = 0x1768;
 // Work bytes of this viewer inside the first code area, where the program keeps data of its own.
 inline constexpr Field<uint16_t> tick_mask{0x096A};          // auto-scroll period in mask form
 inline constexpr Field<uint8_t> repeat_guard{0x096C};        // 1: the next pass lets view commands do nothing
-inline constexpr Field<uint16_t> abandoned_drawings{0x096E}; // drawings abandoned in a row since a key was read
-inline constexpr Field<int16_t> abandoned_top_line{0x0970};  // the view when the last drawing was abandoned
-inline constexpr Field<int16_t> abandoned_column_offset{0x0972};
+inline constexpr Field<uint16_t> abandoned_drawings{0x096E}; // drawings abandoned and marker requests
+                                                             // in a row since a key was read
 }  // namespace field
 
 // Largest L + 2N that keeps the image end, rounded up to a paragraph, a 16-bit address.
@@ -127,7 +126,7 @@ static_assert(field::exec_parameter_block.address == field::command_tail.end());
 static_assert(field::run_command_code.address == field::exec_parameter_block.end());
 static_assert(field::text_address == field::run_command_code.end());
 static_assert(field::tick_mask.address > field::auto_scroll_direction.address &&
-              field::abandoned_column_offset.address + 2 <= field::action_table.address);
+              field::abandoned_drawings.address + 2 <= field::action_table.address);
 
 // The segment. Addresses are 16-bit and wrap inside it, so no address reaches outside.
 class DocumentImage {
