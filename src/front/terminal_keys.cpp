@@ -166,16 +166,38 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences)
 void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
 
 std::optional<KeyPress> KeyDecoder::next() {
+    skip_rest_of_overlong_sequence();
     while (!buffer_.empty()) {
         const Step step = decode();
         if (step.match == Match::incomplete) return std::nullopt;
         buffer_.erase(0, step.length);
+        if (step.match == Match::overlong) {
+            skipping_sequence_ = true;
+            skip_rest_of_overlong_sequence();
+        }
         if (step.match == Match::key) return step.key;
     }
     return std::nullopt;
 }
 
+// Parameter and intermediate bytes of an overlong sequence are dropped up to and with its final byte,
+// so the sequence goes whole however its bytes arrive; any other byte ends it and is read as usual.
+void KeyDecoder::skip_rest_of_overlong_sequence() {
+    size_t taken = 0;
+    while (skipping_sequence_ && taken < buffer_.size()) {
+        const char b = buffer_[taken];
+        if (b >= 0x20 && b <= 0x3F) {
+            ++taken;
+            continue;
+        }
+        if (b >= 0x40 && b <= 0x7E) ++taken;
+        skipping_sequence_ = false;
+    }
+    buffer_.erase(0, taken);
+}
+
 std::optional<KeyPress> KeyDecoder::expire() {
+    skipping_sequence_ = false;
     if (buffer_.empty()) return std::nullopt;
     const bool lone_escape = buffer_.size() == 1 && static_cast<uint8_t>(buffer_[0]) == esc;
     buffer_.clear();
@@ -247,7 +269,7 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view bytes) {
     const size_t parameters_end = i;
     while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
     if (i >= bytes.size())
-        return bytes.size() >= longest_sequence ? Step{Match::dropped, bytes.size()} : Step{Match::incomplete};
+        return bytes.size() >= longest_sequence ? Step{Match::overlong, bytes.size()} : Step{Match::incomplete};
     const char final = bytes[i];
     if (final < 0x40 || final > 0x7E) return {Match::dropped, i};
     const size_t length = i + 1;

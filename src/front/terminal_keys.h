@@ -38,7 +38,8 @@ public:
     std::optional<KeyPress> expire();
 
 private:
-    enum class Match : uint8_t { key, dropped, incomplete };
+    // overlong: an unfinished sequence past the longest kept; the rest of it is dropped as it comes.
+    enum class Match : uint8_t { key, dropped, incomplete, overlong };
     struct Step {
         Match match;
         size_t length = 0;  // bytes taken
@@ -52,8 +53,11 @@ private:
     static Step control_sequence(std::string_view bytes);
     static std::optional<KeyPress> sequence_key(char introducer, char final, std::array<int, 2> parameters);
 
+    void skip_rest_of_overlong_sequence();
+
     std::vector<KeySequence> terminal_sequences_;
     std::string buffer_;
+    bool skipping_sequence_ = false;  // inside an overlong sequence, until its final byte
 };
 
 // Time after a lone Esc byte before it counts as the Esc key, in milliseconds.

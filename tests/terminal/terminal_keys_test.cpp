@@ -101,6 +101,20 @@ TEST(KeyDecoder, UnfinishedSequenceThatTimesOutIsDroppedNotTyped) {
     EXPECT_EQ(decode_all(decoder, "n"), (std::vector<KeyPress>{{0x31, 'n'}}));
 }
 
+// A sequence longer than the decoder keeps is dropped whole whether it comes in one read or byte by byte.
+TEST(KeyDecoder, OverlongSequenceIsDroppedWholeHoweverItArrives) {
+    const std::string overlong = "\x1b[" + std::string(41, '9') + "~x";
+    for (const size_t piece : {overlong.size(), size_t{1}, size_t{7}}) {
+        KeyDecoder decoder;
+        std::vector<KeyPress> keys;
+        for (size_t at = 0; at < overlong.size(); at += piece) {
+            const auto got = decode_all(decoder, std::string_view(overlong).substr(at, piece));
+            keys.insert(keys.end(), got.begin(), got.end());
+        }
+        EXPECT_EQ(keys, (std::vector<KeyPress>{{0x2D, 'x'}})) << "pieces of " << piece;
+    }
+}
+
 TEST(KeyDecoder, EscapeBeforeAnotherEscapeIsTheEscKey) {
     KeyDecoder decoder;
     EXPECT_EQ(decode_all(decoder, "\x1b\x1b[A"), (std::vector<KeyPress>{{0x01, 0x1B}, {0x48, 0}}));
