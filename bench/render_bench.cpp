@@ -8,19 +8,10 @@
 #include "platform/virtual_pc.h"
 #include "render/render.h"
 #include "image/stored_fields.h"
+#include "support/quiet_pc.h"
 
 namespace selfdoc {
 namespace {
-
-// A front end that shows nothing and lets time pass by one tick per poll.
-class SilentClient final : public PcClient {
-public:
-    void flush(VirtualPc&, Flush) override {}
-    void await_key(VirtualPc& pc) override { pc.drain(); }
-    void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
-    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
-};
 
 // Each line: a colour code every 10 shown characters, 80 shown in all, and a marker.
 std::vector<uint8_t> coloured_page() {
@@ -43,7 +34,7 @@ void redraw(benchmark::State& state, uint8_t direct_video) {
     image->set(field::direct_video, direct_video);
     image->set(field::video_segment, VirtualPc::colour_video_segment);
     image->set(field::crt_status_port, VirtualPc::colour_status_port);
-    SilentClient client;
+    test::QuietClient client;
     VirtualPc pc(*image, client, {});
     Viewer viewer{*image, pc};
     for (auto _ : state) {

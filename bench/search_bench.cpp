@@ -8,19 +8,10 @@
 #include "image/stored_fields.h"
 #include "platform/virtual_pc.h"
 #include "prompts/search.h"
+#include "support/quiet_pc.h"
 
 namespace selfdoc {
 namespace {
-
-// A front end that shows nothing; the search routines never wait.
-class QuietClient final : public PcClient {
-public:
-    void flush(VirtualPc&, Flush) override {}
-    void await_key(VirtualPc& pc) override { pc.drain(); }
-    void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
-    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
-};
 
 constexpr int full_lines = 725;      // of 78 characters
 constexpr int last_line_length = 72;  // so that L + 2N comes to the largest size exactly
@@ -40,7 +31,7 @@ std::vector<uint8_t> largest_text() {
 
 struct LargestDocument {
     std::unique_ptr<DocumentImage> image = std::make_unique<DocumentImage>();
-    QuietClient client;
+    test::QuietClient client;
     std::unique_ptr<VirtualPc> pc;
 
     LargestDocument() {

@@ -9,26 +9,13 @@
 #include "platform/virtual_pc.h"
 #include "screen/screen.h"
 #include "support/document.h"
+#include "support/quiet_pc.h"
 
 namespace selfdoc {
 namespace {
 
-// A front end that has nothing to show and no keys to give.
-class QuietClient final : public PcClient {
-public:
-    void flush(VirtualPc&, Flush) override {}
-    void await_key(VirtualPc& pc) override { pc.drain(); }
-    void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
-    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
-};
-
-struct Bench {
-    explicit Bench(int lines) : image(test::numbered_document(lines)), pc(*image, client, {}) {}
-    std::unique_ptr<DocumentImage> image;
-    QuietClient client;
-    VirtualPc pc;
-    Viewer viewer{*image, pc};
+struct Bench : test::QuietPc {
+    explicit Bench(int lines) : QuietPc(test::numbered_document(lines)) {}
 };
 
 // A top_line past the last full page, as a jump to a line number can leave it.
