@@ -14,6 +14,7 @@
 
 #include "core/document_image.h"
 #include "front/player.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc::test {
 
@@ -53,34 +54,26 @@ inline std::string stored_text(const DocumentImage& image) {
     return text;
 }
 
-inline std::string file_contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs each test in a fresh empty directory, so that files a command or a write makes land there.
-class InScratchDirectory : public ::testing::Test {
+class InScratchDirectory : public ScratchDir {
 protected:
     void SetUp() override {
+        ScratchDir::SetUp();
         home_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "selfdoc-commands-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
-        std::filesystem::current_path(scratch_);
+        std::filesystem::current_path(dir_);
     }
     void TearDown() override {
         std::filesystem::current_path(home_);
-        std::filesystem::remove_all(scratch_);
+        ScratchDir::TearDown();
     }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch_))
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
     std::filesystem::path home_;
-    std::filesystem::path scratch_;
 };
 
 }  // namespace selfdoc::test

@@ -33,7 +33,7 @@ TEST_F(WriteText, WritesExactlyTheStoredText) {
     const auto result = run_document(*document_, "T out.txt <Enter>");
     const std::string stored = test::stored_text(*document_);
     ASSERT_EQ(stored.size(), document_->get(field::text_length));
-    EXPECT_EQ(test::file_contents(scratch_ / "out.txt"), stored);
+    EXPECT_EQ(test::file_contents(dir_ / "out.txt"), stored);
     ASSERT_EQ(result.written.size(), 1u);
     EXPECT_EQ(result.written[0].name, "out.txt");
     EXPECT_EQ(result.written[0].bytes, stored.size());
@@ -51,11 +51,11 @@ TEST_F(WriteText, TheNextWriteOffersTheSameName) {
 
 TEST_F(WriteText, AnExistingFileIsReplaced) {
     {
-        std::ofstream old(scratch_ / "out.txt", std::ios::binary);
+        std::ofstream old(dir_ / "out.txt", std::ios::binary);
         old << std::string(500, 'z');
     }
     (void)run_document(*document_, "T out.txt <Enter>");
-    EXPECT_EQ(test::file_contents(scratch_ / "out.txt"), test::stored_text(*document_));
+    EXPECT_EQ(test::file_contents(dir_ / "out.txt"), test::stored_text(*document_));
 }
 
 struct NothingCase {
@@ -90,9 +90,9 @@ TEST_F(WriteText, PrinterNamesReachThePrinterCommand) {
         SCOPED_TRACE(name);
         const auto result =
             run_document(*document_, "T " + std::string(name) + " <Enter>", {}, "cat > printed.txt");
-        EXPECT_EQ(test::file_contents(scratch_ / "printed.txt"), test::stored_text(*document_));
+        EXPECT_EQ(test::file_contents(dir_ / "printed.txt"), test::stored_text(*document_));
         expect_page_back(result);
-        std::filesystem::remove(scratch_ / "printed.txt");
+        std::filesystem::remove(dir_ / "printed.txt");
         EXPECT_TRUE(entries().empty());  // no file of the device's name
     }
 }

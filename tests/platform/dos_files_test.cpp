@@ -9,6 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/test_client.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -31,21 +32,10 @@ TEST(DeviceNames, MapToPrinterNullOrHostPath) {
     for (const TargetCase& c : cases) EXPECT_EQ(dos_target(c.name), c.target) << '"' << c.name << '"';
 }
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void put_file(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
-class DosFiles : public testing::Test {
+class DosFiles : public test::ScratchDir {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vpc-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Writes `text` through the handle, from the segment.
     void write(uint16_t handle, std::string_view text) {
@@ -54,7 +44,6 @@ protected:
     }
     FarPointer path(const std::string& name) { return f_->put(0x4000, name); }
 
-    fs::path dir_;
     std::unique_ptr<PcFixture> f_ = std::make_unique<PcFixture>();
 };
 

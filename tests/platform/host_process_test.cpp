@@ -9,26 +9,14 @@
 #include <iterator>
 
 #include "platform/host_process.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HostProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vpc-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string contents(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir_;
-};
+class HostProcess : public test::ScratchDir {};
 
 TEST_F(HostProcess, QuotesAndRedirectionReachTheShellInOneArgument) {
     const std::string out = (dir_ / "args.txt").string();

@@ -9,6 +9,7 @@
 
 #include "front/player.h"
 #include "support/document.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -35,19 +36,8 @@ FarPointer put_name(Viewer& v, std::string_view name) {
     return v.at(0x4000);
 }
 
-class HostServices : public testing::Test {
+class HostServices : public test::ScratchDir {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vpc-play-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string contents(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    fs::path dir_;
     std::unique_ptr<DocumentImage> doc_ = test::make_document("x\n");
 };
 

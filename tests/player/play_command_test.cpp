@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "player/json_reader.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct CommandRun {
 };
 
 // Runs the selfdoc binary through the shell, standard error dropped.
-CommandRun selfdoc(const std::string& arguments) {
+CommandRun run_selfdoc(const std::string& arguments) {
     const std::string command = std::string(SELFDOC_BINARY) + " " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
@@ -31,29 +32,25 @@ CommandRun selfdoc(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-class PlayCommand : public testing::Test {
+class PlayCommand : public selfdoc::test::ScratchDir {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vpc-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ScratchDir::SetUp();
         text_ = (dir_ / "doc.txt").string();
         std::ofstream(text_) << "Hello world\nsecond line\n";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
     std::string text_;
 };
 
 TEST_F(PlayCommand, PrintsTheFinalScreenAsText) {
-    const CommandRun run = selfdoc("play " + text_ + " --keys '<Down> <Esc>'");
+    const CommandRun run = run_selfdoc("play " + text_ + " --keys '<Down> <Esc>'");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Hello world"), std::string::npos);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 25);
 }
 
 TEST_F(PlayCommand, JsonWithModeEnvAndTickLimit) {
-    const CommandRun run = selfdoc("play " + text_ + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys ''");
+    const CommandRun run = run_selfdoc("play " + text_ + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys ''");
     ASSERT_EQ(run.status, 0);
     const auto json = selfdoc::test::JsonReader(run.out).read();
     ASSERT_TRUE(json) << run.out;
@@ -78,13 +75,13 @@ TEST_F(PlayCommand, ExitCodesForUsageAndBadInput) {
         {"play " + text_ + " " + text_, 1},
         {"play " + (dir_ / "missing.txt").string() + " --keys ''", 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(selfdoc(c.arguments).status, c.status) << c.arguments;
+    for (const Case& c : cases) EXPECT_EQ(run_selfdoc(c.arguments).status, c.status) << c.arguments;
 }
 
 TEST_F(PlayCommand, BadImageIsBadInput) {
     const std::string image = (dir_ / "bad.exe").string();
     std::ofstream(image) << "MZ this is no image";
-    EXPECT_EQ(selfdoc("play " + image + " --keys ''").status, 2);
+    EXPECT_EQ(run_selfdoc("play " + image + " --keys ''").status, 2);
 }
 
 }  // namespace
