@@ -171,8 +171,8 @@ std::optional<KeyPress> KeyDecoder::next() {
         const Step step = decode();
         if (step.match == Match::incomplete) return std::nullopt;
         buffer_.erase(0, step.length);
-        if (step.match == Match::overlong) {
-            skipping_sequence_ = true;
+        if (step.match == Match::overlong_parameters || step.match == Match::overlong_intermediates) {
+            skipping_ = step.match == Match::overlong_parameters ? Skipping::parameters : Skipping::intermediates;
             skip_rest_of_overlong_sequence();
         }
         if (step.match == Match::key) return step.key;
@@ -180,24 +180,28 @@ std::optional<KeyPress> KeyDecoder::next() {
     return std::nullopt;
 }
 
-// Parameter and intermediate bytes of an overlong sequence are dropped up to and with its final byte,
-// so the sequence goes whole however its bytes arrive; any other byte ends it and is read as usual.
+// The rest of an overlong sequence is dropped up to and with its final byte, by the same grammar that
+// reads a whole one (parameter bytes, then intermediate bytes, then the final), so the sequence goes
+// whole however its bytes arrive; a byte out of place ends it and is read as usual.
 void KeyDecoder::skip_rest_of_overlong_sequence() {
     size_t taken = 0;
-    while (skipping_sequence_ && taken < buffer_.size()) {
+    while (skipping_ != Skipping::none && taken < buffer_.size()) {
         const char b = buffer_[taken];
-        if (b >= 0x20 && b <= 0x3F) {
+        if (b >= 0x30 && b <= 0x3F && skipping_ == Skipping::parameters) {
             ++taken;
-            continue;
+        } else if (b >= 0x20 && b <= 0x2F) {
+            skipping_ = Skipping::intermediates;
+            ++taken;
+        } else {
+            if (b >= 0x40 && b <= 0x7E) ++taken;
+            skipping_ = Skipping::none;
         }
-        if (b >= 0x40 && b <= 0x7E) ++taken;
-        skipping_sequence_ = false;
     }
     buffer_.erase(0, taken);
 }
 
 std::optional<KeyPress> KeyDecoder::expire() {
-    skipping_sequence_ = false;
+    skipping_ = Skipping::none;
     if (buffer_.empty()) return std::nullopt;
     const bool lone_escape = buffer_.size() == 1 && static_cast<uint8_t>(buffer_[0]) == esc;
     buffer_.clear();
@@ -268,8 +272,9 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view bytes) {
     while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
     const size_t parameters_end = i;
     while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
-    if (i >= bytes.size())
-        return bytes.size() >= longest_sequence ? Step{Match::overlong, bytes.size()} : Step{Match::incomplete};
+    if (i >= longest_sequence)
+        return {i > parameters_end ? Match::overlong_intermediates : Match::overlong_parameters, i};
+    if (i >= bytes.size()) return {Match::incomplete};
     const char final = bytes[i];
     if (final < 0x40 || final > 0x7E) return {Match::dropped, i};
     const size_t length = i + 1;

@@ -38,8 +38,10 @@ public:
     std::optional<KeyPress> expire();
 
 private:
-    // overlong: an unfinished sequence past the longest kept; the rest of it is dropped as it comes.
-    enum class Match : uint8_t { key, dropped, incomplete, overlong };
+    // overlong_*: a sequence past the longest kept, cut among its parameter or its intermediate bytes;
+    // what is taken is dropped, and the rest of the sequence is dropped as it comes.
+    enum class Match : uint8_t { key, dropped, incomplete, overlong_parameters, overlong_intermediates };
+    enum class Skipping : uint8_t { none, parameters, intermediates };
     struct Step {
         Match match;
         size_t length = 0;  // bytes taken
@@ -57,7 +59,7 @@ private:
 
     std::vector<KeySequence> terminal_sequences_;
     std::string buffer_;
-    bool skipping_sequence_ = false;  // inside an overlong sequence, until its final byte
+    Skipping skipping_ = Skipping::none;  // inside an overlong sequence, until its final byte
 };
 
 // Time after a lone Esc byte before it counts as the Esc key, in milliseconds.

@@ -103,16 +103,25 @@ TEST(KeyDecoder, UnfinishedSequenceThatTimesOutIsDroppedNotTyped) {
 
 // A sequence longer than the decoder keeps is dropped whole whether it comes in one read or byte by byte.
 TEST(KeyDecoder, OverlongSequenceIsDroppedWholeHoweverItArrives) {
-    const std::string overlong = "\x1b[" + std::string(41, '9') + "~x";
-    for (const size_t piece : {overlong.size(), size_t{1}, size_t{7}}) {
-        KeyDecoder decoder;
-        std::vector<KeyPress> keys;
-        for (size_t at = 0; at < overlong.size(); at += piece) {
-            const auto got = decode_all(decoder, std::string_view(overlong).substr(at, piece));
-            keys.insert(keys.end(), got.begin(), got.end());
+    struct Case {
+        std::string bytes;
+        std::vector<uint8_t> characters;  // what is left as keys
+    };
+    const Case cases[] = {
+        {"\x1b[" + std::string(41, '9') + "~x", {'x'}},
+        {"\x1b[" + std::string(38, '0') + "1~", {}},                  // small enough a number, too long
+        {"\x1b[" + std::string(32, '0') + "\"942~", {'9', '4', '2', '~'}},  // a parameter after an intermediate
+        {"\x1b[" + std::string(40, '1') + "\x01", {0x01}},             // a control byte ends it
+    };
+    for (const auto& c : cases)
+        for (const size_t piece : {c.bytes.size(), size_t{1}, size_t{7}}) {
+            KeyDecoder decoder;
+            std::vector<uint8_t> characters;
+            for (size_t at = 0; at < c.bytes.size(); at += piece)
+                for (const auto& key : decode_all(decoder, std::string_view(c.bytes).substr(at, piece)))
+                    characters.push_back(key.character);
+            EXPECT_EQ(characters, c.characters) << c.bytes.size() << " bytes in pieces of " << piece;
         }
-        EXPECT_EQ(keys, (std::vector<KeyPress>{{0x2D, 'x'}})) << "pieces of " << piece;
-    }
 }
 
 TEST(KeyDecoder, EscapeBeforeAnotherEscapeIsTheEscKey) {
