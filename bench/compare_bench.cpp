@@ -6,8 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "front/player.h"
-#include "image/stored_fields.h"
 #include "pty_session.h"
 
 namespace selfdoc::bench {
@@ -184,28 +182,6 @@ BENCHMARK_CAPTURE(Terminal_BytesPerKey, PgDn, "knp")->Iterations(1)->Unit(benchm
 BENCHMARK_CAPTURE(Terminal_BytesPerKey, Down, "kcud1")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Terminal_BytesPerKey, Up, "kcuu1")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Terminal_BytesPerKey, Right, "kcuf1")->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The headless player's speed: a document of 1,000 lines driven by a script of movement keys.
-void Player_KeysPerSecond(benchmark::State& state) {
-    std::vector<uint8_t> text;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string line = "L" + std::to_string(i) + " ~1Fa line with ~4Ecolour and ~#1 a marker\r\n";
-        text.insert(text.end(), line.begin(), line.end());
-    }
-    DocumentImage document;
-    write_stored_fields(document, {});
-    write_text_and_line_table(document, text);
-    static constexpr const char* keys[] = {"<PgDn>", "<Down>", "<Down>", "<Up>", "<Right>", "<Left>", "<PgUp>", "<PgDn>"};
-    PlayOptions options;
-    constexpr int script_keys = 2000;
-    for (int i = 0; i < script_keys; ++i) options.keys += std::string(keys[i % 8]) + " ";
-    for (auto _ : state) {
-        const PlayResult result = play(document, options);
-        benchmark::DoNotOptimize(result.ticks);
-    }
-    state.SetItemsProcessed(state.iterations() * script_keys);
-}
-BENCHMARK(Player_KeysPerSecond)->UseRealTime()->Unit(benchmark::kMillisecond);  // the viewer runs on a thread of its own
 
 }  // namespace
 }  // namespace selfdoc::bench
