@@ -47,7 +47,8 @@ struct Program {
 };
 
 Program selfdoc_program() {
-    return {"selfdoc", {SELFDOC_BINARY, "view", document_path()}, "L00022", "Col=001", "\x1b[25;80H", "", "\x1b"};
+    // A page after PgDn ends with the Row digits up to column 70, then the cursor moved on to column 79.
+    return {"selfdoc", {SELFDOC_BINARY, "view", document_path()}, "L00022", "Col=001", "\x1b[8C", "", "\x1b"};
 }
 
 Program less_program() {

@@ -88,6 +88,7 @@ void TerminalScreen::resize(int rows, int columns) {
 void TerminalScreen::invalidate() {
     clear_first_ = true;
     shadow_.fill(unknown_cell);
+    region_top_ = region_bottom_ = unknown_region;
 }
 
 int TerminalScreen::look_of(uint8_t attribute) const {
@@ -151,11 +152,7 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
     if (w.left != 0 || w.right != screen_columns - 1 || w.bottom >= screen_rows || w.top > w.bottom ||
         scroll.count == 0 || scroll.count >= height)
         return;  // not a whole-width scroll: the cells are sent as they differ
-    out += "\x1b[";
-    append_number(out, w.top + 1);
-    out += ';';
-    append_number(out, w.bottom + 1);
-    out += 'r';
+    set_scroll_region(w.top, w.bottom, out);
     // The terminal fills new lines with the pen's background, across its whole width: trusted to give
     // the PC's blank only where the terminal is as wide as the page.
     const bool filled =
@@ -166,11 +163,15 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
         out += "\x1b[0m";
         look_ = no_look;
     }
-    out += "\x1b[";
-    if (scroll.count > 1) append_number(out, scroll.count);
-    out += scroll.up ? 'S' : 'T';
-    out += "\x1b[r";
-    row_ = column_ = -1;
+    if (scroll.count == 1) {
+        // One line: index at the region's bottom or reverse index at its top, where the new line is drawn next.
+        place_cursor(scroll.up ? w.bottom : w.top, 0, out);
+        out += scroll.up ? "\x1b" "D" : "\x1b" "M";
+    } else {
+        out += "\x1b[";
+        append_number(out, scroll.count);
+        out += scroll.up ? 'S' : 'T';
+    }
 
     const int n = scroll.count;
     const auto row_at = [&](int r) { return shadow_.begin() + r * screen_columns; };
@@ -184,9 +185,45 @@ void TerminalScreen::replay(const WindowScroll& scroll, std::string& out) {
     std::fill_n(row_at(first_new), n * screen_columns, blank);
 }
 
+// The region stays set between scrolls of the same window, so that a run of one-line steps sends it once.
+// Setting it homes the cursor.
+void TerminalScreen::set_scroll_region(int top, int bottom, std::string& out) {
+    if (top == region_top_ && bottom == region_bottom_) return;
+    out += "\x1b[";
+    append_number(out, top + 1);
+    out += ';';
+    append_number(out, bottom + 1);
+    out += 'r';
+    region_top_ = top;
+    region_bottom_ = bottom;
+    row_ = column_ = 0;
+}
+
+void TerminalScreen::reset_scroll_region(std::string& out) {
+    if (region_top_ == whole_screen) return;
+    out += "\x1b[r";
+    region_top_ = region_bottom_ = whole_screen;
+    row_ = column_ = 0;
+}
+
+// The cursor to a place: forward on its own row by a relative move, else by position.
+void TerminalScreen::place_cursor(int row, int column, std::string& out) {
+    if (row == row_ && column == column_) return;
+    if (row == row_ && column > column_) {
+        out += "\x1b[";
+        if (column - column_ > 1) append_number(out, column - column_);
+        out += 'C';
+    } else {
+        append_cup(out, row, column);
+    }
+    row_ = row;
+    column_ = column;
+}
+
 // Clears the terminal; where it fills with the pen's background and is the page's size, in the attribute
 // most blank cells have, so that those cells need not be sent.
 void TerminalScreen::clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out) {
+    reset_scroll_region(out);
     out += "\x1b[0m\x1b[?25h";
     look_ = no_look;
     shadow_.fill(unknown_cell);
@@ -221,16 +258,14 @@ std::string TerminalScreen::frame(std::span<const uint8_t, video_buffer_bytes> v
     }
     const int row = cursor.row < screen_rows ? cursor.row : screen_rows - 1;
     const int column = cursor.column < screen_columns ? cursor.column : screen_columns - 1;
-    if (row != row_ || column != column_) {
-        append_cup(out, row, column);
-        row_ = row;
-        column_ = column;
-    }
+    place_cursor(row, column, out);
     return out;
 }
 
 std::string TerminalScreen::restore(int terminal_rows) {
-    std::string out = "\x1b[0m\x1b[?25h";
+    std::string out;
+    reset_scroll_region(out);
+    out += "\x1b[0m\x1b[?25h";
     append_cup(out, terminal_rows > screen_rows ? screen_rows : screen_rows - 1, 0);
     look_ = no_look;
     row_ = column_ = -1;

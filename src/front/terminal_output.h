@@ -39,11 +39,16 @@ public:
 private:
     static constexpr uint32_t unknown_cell = 0x10000;  // matches no cell of video memory
     static constexpr int no_look = -1;
+    static constexpr int whole_screen = -1;    // scroll region values: none set,
+    static constexpr int unknown_region = -2;  // or not known (the next clear resets it)
     static constexpr int cell_count = screen_rows * screen_columns;
 
     void clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
     void replay(const WindowScroll& scroll, std::string& out);
     void move_to(int row, int column, std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
+    void place_cursor(int row, int column, std::string& out);
+    void set_scroll_region(int top, int bottom, std::string& out);
+    void reset_scroll_region(std::string& out);
     void set_look(uint8_t attribute, std::string& out);
     void put_cell(int index, uint16_t cell, std::string& out);
     int look_of(uint8_t attribute) const;
@@ -57,6 +62,8 @@ private:
     int look_ = no_look;                       // the terminal's current pen, as look_of() gives it
     int row_ = -1;                             // the terminal cursor, -1 when unknown
     int column_ = -1;
+    int region_top_ = unknown_region;          // the scroll region the terminal has set
+    int region_bottom_ = unknown_region;
 };
 
 // SGR parameter text for a PC colour attribute: foreground, background of bits 4-6, blink for bit 7.

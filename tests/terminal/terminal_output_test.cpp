@@ -183,6 +183,29 @@ TEST(TerminalOutput, OneLineScrollCostsTheNewLineAndAFewControlBytes) {
     EXPECT_LE(bytes.size(), line_cells + colour_changes + 30) << ::testing::PrintToString(bytes);
 }
 
+// A run of steps sets the scroll region once; leaving the terminal resets it, so that the shell scrolls whole.
+TEST(TerminalOutput, ScrollRegionIsSetOnceForARunAndResetOnRestore) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled(' ', 0x1F);
+    term.feed(screen.frame(v, {24, 79}, {}));
+    const WindowScroll step{{1, 0, 23, 79}, 1, true, 0x1F};
+    std::vector<std::string> steps;
+    for (int k = 0; k < 3; ++k) {
+        scroll_video(v, step);
+        put_text(v, 23, 0, "step " + std::to_string(k), 0x1F);
+        steps.push_back(screen.frame(v, {24, 79}, std::span(&step, 1)));
+        term.feed(steps.back());
+        expect_terminal_shows(term, v, {24, 79});
+    }
+    EXPECT_NE(steps[0].find("\x1b[2;24r"), std::string::npos);
+    EXPECT_EQ(steps[1].find('r'), std::string::npos) << ::testing::PrintToString(steps[1]);
+    term.feed(screen.restore(25));
+    term.feed("\r\nshell");
+    EXPECT_EQ(term.cell(24, 0).glyph, U's') << "the line feed at the last row scrolled the whole screen";
+    EXPECT_EQ(term.cell(22, 5).glyph, U'2') << "the page moved up by one row: row 22 holds the last step";
+}
+
 TEST(TerminalOutput, MonochromeShowsTheAdaptersLooks) {
     struct Case {
         uint8_t attribute;
