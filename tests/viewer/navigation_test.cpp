@@ -27,7 +27,7 @@ void expect_moves(const DocumentImage& document, const MoveCase& c) {
     EXPECT_EQ(result.image->get(field::top_line), c.top_line);
     EXPECT_EQ(result.image->get(field::column_offset), c.column_offset);
     EXPECT_EQ(row_bytes(result, 1), padded_row(c.row1));
-    char figures[17];
+    char figures[24];
     std::snprintf(figures, sizeof figures, "Row=%04d,Col=%03d", (c.top_line + 1) % 10000, (c.column_offset + 1) % 1000);
     EXPECT_EQ(test::status_figures(result), figures);
 }
