@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace selfdoc {
 namespace {
@@ -22,8 +23,14 @@ FileBytes read_file_bytes(const std::string& path) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return {{}, failure(path, "cannot be read")};
+    // Read in pieces up to the bound, so that an endless file (a device, a pipe) ends with an error.
     FileBytes out;
-    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        out.bytes.insert(out.bytes.end(), piece, piece + in.gcount());
+        if (out.bytes.size() > max_file_bytes)
+            return {{}, path + ": is too large (more than " + std::to_string(max_file_bytes >> 20) + " MiB)"};
+    }
     if (in.bad()) return {{}, failure(path, "cannot be read")};
     return out;
 }

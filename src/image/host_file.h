@@ -14,6 +14,9 @@ struct FileBytes {
     bool ok() const { return error.empty(); }
 };
 
+// The most a file read here may hold: far more than any document or selfdoc executable.
+inline constexpr size_t max_file_bytes = size_t{64} << 20;
+
 FileBytes read_file_bytes(const std::string& path);
 
 // Writes `bytes` as the whole of `path`; returns the error, empty on success.

@@ -114,6 +114,7 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
         {{"info", "CUT.EXE"},
          "CUT.EXE: file is truncated: header says 5814 bytes, file has 5811 (it ends inside the line table)\n"},
         {{"info", "PLAIN.TXT"}, "PLAIN.TXT: not an image (no MZ signature)\n"},
+        {{"pack", "/dev/zero", "-o", "X.EXE"}, "/dev/zero: is too large (more than 64 MiB)\n"},
     };
     for (const auto& c : cases) {
         const auto result = run(c.args);
