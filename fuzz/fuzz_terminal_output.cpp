@@ -15,8 +15,10 @@ namespace {
     std::abort();
 }
 
-// The length of the control sequence at `at` (Esc, "[", parameters, a final byte), or 0 if it is none.
+// The length of our control sequence at `at` (Esc, "[", parameters, a final byte; or Esc with D or M
+// for index and reverse index), or 0 if it is none.
 size_t control_sequence(std::string_view out, size_t at) {
+    if (at + 1 < out.size() && (out[at + 1] == 'D' || out[at + 1] == 'M')) return 2;  // index, reverse index
     if (at + 1 >= out.size() || out[at + 1] != '[') return 0;
     size_t i = at + 2;
     while (i < out.size() && ((out[i] >= '0' && out[i] <= '9') || out[i] == ';' || out[i] == '?')) ++i;
