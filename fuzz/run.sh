@@ -32,6 +32,8 @@ for target in "$@"; do
   grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" || true
   echo "   $(( $(date +%s) - start )) s"
 done
+ran=$(( $# ))
+echo "fuzz: $(( ran - ${#failed[@]} )) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2
   exit 1
