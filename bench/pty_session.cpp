@@ -119,6 +119,8 @@ long PtySession::wait_exit(int timeout_ms) {
     }
     exited_ = Clock::now();
     child_ = -1;
+    cpu_seconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return usage.ru_maxrss;
 }
 

@@ -32,6 +32,8 @@ public:
     // Waits for the program to end; its peak resident memory in KB (ru_maxrss), -1 if it had to be killed.
     long wait_exit(int timeout_ms = 10000);
     Clock::time_point exited() const { return exited_; }
+    // The CPU time (user and system) the program used in all, known once wait_exit() has returned.
+    double cpu_seconds() const { return cpu_seconds_; }
 
     const std::string& output() const { return output_; }
 
@@ -44,6 +46,7 @@ private:
     std::string output_;
     Clock::time_point started_;
     Clock::time_point exited_;
+    double cpu_seconds_ = 0;
 };
 
 // A terminfo string of xterm-256color (for instance "knp" for PgDn), empty if it has none.
