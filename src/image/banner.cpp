@@ -65,12 +65,13 @@ std::span<const std::string_view> default_notice() { return our_notice; }
 std::optional<std::string> write_banner(DocumentImage& image, std::span<const std::string> notice) {
     if (auto fault = check_notice(notice)) return fault;
     std::array<std::string, 7> lines{std::string(identification), std::string(second_line)};
-    std::ranges::copy(notice, lines.begin() + 2);
+    std::copy(notice.begin(), notice.end(), lines.begin() + 2);
     pad_lines(lines);
     std::string banner;
     for (const auto& line : lines) banner += line + "\r\n";
     banner += closing;
-    std::ranges::copy(banner.substr(0, field::banner.width), image.bytes(field::banner).begin());
+    const std::string_view shown = std::string_view(banner).substr(0, field::banner.width);
+    std::copy(shown.begin(), shown.end(), image.bytes(field::banner).begin());
     return std::nullopt;
 }
 
@@ -84,9 +85,9 @@ void write_entry_stub(DocumentImage& image) {
         0xCD, 0x21,         // int 21h
     };
     auto stub = image.bytes(field::entry_stub);
-    std::ranges::fill(stub, 0);
-    std::ranges::copy(code, stub.begin());
-    std::ranges::copy(stub_message, image.all().begin() + stub_message_address);
+    std::fill(stub.begin(), stub.end(), 0);
+    std::copy(code.begin(), code.end(), stub.begin());
+    std::copy(stub_message.begin(), stub_message.end(), image.all().begin() + stub_message_address);
 }
 
 }  // namespace selfdoc

@@ -128,7 +128,8 @@ Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
 }
 
 uint32_t count_line_feeds(const ImageFile& f) {
-    return static_cast<uint32_t>(std::ranges::count(f.text(), uint8_t{'\n'}));
+    const auto text = f.text();
+    return static_cast<uint32_t>(std::count(text.begin(), text.end(), uint8_t{'\n'}));
 }
 
 Fault check_line_table(const ImageFile& f) {
@@ -158,7 +159,7 @@ bool line_ends_are_pairs(const ImageFile& f) {
         const uint32_t lf = f.line_table_entry(k) - field::text_address - 1u;
         if (lf == 0 || text[lf - 1] != '\r') return false;
     }
-    return static_cast<uint32_t>(std::ranges::count(text, uint8_t{'\r'})) + 1 == f.line_count();
+    return static_cast<uint32_t>(std::count(text.begin(), text.end(), uint8_t{'\r'})) + 1 == f.line_count();
 }
 
 Fault check_line_ends(const ImageFile& f) {
@@ -191,7 +192,7 @@ std::unique_ptr<DocumentImage> copy_image_bytes(std::span<const uint8_t> file) {
     if (file.size() <= mz::header_bytes) return image;
     const size_t room = DocumentImage::size - psp::image_start;
     const auto part = file.subspan(mz::header_bytes, std::min(file.size() - mz::header_bytes, room));
-    std::ranges::copy(part, image->all().begin() + psp::image_start);
+    std::copy(part.begin(), part.end(), image->all().begin() + psp::image_start);
     return image;
 }
 

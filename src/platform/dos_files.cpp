@@ -1,10 +1,6 @@
 // DOS file services of the virtual PC: host files by path, the printer devices and NUL, by handle.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -32,9 +28,9 @@ DosTarget dos_target(std::string_view name) {
 }
 
 std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name) {
-    const auto free = std::ranges::find(files_, OpenFile::Kind::closed, &OpenFile::kind);
+    const auto free = std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.kind == OpenFile::Kind::closed; });
     if (free == files_.end()) {
-        if (file.descriptor >= 0) close(file.descriptor);
+        if (file.host) (void)file.host->close();
         return std::nullopt;
     }
     file.record = written_.size();
@@ -53,9 +49,8 @@ std::optional<uint16_t> VirtualPc::open_target(FarPointer path, bool create) {
     case DosTarget::printer: file.kind = OpenFile::Kind::printer; break;
     case DosTarget::null_device: file.kind = OpenFile::Kind::null_device; break;
     case DosTarget::host_file: {
-        const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-        file.descriptor = open(name->c_str(), flags, 0666);
-        if (file.descriptor < 0) return std::nullopt;
+        file.host = client_.open_host_file(*name, create);
+        if (!file.host) return std::nullopt;
         file.kind = OpenFile::Kind::host_file;
         break;
     }
@@ -81,14 +76,7 @@ void VirtualPc::write_file(uint16_t handle, FarPointer buffer, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) bytes[i] = read_linear(start + i);
     size_t done = 0;
     switch (file->kind) {
-    case OpenFile::Kind::host_file:
-        while (done < bytes.size()) {
-            const ssize_t n = write(file->descriptor, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        break;
+    case OpenFile::Kind::host_file: done = file->host->write(bytes).value_or(0); break;
     case OpenFile::Kind::printer: file->printed.insert(file->printed.end(), bytes.begin(), bytes.end()); [[fallthrough]];
     case OpenFile::Kind::null_device: done = bytes.size(); break;
     case OpenFile::Kind::closed: break;
@@ -100,7 +88,7 @@ void VirtualPc::write_file(uint16_t handle, FarPointer buffer, uint16_t count) {
 void VirtualPc::close_file(uint16_t handle) {
     OpenFile* file = file_of(handle);
     if (!file) return;
-    if (file->kind == OpenFile::Kind::host_file) close(file->descriptor);
+    if (file->kind == OpenFile::Kind::host_file) (void)file->host->close();
     if (file->kind == OpenFile::Kind::printer && !drained_) client_.printer_output(*this, file->printed);
     *file = OpenFile{};
 }

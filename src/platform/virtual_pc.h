@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,17 @@
 namespace selfdoc {
 
 class VirtualPc;
+
+// A host file that a DOS handle writes to, opened through the PC's client.
+class HostFile {
+public:
+    virtual ~HostFile() = default;
+    // Writes `bytes` at the file position: the count taken (short: the disk is full), or nullopt on a
+    // failure. No bytes at all cut the file at its position, as DOS does.
+    virtual std::optional<uint16_t> write(std::span<const uint8_t> bytes) = 0;
+    // False when the host reports a failure on closing.
+    virtual bool close() = 0;
+};
 
 // Why the viewer is polling when the PC lets time pass.
 enum class Poll : uint8_t {
@@ -48,6 +60,9 @@ public:
     virtual void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) = 0;
     // The bytes a printer device received, handed over when the viewer closes it.
     virtual void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) = 0;
+    // The host path a DOS create (made or emptied) or open (it must exist; read and write) names, as
+    // typed; nullptr when the host refuses it. By default a file of the host's own file system.
+    virtual std::unique_ptr<HostFile> open_host_file(const std::string& path, bool create);
     // A drained PC has just answered a key read with Esc. A document can keep a viewer from ever
     // winding down (a command on the first page runs again after every key); a client that can stop
     // watching such a run does so here. By default nothing happens.
@@ -153,7 +168,7 @@ private:
     // A DOS file handle's target.
     struct OpenFile {
         enum class Kind : uint8_t { closed, host_file, printer, null_device } kind = Kind::closed;
-        int descriptor = -1;              // host_file: the host descriptor
+        std::unique_ptr<HostFile> host;   // host_file: where its bytes go
         std::vector<uint8_t> printed;     // printer: bytes collected until the close
         size_t record = 0;                // index in written_
     };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,76 @@ TEST_F(DosFiles, OpenKeepsTheFileAndOverwritesItsStart) {
     write(*handle, "XY");
     f_->pc.close_file(*handle);
     EXPECT_EQ(contents(name), "XYcdef");
+}
+
+TEST_F(DosFiles, AWriteOfNoBytesCutsTheFileAtItsPosition) {
+    const std::string name = (dir_ / "cut.txt").string();
+    put_file(name, "abcdef");
+    const auto handle = f_->pc.open_file(path(name));
+    ASSERT_TRUE(handle);
+    write(*handle, "XY");
+    write(*handle, "");
+    f_->pc.close_file(*handle);
+    EXPECT_EQ(contents(name), "XY");
+}
+
+// A client that keeps host files in memory, as the web page does.
+struct MemoryFilesClient final : PcClient {
+    struct Opened {
+        std::string path;
+        bool create;
+        std::string bytes;
+        bool closed = false;
+    };
+    struct File final : HostFile {
+        explicit File(Opened& opened) : opened(opened) {}
+        std::optional<uint16_t> write(std::span<const uint8_t> bytes) override {
+            opened.bytes.append(bytes.begin(), bytes.end());
+            return static_cast<uint16_t>(bytes.size());
+        }
+        bool close() override { return opened.closed = true; }
+        Opened& opened;
+    };
+    std::deque<Opened> opened;
+
+    void flush(VirtualPc&, Flush) override {}
+    void await_key(VirtualPc& pc) override { pc.drain(); }
+    void time_passes(VirtualPc&, Poll) override {}
+    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
+    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    std::unique_ptr<HostFile> open_host_file(const std::string& path, bool create) override {
+        if (path == "refused") return nullptr;
+        return std::make_unique<File>(opened.emplace_back(Opened{path, create, {}}));
+    }
+};
+
+TEST(HostFiles, GoThroughTheClientAndNeverTouchTheHost) {
+    DocumentImage image;
+    MemoryFilesClient client;
+    VirtualPc pc(image, client, {});
+    auto put = [&](uint16_t address, std::string_view text) {
+        for (size_t i = 0; i <= text.size(); ++i)
+            image.set_byte(static_cast<uint16_t>(address + i), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        return FarPointer{pc.program_segment(), address};
+    };
+    const auto created = pc.create_file(put(0x4000, "DOC.TXT"));
+    const auto opened = pc.open_file(put(0x4000, "dir\\OLD.TXT"));
+    EXPECT_EQ(pc.create_file(put(0x4000, "refused")), std::nullopt);
+    ASSERT_TRUE(created && opened);
+    pc.write_file(*created, put(0x5000, "text"), 4);
+    pc.close_file(*created);
+    ASSERT_EQ(client.opened.size(), 2u);
+    EXPECT_EQ(client.opened[0].path, "DOC.TXT");
+    EXPECT_TRUE(client.opened[0].create);
+    EXPECT_EQ(client.opened[0].bytes, "text");
+    EXPECT_TRUE(client.opened[0].closed);
+    EXPECT_EQ(client.opened[1].path, "dir\\OLD.TXT");
+    EXPECT_FALSE(client.opened[1].create);
+    EXPECT_FALSE(client.opened[1].closed);
+    pc.exit_program(0);  // DOS closes what the program left open
+    EXPECT_TRUE(client.opened[1].closed);
+    ASSERT_EQ(pc.written().size(), 2u);
+    EXPECT_EQ(pc.written()[0].bytes, 4u);
 }
 
 TEST_F(DosFiles, MissingFilesAndDirectoriesFailAndAreNotRecorded) {
