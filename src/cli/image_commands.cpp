@@ -10,6 +10,7 @@
 #include "image/image_reader.h"
 #include "image/native_image.h"
 #include "image/pack.h"
+#include "front/web_page.h"
 
 namespace selfdoc::cli {
 namespace {
@@ -29,6 +30,8 @@ constexpr const char* pack_help =
     "                          auto_scroll_request, hide_text; VALUE decimal or 0x hex,\n"
     "                          for pending_marker also a digit character (5 means marker 5)\n"
     "  --native                write a Linux self-displaying executable instead\n"
+    "  --html                  write one self-contained web page that shows the document;\n"
+    "                          TEXT may also be an image file\n"
     "  -h, --help              this text\n";
 
 constexpr const char* unpack_help =
@@ -82,6 +85,7 @@ struct CommandLine {
 
 struct PackLine : CommandLine {
     PackOptions options;
+    bool html = false;  // a web page instead of an image file
     std::optional<std::string> notice_file;
 };
 
@@ -113,6 +117,10 @@ std::optional<TextEncoding> encoding_named(std::string_view name) {
 void take_pack_option(std::string_view word, Words& words, PackLine& line) {
     if (word == "--native") {
         line.options.native = true;
+        return;
+    }
+    if (word == "--html") {
+        line.html = true;
         return;
     }
     if (word != "--title" && word != "--encoding" && word != "--notice" && word != "--set") {
@@ -148,6 +156,7 @@ PackLine parse_pack(Args args) {
     if (line.help || !line.error.empty()) return line;
     if (line.operands.size() != 1) line.error = line.operands.empty() ? "missing TEXT" : "more than one TEXT";
     else if (!line.output) line.error = "missing -o OUT";
+    else if (line.html && line.options.native) line.error = "--html and --native cannot be combined";
     return line;
 }
 
@@ -177,12 +186,25 @@ int write_output(const std::optional<std::string>& path, std::span<const uint8_t
     return error.empty() ? exit_ok : bad_input(error);
 }
 
+// The page for an image file, checked by the reader first (a bad one is refused, as every command does).
+int write_web_page(const PackLine& line, const WebPageParts& parts, std::span<const uint8_t> image_file) {
+    const auto loaded = read_image_file(image_file, line.operands[0]);
+    if (!loaded.image) return bad_input(loaded.error);
+    const std::string page = web_page(parts, image_file, document_title(*loaded.image));
+    return write_output(line.output, {reinterpret_cast<const uint8_t*>(page.data()), page.size()});
+}
+
 }  // namespace
 
 int pack_command(Args args) {
     auto line = parse_pack(args);
     if (line.help) return std::fputs(pack_help, stdout), exit_ok;
     if (!line.error.empty()) return usage_error("pack", line.error);
+    const auto web_parts = web_page_parts();
+    if (line.html && !web_parts) {
+        std::fputs("selfdoc pack: this build has no web viewer (it was built without emscripten)\n", stderr);
+        return exit_usage;
+    }
     const auto& text_path = line.operands[0];
     const auto input = read_file_bytes(text_path);
     if (!input.ok()) return bad_input(input.error);
@@ -193,8 +215,11 @@ int pack_command(Args args) {
         line.options.notice = std::move(notice.bytes);
         line.options.notice_name = *line.notice_file;
     }
+    const bool image_input = input.bytes.size() >= 2 && input.bytes[0] == 'M' && input.bytes[1] == 'Z';
+    if (line.html && image_input) return write_web_page(line, *web_parts, input.bytes);
     const auto packed = pack_document(input.bytes, line.options);
     if (!packed.ok()) return bad_input(packed.error);
+    if (line.html) return write_web_page(line, *web_parts, packed.file);
     if (line.options.native) {
         const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
         return error.empty() ? exit_ok : bad_input(error);

@@ -1,0 +1,35 @@
+// The web page's client of the virtual PC: the page's keys in, video memory out to the canvas, real time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/virtual_pc.h"
+
+namespace selfdoc {
+
+// Runs on the page's one thread. The two waits (a key read on an empty buffer, the sleep to the next
+// tick) hand the thread back to the browser until a key or the time comes; nothing else does.
+class WebClient final : public PcClient {
+public:
+    void flush(VirtualPc& pc, Flush why) override;
+    void await_key(VirtualPc& pc) override;
+    void time_passes(VirtualPc& pc, Poll why) override;
+    // No command interpreter is ever named (the page's environment has no COMSPEC); nothing starts.
+    void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
+    // The browser's print dialog for the text.
+    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    // A created file becomes a download of that name when it is closed; no file exists to be opened.
+    std::unique_ptr<HostFile> open_host_file(const std::string& path, bool create) override;
+
+private:
+    void show(VirtualPc& pc);
+    void take_keys(VirtualPc& pc);
+    void sleep_to_next_tick(VirtualPc& pc, bool until_key);
+
+    uint32_t last_shown_tick_ = 0;  // the tick of the last screen shown for a retrace poll
+};
+
+}  // namespace selfdoc
