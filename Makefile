@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare
+.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare bench-web
 
 all: build
 
@@ -32,6 +32,10 @@ test-sanitize: deps
 
 bench: build
 	./$(BUILD)/selfdoc_bench
+
+# The tour's web page in headless Chromium: its size and its first frame.
+bench-web: build
+	node bench/web_page_bench.mjs --selfdoc $(BUILD)/selfdoc --source .
 
 # libFuzzer targets (clang): a short run of each over its seeds, and a long run.
 FUZZ_BUILD ?= build-fuzz
