@@ -156,12 +156,23 @@
     const scale = device / ratio;
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
+    // Centred on a device pixel's edge, so that no font pixel straddles two.
+    const box = document.getElementById('selfdoc-screen').style;
+    box.left = Math.max(0, Math.floor((window.innerWidth - width * scale) / 2 * ratio)) / ratio + 'px';
+    box.top = Math.max(0, Math.floor((window.innerHeight - height * scale) / 2 * ratio)) / ratio + 'px';
     textView.style.font = cellHeight * scale + 'px/' + cellHeight * scale + 'px monospace';
     textView.style.transform = 'none';
     const measured = textView.scrollWidth;
     if (measured > 0) textView.style.transform = 'scaleX(' + width * scale / measured + ')';
   }
   window.addEventListener('resize', fit);
+  // A new device pixel ratio (the page moved to another screen, or zoomed) need not resize the window.
+  (function watchRatio() {
+    matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)').addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  }());
 
   // The text as the viewer wrote it: line ends and tabs as such, every other byte as its glyph.
   function textOfBytes(bytes) {

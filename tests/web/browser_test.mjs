@@ -245,10 +245,40 @@ async function badImage(browser) {
   await closePage(browser, tab);
 }
 
+// Scaled to the window keeping the aspect; with room for it a whole number of device pixels per font
+// pixel, the edges on device pixels, centred.
+async function scaling(browser) {
+  const page = await openPage(browser, documents.colours.page);
+  const windows = [
+    { ratio: 1, width: 800, height: 600 }, { ratio: 2, width: 800, height: 600 }, { ratio: 1.5, width: 1000, height: 700 },
+    { ratio: 1.25, width: 1366, height: 768 }, { ratio: 3, width: 390, height: 844 }, { ratio: 1, width: 500, height: 420 },
+    { ratio: 1.75, width: 1920, height: 1080 },
+  ];
+  for (const w of windows) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width: w.width, height: w.height, deviceScaleFactor: w.ratio, mobile: false });
+    await page.until(`devicePixelRatio === ${w.ratio} && innerWidth === ${w.width}`);
+    await new Promise((r) => setTimeout(r, 50));
+    const box = await page.evaluate("(() => { const r = document.getElementById('selfdoc-canvas').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()");
+    const [left, top, width, height] = box.map((v) => v * w.ratio);  // in device pixels
+    const room = Math.min(w.width / 640, w.height / 400) * w.ratio;
+    const what = `a ${w.width}x${w.height} window at ratio ${w.ratio}: the canvas at ${box.join(', ')}`;
+    // Layout keeps lengths in 64ths of a CSS pixel; painting snaps them to device pixels.
+    const near = (a, b) => Math.abs(a - b) <= w.ratio / 64 + 1e-9;
+    if (!near(width, height * 1.6)) fail(`${what} does not keep the aspect`);
+    else if (room >= 1 && !near(width, 640 * Math.floor(room))) fail(`${what} is not ${Math.floor(room)} device pixels a font pixel`);
+    else if (room < 1 && !near(width, 640 * room)) fail(`${what} does not fill the window`);
+    else if (room >= 1 && (!near(left, Math.round(left)) || !near(top, Math.round(top)))) fail(`${what} lies off the device pixels`);
+    else if (Math.abs(2 * left + width - w.width * w.ratio) > 2 || Math.abs(2 * top + height - w.height * w.ratio) > 2) fail(`${what} is not centred`);
+  }
+  await page.send('Emulation.clearDeviceMetricsOverride');
+  await closePage(browser, page);
+}
+
 const browser = await Browser.launch();
 try {
   for (const c of cases) await keyByKey(browser, c);
   await writing(browser);
+  await scaling(browser);
   await badImage(browser);
   await realTime(browser);
 } catch (error) {
