@@ -20,6 +20,7 @@ int unpack_command(Args args);
 int info_command(Args args);
 int play_command(Args args);
 
-void print_usage();  // the whole --help text
+int print_usage();                     // the whole --help text; the exit code
+int print_help(std::string_view text);  // a help text on standard output; the exit code
 
 }  // namespace selfdoc::cli

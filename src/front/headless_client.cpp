@@ -11,6 +11,7 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
+      keep_frames_(options.keep_frames),
       image_(image) {}
 
 // Due keys enter the buffer in script order while it has room.
@@ -42,7 +43,7 @@ void HeadlessClient::flush(VirtualPc& pc, Flush why) {
     if (ended_) return;
     (void)pc.take_scrolls();  // no terminal to replay them on
     if (why == Flush::key_read) {
-        frames_.push_back(screen_text(pc.video()));
+        if (keep_frames_) frames_.push_back(screen_text(pc.video()));
         deliver_due(pc);
     }
     if (why == Flush::program_exit) end_run(pc, "exit");

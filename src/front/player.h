@@ -23,6 +23,7 @@ struct PlayOptions {
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
+    bool keep_frames = true;               // false: no screen kept per key read (a long script stays small)
 };
 
 using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8

@@ -134,8 +134,8 @@ TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
         {{"pack"}, "selfdoc pack: missing TEXT"},
         {{"pack", "A.TXT"}, "selfdoc pack: missing -o OUT"},
         {{"pack", "A.TXT", "B.TXT", "-o", "X"}, "selfdoc pack: more than one TEXT"},
-        {{"pack", "A.TXT", "-o"}, "selfdoc pack: -o needs a file name"},
-        {{"pack", "A.TXT", "-o", "X", "--encoding", "latin1"}, "selfdoc pack: unknown encoding 'latin1'; use utf8 or cp437"},
+        {{"pack", "A.TXT", "-o"}, "selfdoc pack: -o needs a value"},
+        {{"pack", "A.TXT", "-o", "X", "--encoding", "latin1"}, "selfdoc pack: --encoding: unknown encoding 'latin1'; use utf8 or cp437"},
         {{"pack", "A.TXT", "-o", "X", "--set", "colour=1"}, "selfdoc pack: --set: unknown field 'colour'; settable: " + settable_field_names()},
         {{"pack", "A.TXT", "-o", "X", "--title"}, "selfdoc pack: --title needs a value"},
         {{"pack", "A.TXT", "-o", "X", "--frobnicate"}, "selfdoc pack: unknown option --frobnicate"},
@@ -143,6 +143,13 @@ TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
         {{"unpack", "A.EXE", "--bogus"}, "selfdoc unpack: unknown option --bogus"},
         {{"info", "A.EXE", "B.EXE"}, "selfdoc info: more than one IMAGE"},
         {{"info", "A.EXE", "-o", "X"}, "selfdoc info: unknown option -o"},
+        {{"pack", "A.TXT", "-o", "X", "--native=yes"}, "selfdoc pack: --native takes no value"},
+        {{"pack", "A.TXT", "-o", "X", "--title=" + std::string(81, 't')},
+         "selfdoc pack: --title: '" + std::string(81, 't') + "' has 81 characters; at most 80 fit"},
+        {{"pack", "A.TXT", "-o", "A.TXT"}, "selfdoc pack: -o names TEXT itself: A.TXT"},
+        {{"pack", "A.TXT", "--output=./A.TXT"}, "selfdoc pack: -o names TEXT itself: A.TXT"},
+        {{"unpack", "A.TXT", "-o", "A.TXT"}, "selfdoc unpack: -o names IMAGE itself: A.TXT"},
+        {{"pack", "A.TXT", "-o", "-", "--native"}, "selfdoc pack: --native needs a file to write with -o"},
     };
     for (const auto& c : cases) {
         const auto result = run(c.args);
@@ -158,6 +165,18 @@ TEST_F(ImageCommands, EachSubcommandHasItsOwnHelp) {
         EXPECT_EQ(result.exit_code, 0) << sub;
         EXPECT_EQ(result.out.rfind("usage: selfdoc " + sub + " ", 0), 0u) << result.out;
     }
+}
+
+// Every option with a value takes it as the next word or after "=".
+TEST_F(ImageCommands, ValuesFollowAnEqualsSignAsWellAsASpace) {
+    spit(at("A.TXT"), "a\n");
+    const auto packed = run({"pack", "A.TXT", "--output=A.EXE", "--title=Equals", "--set=hide_text=1", "--encoding=cp437"});
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    const auto info = run({"info", "A.EXE"}).out;
+    EXPECT_NE(info.find("title: Equals\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("hide_text=01h"), std::string::npos) << info;
+    ASSERT_EQ(run({"unpack", "A.EXE", "--output=BACK.TXT"}).exit_code, 0);
+    EXPECT_EQ(slurp(at("BACK.TXT")), "a\r\n");
 }
 
 TEST_F(ImageCommands, DoubleDashEndsTheOptions) {

@@ -33,10 +33,10 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         const char* says;
     };
     const Case cases[] = {
-        {"view", 1, "selfdoc view: FILE is missing"},
+        {"view", 1, "selfdoc view: missing FILE"},
         {"view --bogus " + text, 1, "unknown option --bogus"},
-        {"view " + text + " " + text, 1, "one FILE only"},
-        {"view " + text + " --printer", 1, "--printer needs a command"},
+        {"view " + text + " " + text, 1, "more than one FILE"},
+        {"view " + text + " --printer", 1, "--printer needs a value"},
         {"view /nonexistent/doc.exe", 2, "/nonexistent/doc.exe: cannot be read"},
         {"view --help", 0, "usage: selfdoc [view] FILE [--printer CMD]"},
         {"--help", 0, "selfdoc pack TEXT -o OUT"},
