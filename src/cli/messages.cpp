@@ -17,6 +17,9 @@ bool is_control(char32_t cp) {
            (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
+// The cause of the first write to fail, kept for the message, since later calls may change errno.
+int first_write_error = 0;
+
 void append_hex(std::string& out, const char* prefix, unsigned value, int digits) {
     static constexpr char hex[] = "0123456789ABCDEF";
     out += prefix;
@@ -58,14 +61,17 @@ int bad_input(std::string_view message) {
 }
 
 bool write_all(std::FILE* stream, std::span<const char> bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (!written && first_write_error == 0) first_write_error = errno;
+    return written;
 }
 
 int finish_standard_output(int code) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     if (flushed) return code;
-    const int cause = errno;
+    const int cause = first_write_error != 0 ? first_write_error : errno;
     return bad_input(std::string("standard output: cannot be written") + (cause ? ": " : "") +
                      (cause ? std::strerror(cause) : ""));
 }
