@@ -124,14 +124,13 @@ int write_output(const std::optional<std::string>& path, std::span<const uint8_t
     return error.empty() ? exit_ok : bad_input(error);
 }
 
-// The text as a terminal may show it: CR LF and LF as they are, NUL as a space, every other byte its glyph.
+// The text as a terminal may show it: its line ends (always CR LF in a valid image) as they are, NUL
+// as a space, every other byte as its glyph, so that no byte of the document acts on the terminal.
 std::string text_for_terminal(std::span<const uint8_t> text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t b = text[i];
-        const bool line_end = b == '\n' || (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-        if (line_end) out.push_back(static_cast<char>(b));
+    for (const uint8_t b : text) {
+        if (b == '\r' || b == '\n') out.push_back(static_cast<char>(b));
         else append_utf8(out, cp437_glyph(b));
     }
     return out;
