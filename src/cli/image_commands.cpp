@@ -1,8 +1,8 @@
 // The image subcommands: pack a text into an image file, unpack an image's text, and show an image's info.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,8 +111,9 @@ bool is_standard_output(const std::optional<std::string>& path) { return !path |
 // True when `output` names the file `input` is (so writing it would destroy what is read).
 bool is_same_file(const std::string& input, const std::optional<std::string>& output) {
     if (is_standard_output(output)) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(input, *output, ec);
+    struct stat in {}, out {};
+    return stat(input.c_str(), &in) == 0 && stat(output->c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
 }
 
 int write_output(const std::optional<std::string>& path, std::span<const uint8_t> bytes) {

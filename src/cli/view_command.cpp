@@ -1,6 +1,7 @@
 // selfdoc view and the bare command: a document shown in the terminal; and the whole usage text.
+#include <unistd.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -77,9 +78,9 @@ int view_command(Args args) {
 }
 
 int default_command() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string name = ec ? std::string("selfdoc") : self.string();
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
     const auto appended = read_appended_image("/proc/self/exe");
     if (!appended.bytes.empty()) return show(read_image_file(appended.bytes, name), {});
     return show(sample_document(), {});

@@ -284,5 +284,13 @@ TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     EXPECT_EQ(result.err, "HUGE.TXT: is too large (more than 64 MiB)\n");
 }
 
+// The binary reads and writes files through the system calls alone: no file streams (nor the locale
+// machinery they bring) linked in, whose type names would show in its data even when stripped.
+TEST_F(ImageCommands, TheBinaryCarriesNoFileStreams) {
+    const std::string binary = slurp(SELFDOC_BINARY);
+    ASSERT_GT(binary.size(), 100000u);
+    EXPECT_EQ(binary.find("13basic_filebuf"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace selfdoc
