@@ -19,6 +19,7 @@ int pack_command(Args args);
 int unpack_command(Args args);
 int info_command(Args args);
 int play_command(Args args);
+int lint_command(Args args);     // lint FILE
 
 void print_usage();  // the whole --help text
 
