@@ -1,12 +1,11 @@
 // selfdoc play: runs a document headless with a key script and prints the final screen or JSON.
-#include <charconv>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 
 #include "cli/command_line.h"
 #include "cli/messages.h"
+#include "cli/option_values.h"
 #include "cli/subcommands.h"
 #include "front/player.h"
 #include "image/document_file.h"
@@ -21,19 +20,6 @@ struct PlayLine {
     bool keys_given = false;
     PlayOptions options;
 };
-
-// Decimal, or hexadecimal after "0x".
-std::optional<uint64_t> number(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    uint64_t value = 0;
-    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string take_keys(PlayLine& line, const std::string& value) {
     if (line.keys_file) return "--keys and --keys-file: give one of them";
@@ -55,20 +41,6 @@ std::string take_env(PlayLine& line, const std::string& value) {
     return {};
 }
 
-std::string take_mode(PlayLine& line, const std::string& value) {
-    const auto mode = number(value);
-    if (!mode || *mode > 0xFF) return "--mode: '" + value + "' is not a number from 0 to 255";
-    line.options.video_mode = static_cast<uint8_t>(*mode);
-    return {};
-}
-
-std::string take_max_ticks(PlayLine& line, const std::string& value) {
-    const auto ticks = number(value);
-    if (!ticks || *ticks > std::numeric_limits<uint32_t>::max()) return "--max-ticks: '" + value + "' is not a tick count";
-    line.options.max_ticks = static_cast<uint32_t>(*ticks);
-    return {};
-}
-
 constexpr Option<PlayLine> play_options[] = {
     {"--keys", "", "SCRIPT",
      "keys separated by white space: <Name> is one key (<F1>..<F10>,\n"
@@ -79,12 +51,14 @@ constexpr Option<PlayLine> play_options[] = {
      take_keys},
     {"--keys-file", "", "FILE", "the key script read from FILE (for scripts too long for a command line)",
      take_keys_file},
-    {"--mode", "", "N", "the video mode the BIOS reports (default 3; decimal or 0x hex)", take_mode},
+    {"--mode", "", "N", "the video mode the BIOS reports (default 3; decimal or 0x hex)",
+     [](PlayLine& line, const std::string& value) { return take_video_mode(line.options, value); }},
     {"--env", "", "NAME=VALUE", "a string of the DOS environment block, in order (repeatable)", take_env},
     {"--json", "", "",
      "print one JSON object: screen, attrs, cursor, frames, end, exit_code,\nticks, written, commands, state",
      [](PlayLine& line, const std::string&) { return line.json = true, std::string(); }},
-    {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)", take_max_ticks},
+    {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",
+     [](PlayLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
     {"--printer", "", "CMD", "the command that receives printer output on its standard input\n(default lp)",
      [](PlayLine& line, const std::string& value) { return line.options.printer_command = value, std::string(); }},
 };

@@ -52,5 +52,34 @@ TEST(ViewCommand, ExitCodesAndMessages) {
     std::remove(text.c_str());
 }
 
+// One parser reads every command's words: the same fault gets the same words in each.
+TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
+    struct Case {
+        std::string command;
+        std::string valued;  // an option that takes a value
+        std::string flag;    // one that takes none, when the command has one
+    };
+    const Case cases[] = {
+        {"view", "--printer", ""},     {"pack", "--title", "--native"}, {"unpack", "--output", "--utf8"},
+        {"info", "", ""},              {"play", "--keys", "--json"},    {"lint", "--format", ""},
+        {"shot", "--keys", "--frames"},
+    };
+    for (const Case& c : cases) {
+        const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";
+        EXPECT_EQ(run(c.command + " --bogus").output, "selfdoc " + c.command + ": unknown option --bogus" + hint);
+        if (!c.valued.empty()) {
+            EXPECT_EQ(run(c.command + " x " + c.valued).output, "selfdoc " + c.command + ": " + c.valued + " needs a value" + hint);
+        }
+        if (!c.flag.empty()) {
+            EXPECT_EQ(run(c.command + " x " + c.flag + "=1").output, "selfdoc " + c.command + ": " + c.flag + " takes no value" + hint);
+        }
+        const CommandRun help = run(c.command + " --help");
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_EQ(help.output.rfind("usage: selfdoc ", 0), 0u) << help.output;
+        for (const std::string& option : {c.valued, c.flag, std::string("--help")})
+            if (!option.empty()) EXPECT_NE(help.output.find(option), std::string::npos) << c.command << " --help lacks " << option;
+    }
+}
+
 }  // namespace
 }  // namespace selfdoc
