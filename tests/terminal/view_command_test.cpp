@@ -76,8 +76,11 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         const CommandRun help = run(c.command + " --help");
         EXPECT_EQ(help.exit_code, 0);
         EXPECT_EQ(help.output.rfind("usage: selfdoc ", 0), 0u) << help.output;
-        for (const std::string& option : {c.valued, c.flag, std::string("--help")})
-            if (!option.empty()) EXPECT_NE(help.output.find(option), std::string::npos) << c.command << " --help lacks " << option;
+        for (const std::string& option : {c.valued, c.flag, std::string("--help")}) {
+            if (!option.empty()) {
+                EXPECT_NE(help.output.find(option), std::string::npos) << c.command << " --help lacks " << option;
+            }
+        }
     }
 }
 
