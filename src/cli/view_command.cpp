@@ -1,4 +1,6 @@
 // selfdoc view and the bare command: a document shown in the terminal; and the whole usage text.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,13 +8,11 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/subcommands.h"
 #include "front/sample_document.h"
 #include "front/terminal.h"
-#include "image/document_file.h"
-#include "image/image_reader.h"
-#include "image/native_image.h"
 
 namespace selfdoc::cli {
 namespace {
@@ -55,16 +55,24 @@ constexpr CommandSpec<TerminalOptions> view_spec{
     "executable, or a text file packed on the fly. The terminal needs at least 80x25.\n",
     "FILE", 1, 1, view_options};
 
-// FILE as the viewer takes it: a native executable's appended image, an image, or a text packed now.
-LoadedDocument load_for_viewing(const std::string& path) {
-    const auto appended = read_appended_image(path);
-    if (!appended.bytes.empty()) return read_image_file(appended.bytes, path);
-    return load_document_file(path);
+// Standard input held the document: the keys come from the controlling terminal, as a pager takes them.
+void take_keys_from_terminal() {
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return;  // no terminal: the viewer says it cannot show its page
+    dup2(tty, STDIN_FILENO);
+    close(tty);
 }
 
-int show(LoadedDocument loaded, const TerminalOptions& options) {
+int show(const std::string& path, const TerminalOptions& options) {
+    LoadedDocument loaded = document_of(path);
     if (!loaded.image) return bad_input(loaded.error);
+    if (path == standard_input_operand) take_keys_from_terminal();
     return view_in_terminal(*loaded.image, options);
+}
+
+bool standard_input_is_a_pipe() {
+    struct stat info {};
+    return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 }  // namespace
@@ -74,16 +82,16 @@ int view_command(Args args) {
     const CommandWords words = read_command_words(view_spec, args, options);
     if (words.help) return print_help(help_text(view_spec));
     if (!words.error.empty()) return usage_error("view", words.error);
-    return show(load_for_viewing(words.operands[0]), options);
+    return show(words.operands[0], options);
 }
 
+// The carried document comes first: a native executable shows its own even at the end of a pipe.
 int default_command() {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
-    const auto appended = read_appended_image("/proc/self/exe");
-    if (!appended.bytes.empty()) return show(read_image_file(appended.bytes, name), {});
-    return show(sample_document(), {});
+    std::optional<LoadedDocument> carried = carried_document();
+    if (!carried && standard_input_is_a_pipe()) return show(std::string(standard_input_operand), {});
+    const LoadedDocument own = carried ? std::move(*carried) : sample_document();
+    if (!own.image) return bad_input(own.error);
+    return view_in_terminal(*own.image, {});
 }
 
 int print_help(std::string_view text) {
