@@ -22,26 +22,31 @@ constexpr const char* usage_text =
     "       selfdoc pack TEXT -o OUT [--native] [--title T] [--encoding utf8|cp437] [...]\n"
     "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
     "       selfdoc info IMAGE\n"
-    "       selfdoc play FILE --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [--max-ticks T]\n"
+    "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [...]\n"
+    "       selfdoc lint FILE [--format text|json]\n"
+    "       selfdoc shot [FILE] [--keys SCRIPT] -o OUT [--frames] [...]\n"
     "       selfdoc --help | --version\n"
     "\n"
     "selfdoc shows self-displaying documents, a text and its viewer in one file, in a terminal\n"
     "exactly as the PC showed them, builds them, and runs them headless.\n"
     "\n"
-    "  selfdoc               the document carried by this executable, else the built-in sample\n"
-    "  selfdoc [view] FILE   view FILE in the terminal\n"
+    "  selfdoc               the document carried by this executable, else the built-in sample;\n"
+    "                        with standard input a pipe, the document read from it\n"
+    "  selfdoc [view] FILE   view FILE in the terminal (- reads standard input)\n"
     "  selfdoc pack          build an image from a text: DOS MZ, or --native for a Linux executable\n"
     "  selfdoc unpack        the stored text of an image, byte for byte\n"
     "  selfdoc info          an image's fields, sizes and flags, and whether it is valid\n"
     "  selfdoc play          run a document headless with a key script; print the screen or JSON\n"
+    "  selfdoc lint          what an author should fix, as FILE:LINE:COLUMN: warning: ...\n"
+    "  selfdoc shot          the screen after a key script as PNG, SVG or HTML, or an animated GIF\n"
     "\n"
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
     "Ctrl+S or Alt+S scroll by itself (U backward; Ins faster, Del slower, Space pause),\n"
     "S switch direct video output, Esc quit.\n"
     "\n"
-    "Exit codes: 0 success, 1 usage error, 2 bad input file.\n"
-    "'selfdoc COMMAND --help' describes each command.\n";
+    "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
+    "'selfdoc COMMAND --help' describes each command; a value follows its option or an '='.\n";
 
 constexpr Option<TerminalOptions> view_options[] = {
     {"--printer", "", "CMD",
@@ -52,7 +57,8 @@ constexpr Option<TerminalOptions> view_options[] = {
 constexpr CommandSpec<TerminalOptions> view_spec{
     "view", "[view] FILE [--printer CMD]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
-    "executable, or a text file packed on the fly. The terminal needs at least 80x25.\n",
+    "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
+    "from the terminal. The terminal needs at least 80x25.\n",
     "FILE", 1, 1, view_options};
 
 // Standard input held the document: the keys come from the controlling terminal, as a pager takes them.
