@@ -6,11 +6,9 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t escape = 0x1B;
-constexpr int keyboard_buffer_keys = 15;  // all that can wait in the BIOS keyboard buffer
-
-// Drops the keys that wait now; keys that keep coming while it drops are not chased for ever.
+// Drops every key that waits, however many come in while it drops.
 void drop_keys_typed_ahead(Viewer& v) {
-    for (int dropped = 0; dropped < keyboard_buffer_keys && v.pc.peek_key(); ++dropped) (void)v.pc.read_key();
+    while (v.pc.peek_key()) (void)v.pc.read_key();
 }
 
 }  // namespace

@@ -132,11 +132,26 @@ void draw_field(Viewer& v, InputFieldAt field) {
     const uint8_t capacity = field_capacity(v.image, field);
     const auto buffer = v.image.buffer(field);
     v.pc.write_char_attr(' ', blank_attribute, capacity);
-    for (uint8_t k = 0; k < capacity && buffer[k] != 0 && buffer[k] != carriage_return; ++k) {
+    for (uint8_t k = 0; k < drawn_length(v.image, field); ++k) {
         v.pc.set_cursor(start.row, static_cast<uint8_t>(start.column + k));
         v.pc.write_char_attr(buffer[k], contents_attribute, 1);
     }
     v.pc.set_cursor(start.row, start.column);
+}
+
+// The drawn contents end at the first zero byte, at the first carriage return, or at the M-th cell.
+uint8_t drawn_length(const DocumentImage& image, InputFieldAt field) {
+    const uint8_t capacity = field_capacity(image, field);
+    const auto buffer = image.buffer(field);
+    uint8_t length = 0;
+    while (length < capacity && buffer[length] != 0 && buffer[length] != carriage_return) ++length;
+    return length;
+}
+
+void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field) {
+    const auto buffer = image.buffer(field);
+    std::fill(buffer.begin() + drawn_length(image, field), buffer.begin() + field_capacity(image, field) + 1,
+              uint8_t{0});
 }
 
 void clear_field(Viewer& v, InputFieldAt field) {
