@@ -12,8 +12,6 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t monochrome_mode = 7;
-constexpr uint16_t colour_video_segment = 0xB800;
-constexpr uint16_t colour_crt_status_port = 0x03DA;
 constexpr uint8_t quit_row_attribute = 0x17;  // light grey on blue
 
 // The auto_scroll_request values the checks act on.

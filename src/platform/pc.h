@@ -43,6 +43,12 @@ inline constexpr uint8_t screen_rows = 25;
 inline constexpr uint8_t screen_columns = 80;
 inline constexpr uint16_t video_buffer_bytes = 4000;
 
+// The two display adapters: the segment of their text buffer and their CRT status port.
+inline constexpr uint16_t colour_video_segment = 0xB800;
+inline constexpr uint16_t mono_video_segment = 0xB000;
+inline constexpr uint16_t colour_crt_status_port = 0x03DA;
+inline constexpr uint16_t mono_crt_status_port = 0x03BA;
+
 // One abstract PC. The viewer logic calls nothing of the host but this.
 class Pc {
 public:

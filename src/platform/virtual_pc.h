@@ -82,10 +82,10 @@ public:
     static constexpr uint16_t environment_segment = 0x0800;  // the environment block, below the program
     static constexpr uint16_t environment_capacity = 0x8000; // bytes the block may take (up to the program)
     static constexpr uint8_t keyboard_capacity = 15;         // keys the BIOS buffer holds
-    static constexpr uint16_t colour_video_segment = 0xB800;
-    static constexpr uint16_t mono_video_segment = 0xB000;
-    static constexpr uint16_t colour_status_port = 0x03DA;
-    static constexpr uint16_t mono_status_port = 0x03BA;
+    static constexpr uint16_t colour_video_segment = selfdoc::colour_video_segment;
+    static constexpr uint16_t mono_video_segment = selfdoc::mono_video_segment;
+    static constexpr uint16_t colour_status_port = colour_crt_status_port;
+    static constexpr uint16_t mono_status_port = mono_crt_status_port;
     static constexpr KeyPress esc_key{0x01, 0x1B};
 
     // Writes the environment segment into the prefix word at 2Ch of `image`.
