@@ -1,11 +1,11 @@
 // W: wait for a key, after dropping the keys typed ahead; Esc quits.
 #include "commands/command_handlers.h"
-#include "commands/repeat_guard.h"
+#include "core/repeat_guard.h"
+#include "core/text_bytes.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t escape = 0x1B;
 // Drops every key that waits, however many come in while it drops.
 void drop_keys_typed_ahead(Viewer& v) {
     while (v.pc.peek_key()) (void)v.pc.read_key();
@@ -17,7 +17,7 @@ CommandResult wait_command(Viewer& v, uint16_t letter, uint8_t) {
     drop_keys_typed_ahead(v);
     const KeyPress key = v.pc.read_key();
     note_key_read(v.image);  // a page that waits here repeats only while keys come, and Esc ends it
-    const auto next = static_cast<uint16_t>(letter + 1);
+    const uint16_t next = after_letter(letter);
     if (key.character == escape) return {RenderOutcome::quit, next};
     return go_on(next);
 }

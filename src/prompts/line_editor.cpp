@@ -3,16 +3,14 @@
 
 #include <algorithm>
 
+#include "core/text_bytes.h"
+
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t blank_attribute = 0x71;     // blank cells and characters as they are typed
 constexpr uint8_t contents_attribute = 0x70;  // contents when the whole field is drawn
 
-constexpr uint8_t escape = 0x1B;
-constexpr uint8_t enter = 0x0D;
-constexpr uint8_t backspace = 0x08;
-constexpr uint8_t carriage_return = 0x0D;  // also ends a field's contents when it is drawn
 constexpr uint8_t scan_delete = 0x53;
 constexpr uint8_t scan_left = 0x4B;
 constexpr uint8_t scan_right = 0x4D;
@@ -90,7 +88,7 @@ void type_character(Edit& e, uint8_t character) {
 }
 
 // 1Ch to 7Fh are typed: the character as a signed byte is above 1Bh.
-bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > 0x1B; }
+bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > escape; }
 
 // One key that does not end the edit, in the order the keys are told apart.
 void handle_key(Edit& e, KeyPress key) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/text_bytes.h"
 #include "prompts/line_editor.h"
 #include "screen/screen.h"
 #include "screen/screen_geometry.h"
@@ -11,7 +12,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t enter = 0x0D;
 constexpr std::string_view failure_message = "The text could not be written. Press a key.";
 
 // A handle to the named file, and whether it came from the open after a failed create.
