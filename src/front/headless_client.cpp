@@ -11,7 +11,7 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
-      image_(image), record_screens_(options.record_screens) {}
+      keep_frames_(options.keep_frames), image_(image), record_screens_(options.record_screens) {}
 
 // A screen worth a frame of a picture: the video memory changed since the last one kept.
 void HeadlessClient::record_screen(const VirtualPc& pc) {
@@ -55,7 +55,7 @@ void HeadlessClient::flush(VirtualPc& pc, Flush why) {
     (void)pc.take_scrolls();  // no terminal to replay them on
     if (why == Flush::key_read) {
         record_screen(pc);
-        frames_.push_back(screen_text(pc.video()));
+        if (keep_frames_) frames_.push_back(screen_text(pc.video()));
         deliver_due(pc);
     }
     if (why == Flush::program_exit) end_run(pc, "exit");
