@@ -97,8 +97,8 @@ void HeadlessClient::run_interpreter(VirtualPc& pc, const std::string& program, 
 }
 
 // The printer command's own output goes to standard error, so that it never mixes with the result.
-void HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
-    (void)run_with_input(printer_command_, bytes, STDERR_FILENO);
+bool HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
+    return run_with_input(printer_command_, bytes, STDERR_FILENO) == 0;
 }
 
 // A viewer that still reads keys long after the end will not wind down by itself.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/mz_header.h"
+#include "platform/pc.h"
 
 namespace selfdoc {
 namespace {
@@ -108,6 +109,15 @@ Fault check_sizes(const ImageFile& f) {
     return std::nullopt;
 }
 
+// Start-up sets the port from the video mode, yet a viewer may poll the stored one first: a port that
+// is neither adapter's never shows a retrace, and direct output would wait for it for ever.
+Fault check_crt_status_port(const ImageFile& f) {
+    const uint16_t port = f.field_word(field::crt_status_port.address);
+    if (port == mono_crt_status_port || port == colour_crt_status_port) return std::nullopt;
+    return "crt_status_port is " + hex(port) + ", not " + hex(mono_crt_status_port) + " or " +
+           hex(colour_crt_status_port);
+}
+
 // Entry k must be the address after the k-th LF; `from` is the text offset after LF k-1.
 Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
     const uint32_t length = f.text_length();
@@ -191,7 +201,7 @@ Fault check_line_ends(const ImageFile& f) {
 std::optional<std::string> find_image_fault(std::span<const uint8_t> file) {
     const ImageFile f{file};
     for (auto check : {check_signature_and_header_size, check_page_counts, check_loader_values, check_sizes,
-                       check_line_table, check_line_ends})
+                       check_crt_status_port, check_line_table, check_line_ends})
         if (auto fault = check(f)) return fault;
     return std::nullopt;
 }

@@ -105,6 +105,10 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     auto image = test::pack_text("ab\ncd\n").file;
     image.resize(image.size() - 3);
     spit(at("CUT.EXE"), std::string(image.begin(), image.end()));
+    auto port = test::pack_text("ab\ncd\n").file;
+    port[0x221] = 0x34;  // crt_status_port 1234h: no adapter's, its retrace never comes
+    port[0x222] = 0x12;
+    spit(at("PORT.EXE"), std::string(port.begin(), port.end()));
     struct Case { std::vector<std::string> args; std::string err; };
     const Case cases[] = {
         {{"pack", "CR.TXT", "-o", "X.EXE"}, "CR.TXT: line 2: a carriage return without a line feed\n"},
@@ -116,6 +120,9 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
         {{"info", "CUT.EXE"},
          "CUT.EXE: file is truncated: header says 5814 bytes, file has 5811 (it ends inside the line table)\n"},
         {{"info", "PLAIN.TXT"}, "PLAIN.TXT: not an image (no MZ signature)\n"},
+        {{"unpack", "PORT.EXE"}, "PORT.EXE: crt_status_port is 1234h, not 03BAh or 03DAh\n"},
+        {{"play", "PORT.EXE", "--mode", "7", "--keys", "S <PgDn> <Esc>"},
+         "PORT.EXE: crt_status_port is 1234h, not 03BAh or 03DAh\n"},
         {{"pack", "/dev/zero", "-o", "X.EXE"}, "/dev/zero: is too large (more than 64 MiB)\n"},
     };
     for (const auto& c : cases) {
