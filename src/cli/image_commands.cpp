@@ -61,20 +61,20 @@ std::string take_setting(PackLine& line, const std::string& value) {
 
 constexpr Option<PackLine> pack_options[] = {
     {"--output", "-o", "OUT", "the image file to write; - writes it to standard output",
-     [](PackLine& line, const std::string& value) { return line.output = value, std::string(); }},
+     [](PackLine& line, const std::string& value) { line.output = value; return std::string(); }},
     {"--title", "", "T", "the title shown centred on row 0, at most 80 characters\n(default: TEXT's file name)",
      take_title},
     {"--encoding", "", "utf8|cp437",
      "utf8 converts to CP437 and refuses characters it lacks;\ncp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)",
      take_encoding},
     {"--notice", "", "FILE", "up to five lines for the banner that a listing of the file shows",
-     [](PackLine& line, const std::string& value) { return line.notice_file = value, std::string(); }},
+     [](PackLine& line, const std::string& value) { line.notice_file = value; return std::string(); }},
     {"--set", "", "NAME=VALUE",
      "a stored one-byte field: text_attribute, direct_video,\nrestricted_keys, pending_marker, pending_search,\n"
      "auto_scroll_request, hide_text; VALUE decimal or 0x hex,\nfor pending_marker also a digit character (5 means marker 5)",
      take_setting},
     {"--native", "", "", "write a Linux self-displaying executable instead",
-     [](PackLine& line, const std::string&) { return line.options.native = true, std::string(); }},
+     [](PackLine& line, const std::string&) { line.options.native = true; return std::string(); }},
 };
 
 constexpr CommandSpec<PackLine> pack_spec{
@@ -91,9 +91,9 @@ struct ImageLine {
 
 constexpr Option<ImageLine> unpack_options[] = {
     {"--output", "-o", "FILE", "write to FILE instead of standard output (- is standard output)",
-     [](ImageLine& line, const std::string& value) { return line.output = value, std::string(); }},
+     [](ImageLine& line, const std::string& value) { line.output = value; return std::string(); }},
     {"--utf8", "", "", "convert the CP437 text to UTF-8 (line ends and NUL bytes kept)",
-     [](ImageLine& line, const std::string&) { return line.utf8 = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.utf8 = true; return std::string(); }},
 };
 
 constexpr CommandSpec<ImageLine> unpack_spec{

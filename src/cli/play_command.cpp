@@ -56,11 +56,11 @@ constexpr Option<PlayLine> play_options[] = {
     {"--env", "", "NAME=VALUE", "a string of the DOS environment block, in order (repeatable)", take_env},
     {"--json", "", "",
      "print one JSON object: screen, attrs, cursor, frames, end, exit_code,\nticks, written, commands, state",
-     [](PlayLine& line, const std::string&) { return line.json = true, std::string(); }},
+     [](PlayLine& line, const std::string&) { line.json = true; return std::string(); }},
     {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",
      [](PlayLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
     {"--printer", "", "CMD", "the command that receives printer output on its standard input\n(default lp)",
-     [](PlayLine& line, const std::string& value) { return line.options.printer_command = value, std::string(); }},
+     [](PlayLine& line, const std::string& value) { line.options.printer_command = value; return std::string(); }},
 };
 
 constexpr CommandSpec<PlayLine> play_spec{

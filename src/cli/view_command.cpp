@@ -51,7 +51,7 @@ constexpr const char* usage_text =
 constexpr Option<TerminalOptions> view_options[] = {
     {"--printer", "", "CMD",
      "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](TerminalOptions& options, const std::string& value) { return options.printer_command = value, std::string(); }},
+     [](TerminalOptions& options, const std::string& value) { options.printer_command = value; return std::string(); }},
 };
 
 constexpr CommandSpec<TerminalOptions> view_spec{
