@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <cerrno>
+
 #include "front/key_script.h"
 #include "front/terminal_clock.h"
 
@@ -46,13 +48,13 @@ int ms_until_tick(uint32_t tick) {
 class DownloadFile final : public HostFile {
 public:
     explicit DownloadFile(std::string name) : name_(std::move(name)) {}
-    std::optional<uint16_t> write(std::span<const uint8_t> bytes) override {
+    HostWrite write(std::span<const uint8_t> bytes) override {
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-        return static_cast<uint16_t>(bytes.size());
+        return {static_cast<uint16_t>(bytes.size()), {}};
     }
-    bool close() override {
+    std::string close() override {
         page_download(name_.c_str(), bytes_.data(), static_cast<int>(bytes_.size()));
-        return true;
+        return {};
     }
 
 private:
@@ -124,13 +126,16 @@ void WebClient::time_passes(VirtualPc& pc, Poll why) {
 
 void WebClient::run_interpreter(VirtualPc&, const std::string&, const std::string&) {}
 
-void WebClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
+bool WebClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
     page_print(bytes.data(), static_cast<int>(bytes.size()));
+    return true;
 }
 
-std::unique_ptr<HostFile> WebClient::open_host_file(const std::string& path, bool create) {
-    if (!create || path.empty()) return nullptr;
-    return std::make_unique<DownloadFile>(path);
+// An empty name is refused as a host refuses it; a name that is not created (the viewer's open after a
+// failed create) names no file that exists.
+OpenedHostFile WebClient::open_host_file(const std::string& path, bool create) {
+    if (!create || path.empty()) return {nullptr, ENOENT};
+    return {std::make_unique<DownloadFile>(path), 0};
 }
 
 }  // namespace selfdoc

@@ -20,9 +20,9 @@ public:
     // No command interpreter is ever named (the page's environment has no COMSPEC); nothing starts.
     void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
     // The browser's print dialog for the text.
-    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
     // A created file becomes a download of that name when it is closed; no file exists to be opened.
-    std::unique_ptr<HostFile> open_host_file(const std::string& path, bool create) override;
+    OpenedHostFile open_host_file(const std::string& path, bool create) override;
 
 private:
     void show(VirtualPc& pc);

@@ -137,7 +137,9 @@ function compareState(what, got, expected) {
 async function openPage(browser, file, ready = settled) {
   const page = await browser.newPage();
   await page.send('Page.addScriptToEvaluateOnNewDocument', {
-    source: "window.print = () => { window.printedText = document.getElementById('selfdoc-print').textContent; };",
+    // Every key press the page has taken in, so that a check never reads the screen from before the key.
+    source: "window.print = () => { window.printedText = document.getElementById('selfdoc-print').textContent; };" +
+      'window.keysSeen = 0; window.addEventListener("keydown", () => ++window.keysSeen, true);',
   });
   await page.goto(pathToFileURL(file).href);
   await page.until(ready);
@@ -159,7 +161,7 @@ async function keyByKey(browser, c) {
     const what = `${c.document} after "${c.keys.slice(0, n).join(' ')}"`;
     if (n > 0) {
       await page.press(c.keys[n - 1]);
-      if (!(await page.until(settled).then(() => true, () => false))) {
+      if (!(await page.until(`keysSeen === ${n} && ${settled}`).then(() => true, () => false))) {
         fail(`${what}: the page neither waits for a key nor ended`);
         break;
       }
@@ -179,10 +181,11 @@ async function writing(browser) {
   const downloads = join(work, 'downloads');
   await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   const page = await openPage(browser, document.page);
+  let typed = 0;
   const type = async (keys) => {
     for (const key of keys) {
       await page.press(key);
-      await page.until(settled);
+      await page.until(`keysSeen === ${++typed} && ${settled}`);
     }
   };
   const done = browser.event((m) => m.method === 'Browser.downloadProgress' && m.params.state === 'completed');

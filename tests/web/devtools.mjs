@@ -16,7 +16,8 @@ export class Browser {
       `--user-data-dir=${profile}`, 'about:blank',
     ];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    const child = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // A process group of its own, so that its helper processes end with it.
+    const child = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     let log = '';
     child.stderr.on('data', (chunk) => { log = (log + chunk).slice(-4000); });
     const browser = new Browser(child, profile, () => log);
@@ -34,6 +35,7 @@ export class Browser {
     this.buffer = '';
     child.stdio[4].setEncoding('utf8');
     child.stdio[4].on('data', (chunk) => this.receive(chunk));
+    this.exited = new Promise((resolve) => child.on('exit', resolve));
     child.on('exit', () => {
       for (const { reject } of this.pending.values()) reject(new Error('the browser exited: ' + this.log()));
       this.pending.clear();
@@ -96,12 +98,16 @@ export class Browser {
     return page;
   }
 
+  // Asks the browser to close, ends its process group if it lingers, then removes its profile.
   async close() {
+    const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+    this.send('Browser.close').catch(() => {});
+    await Promise.race([this.exited, wait(5000)]);
     try {
-      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]);
-    } catch (e) { /* it is going anyway */ }
-    this.child.kill('SIGKILL');
-    rmSync(this.profile, { recursive: true, force: true });
+      process.kill(-this.child.pid, 'SIGKILL');
+    } catch (e) { /* the group has ended already */ }
+    await Promise.race([this.exited, wait(2000)]);
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
