@@ -48,18 +48,44 @@
     if (attribute & 0x80 && (phase & 2)) foreground = background;
     const row = Math.floor(cell / columns), column = cell % columns;
     const cursorHere = row === cursor[0] && column === cursor[1] && (phase & 1) === 0;
+    const pair = [background, foreground];
     let at = row * cellHeight * width + column * cellWidth;
     for (let line = 0; line < cellHeight; ++line, at += width) {
-      const bits = glyphs[character * cellHeight + line];
       // The cursor shows in the cell's foreground colour, blinking text or not.
-      if (cursorHere && cursorScanLines.includes(line)) pixels.fill(canvasColours[attribute & 15], at, at + cellWidth);
-      else for (let x = 0; x < cellWidth; ++x) pixels[at + x] = bits & (0x80 >> x) ? foreground : background;
+      const cursorLine = cursorHere && cursorScanLines.includes(line);
+      const bits = cursorLine ? 0xff : glyphs[character * cellHeight + line];
+      pair[1] = cursorLine ? canvasColours[attribute & 15] : foreground;
+      for (let x = 0; x < cellWidth; ++x) pixels[at + x] = pair[(bits >> (7 - x)) & 1];
     }
   }
 
+  // What the canvas shows now, so that a frame draws only the cells that look different.
+  const shown = { video: new Uint8Array(columns * rows * 2), cursor: [-1, -1], phase: -1, all: true };
+
+  function cellChanged(cell) {
+    if (shown.all) return true;
+    const at = cell * 2;
+    if (video[at] !== shown.video[at] || video[at + 1] !== shown.video[at + 1]) return true;
+    if ((video[at + 1] & 0x80) && ((phase ^ shown.phase) & 2)) return true;
+    const row = Math.floor(cell / columns), column = cell % columns;
+    const cursorMoved = cursor[0] !== shown.cursor[0] || cursor[1] !== shown.cursor[1] || ((phase ^ shown.phase) & 1);
+    return cursorMoved && ((row === cursor[0] && column === cursor[1]) || (row === shown.cursor[0] && column === shown.cursor[1]));
+  }
+
   function drawScreen() {
-    for (let cell = 0; cell < columns * rows; ++cell) drawCell(cell);
-    context.putImageData(frame, 0, 0);
+    let firstRow = rows, lastRow = -1;
+    for (let cell = 0; cell < columns * rows; ++cell) {
+      if (!cellChanged(cell)) continue;
+      drawCell(cell);
+      const row = Math.floor(cell / columns);
+      firstRow = Math.min(firstRow, row);
+      lastRow = row;
+    }
+    shown.video.set(video);
+    shown.cursor = cursor.slice();
+    shown.phase = phase;
+    shown.all = false;
+    if (lastRow >= 0) context.putImageData(frame, 0, 0, 0, firstRow * cellHeight, width, (lastRow - firstRow + 1) * cellHeight);
   }
 
   function screenLines() {
