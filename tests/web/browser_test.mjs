@@ -42,16 +42,18 @@ const font = readFileSync(join(source, 'web/font/cp437-8x16.hex'), 'utf8').trim(
 
 // ---- documents and their pages.
 const documents = {
-  tour: { text: tourText(source), pack: ['--title', tourTitle] },
-  colours: { text: coloursText(), pack: [] },
-  command: { text: commandText, pack: [] },
-  scrolling: { text: scrollingText(), pack: [] },
+  tour: { text: tourText(source), pack: ['--title', tourTitle], title: tourTitle },
+  colours: { text: coloursText(), pack: ['--title', 'Colours <&> ½'], title: 'Colours <&> ½' },
+  command: { text: commandText, pack: [], title: 'command.txt' },
+  scrolling: { text: scrollingText(), pack: [], title: 'scrolling.txt' },
 };
 for (const [name, document] of Object.entries(documents)) {
   document.file = join(work, name + '.txt');
   writeFileSync(document.file, document.text);
   document.page = join(work, name + '.html');
+  document.image = join(work, name + '.exe');  // the same image, for the player
   run(['pack', document.file, '--html', '-o', document.page, ...document.pack]);
+  run(['pack', document.file, '-o', document.image, ...document.pack]);
 }
 
 // ---- key scripts over the viewer's features, compared key by key.
@@ -73,7 +75,7 @@ const cases = [
 function paced(keys) { return [...keys, ''].join(' <wait 1> '); }
 
 function played(document, keys) {
-  const result = JSON.parse(run(['play', document.file, '--keys', paced(keys), '--json']).stdout);
+  const result = JSON.parse(run(['play', document.image, '--keys', paced(keys), '--json']).stdout);
   if (result.end !== 'blocked' && result.end !== 'exit') throw new Error('the player ended by "' + result.end + '" after ' + keys.join(' '));
   return result;
 }
@@ -157,6 +159,8 @@ async function closePage(browser, page) {
 async function keyByKey(browser, c) {
   const document = documents[c.document];
   const page = await openPage(browser, document.page);
+  const title = await page.evaluate('document.title');
+  if (title !== document.title) fail(`${c.document}: the tab's title is "${title}", not "${document.title}"`);
   for (let n = 0; n <= c.keys.length; ++n) {
     const what = `${c.document} after "${c.keys.slice(0, n).join(' ')}"`;
     if (n > 0) {
@@ -191,8 +195,7 @@ async function writing(browser) {
   const done = browser.event((m) => m.method === 'Browser.downloadProgress' && m.params.state === 'completed');
   await type(['T', ...word('C:\\NOTES\\TOUR.TXT'), '<Enter>']);
   await done;
-  const image = join(work, 'tour.exe');
-  run(['pack', document.file, '-o', image, ...document.pack]);
+  const image = document.image;
   const expectedBytes = spawnSync(selfdoc, ['unpack', image], { maxBuffer: 64 << 20 }).stdout;
   const expectedText = run(['unpack', image, '--utf8']).stdout.replace(/\r/g, '');
   const names = readdirSync(downloads);
