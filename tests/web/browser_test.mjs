@@ -97,18 +97,24 @@ async function canvasPixels(page) {
   return { width: data[0], height: data[1], rgba: Buffer.from(data[2], 'base64') };
 }
 
-// A cell's pixel rows as the adapter draws it: the glyph in its colours, or all background while blinking
-// text is off; the cursor (scan lines 14 and 15 in the foreground colour) may be on or off.
-function cellMatches(pixels, row, column, byte, attribute, cursorHere) {
+// Whether a cell's pixels are the glyph with its foreground `shown` (the background while blinking text
+// is off), and the cursor's scan lines 14 and 15 in the foreground colour when `cursorOn`.
+function cellIs(pixels, row, column, byte, attribute, shown, cursorOn) {
   const foreground = palette[attribute & 15], background = palette[(attribute >> 4) & 7];
   const pixel = (x, y) => {
     const at = ((row * 16 + y) * 640 + column * 8 + x) * 4;
     return pixels.rgba[at] << 16 | pixels.rgba[at + 1] << 8 | pixels.rgba[at + 2];
   };
-  const lineIs = (y, bits, on, off) => [...Array(8).keys()].every((x) => pixel(x, y) === (bits & (0x80 >> x) ? on : off));
-  const phases = attribute & 0x80 ? [foreground, background] : [foreground];
-  return phases.some((shown) => [...Array(16).keys()].every((y) =>
-    lineIs(y, font[byte][y], shown, background) || (cursorHere && y >= 14 && lineIs(y, 0xff, foreground, background))));
+  const lineIs = (y, bits, on) => [...Array(8).keys()].every((x) => pixel(x, y) === (bits & (0x80 >> x) ? on : background));
+  return [...Array(16).keys()].every((y) => (cursorOn && y >= 14 ? lineIs(y, 0xff, foreground) : lineIs(y, font[byte][y], shown)));
+}
+
+// A cell as the adapter may draw it at some moment: blinking text on or off, the cursor on or off.
+function cellMatches(pixels, row, column, byte, attribute, cursorHere) {
+  const foreground = palette[attribute & 15], background = palette[(attribute >> 4) & 7];
+  const shown = attribute & 0x80 ? [foreground, background] : [foreground];
+  const cursor = cursorHere ? [false, true] : [false];
+  return shown.some((s) => cursor.some((c) => cellIs(pixels, row, column, byte, attribute, s, c)));
 }
 
 function compareCanvas(what, pixels, expected) {
@@ -280,11 +286,51 @@ async function scaling(browser) {
   await closePage(browser, page);
 }
 
+// Blinking text and the cursor take turns on and off, each within a second.
+async function blinking(browser) {
+  const page = await openPage(browser, documents.colours.page);
+  const state = await pageState(page);
+  const cells = [];
+  for (let row = 0; row < 25 && cells.length === 0; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      const attribute = parseInt(state.attrs[row].substr(column * 2, 2), 16);
+      const byte = byteOfGlyph.get([...state.screen[row]][column]);
+      if (attribute & 0x80 && (attribute & 15) !== ((attribute >> 4) & 7) && font[byte].some((bits) => bits)) {
+        cells.push({ row, column, byte, attribute, what: 'blinking text' });
+        break;
+      }
+    }
+  }
+  const [row, column] = state.cursor;
+  const cursorAttribute = parseInt(state.attrs[row].substr(column * 2, 2), 16);
+  cells.push({ row, column, byte: byteOfGlyph.get([...state.screen[row]][column]), attribute: cursorAttribute, what: 'the cursor' });
+  const seen = cells.map(() => new Set());
+  for (let sample = 0; sample < 16; ++sample) {
+    const pixels = await canvasPixels(page);
+    cells.forEach((c, i) => {
+      const foreground = palette[c.attribute & 15], background = palette[(c.attribute >> 4) & 7];
+      if (c.what === 'the cursor') {
+        if (cellIs(pixels, c.row, c.column, c.byte, c.attribute, foreground, true)) seen[i].add('on');
+        if (cellIs(pixels, c.row, c.column, c.byte, c.attribute, foreground, false)) seen[i].add('off');
+      } else {
+        if (cellIs(pixels, c.row, c.column, c.byte, c.attribute, foreground, false)) seen[i].add('on');
+        if (cellIs(pixels, c.row, c.column, c.byte, c.attribute, background, false)) seen[i].add('off');
+      }
+    });
+    await new Promise((r) => setTimeout(r, 70));
+  }
+  cells.forEach((c, i) => {
+    if (seen[i].size !== 2) fail(`${c.what} at ${c.row},${c.column} was only ever ${[...seen[i]].join(' and ') || 'neither on nor off'}`);
+  });
+  await closePage(browser, page);
+}
+
 const browser = await Browser.launch();
 try {
   for (const c of cases) await keyByKey(browser, c);
   await writing(browser);
   await scaling(browser);
+  await blinking(browser);
   await badImage(browser);
   await realTime(browser);
 } catch (error) {
