@@ -15,16 +15,19 @@ namespace selfdoc::cli {
 namespace {
 
 constexpr const char* view_help =
-    "usage: selfdoc [view] FILE [--printer CMD]\n"
+    "usage: selfdoc [view] FILE [--printer CMD] [--mouse]\n"
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
-    "executable, or a text file packed on the fly. The terminal needs at least 80x25.\n"
+    "executable, or a text file packed on the fly. The terminal needs at least 80x24 (at 24\n"
+    "rows the title bar is not shown). Ctrl+C quits and Ctrl+Z suspends, whatever the page does.\n"
     "\n"
     "  --printer CMD   the command that receives printer output (LPT1, LPT2, PRN) on its\n"
     "                  standard input (default lp)\n"
+    "  --mouse         the mouse wheel scrolls the page, three lines a notch (off by default,\n"
+    "                  so that the terminal's own selection keeps working)\n"
     "  -h, --help      this text\n";
 
 constexpr const char* usage_text =
-    "usage: selfdoc [view] FILE [--printer CMD]\n"
+    "usage: selfdoc [view] FILE [--printer CMD] [--mouse]\n"
     "       selfdoc pack TEXT -o OUT [--native] [--title T] [--encoding utf8|cp437] [...]\n"
     "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
     "       selfdoc info IMAGE\n"
@@ -44,7 +47,7 @@ constexpr const char* usage_text =
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
     "Ctrl+S or Alt+S scroll by itself (U backward; Ins faster, Del slower, Space pause),\n"
-    "S switch direct video output, Esc quit.\n"
+    "S switch direct video output, Esc quit. Ctrl+C quits and Ctrl+Z suspends in every state.\n"
     "\n"
     "Exit codes: 0 success, 1 usage error, 2 bad input file.\n"
     "'selfdoc COMMAND --help' describes each command.\n";
@@ -65,6 +68,8 @@ ViewLine parse_view(Args args) {
             line.help = true;
         } else if (!options_end && word == "--") {
             options_end = true;
+        } else if (!options_end && word == "--mouse") {
+            line.options.mouse = true;
         } else if (!options_end && word.starts_with("--printer")) {
             if (word.starts_with("--printer=")) line.options.printer_command = std::string(word.substr(10));
             else if (word != "--printer") line.error = "unknown option " + std::string(word);

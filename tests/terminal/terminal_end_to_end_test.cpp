@@ -184,15 +184,28 @@ TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
     std::remove(printed.c_str());
 }
 
-TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
-    test::PtySession session({"view", path_}, 24, 70);
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
-    EXPECT_NE(session.output().find("selfdoc: the terminal is 70x24; the viewer needs at least 80x25"),
-              std::string::npos);
-    EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
+TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
+    struct Case {
+        int rows, columns;
+        std::vector<std::string> environment;
+        const char* why;  // the line on standard error
+    };
+    const Case cases[] = {
+        {24, 70, {}, "selfdoc: the terminal is 70x24; the viewer needs at least 80x24"},
+        {23, 80, {}, "selfdoc: the terminal is 80x23; the viewer needs at least 80x24"},
+        {25, 80, {"TERM=dumb"}, "selfdoc: the terminal (TERM=dumb) cannot move its cursor; the viewer needs one that can"},
+        {25, 80, {"TERM"}, "selfdoc: TERM is not set, so the terminal's cursor cannot be moved"},
+    };
+    for (const auto& c : cases) {
+        test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << c.why;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.why;
+        EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
+        EXPECT_NE(session.output().find(c.why), std::string::npos) << session.output();
+        EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "no cursor addressing: " << c.why;
+        EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << c.why;
+    }
 }
 
 TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
