@@ -169,3 +169,104 @@ TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+bool sets_a_mouse_mode(const std::string& bytes) {
+    for (const char* mode : {"\x1b[?9h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?1015h"})
+        if (bytes.find(mode) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TerminalStates, WithMouseAWheelNotchMovesTheViewAsThreeArrows) {
+    const ImageFile image;
+    test::PtySession session({"view", "--mouse", image.path()});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    EXPECT_TRUE(sets_a_mouse_mode(session.output()));
+    session.type("\x1b[<65;10;5M");
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down> <Down>"));
+    session.type("\x1b[<64;10;5M\x1b[<64;10;5M");
+    EXPECT_TRUE(session.wait_for([&] {
+        return difference(session.screen(), image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")).empty();
+    }));
+    session.type("\x1b");
+    ASSERT_TRUE(session.wait_exit().has_value());
+    const std::string& out = session.output();
+    EXPECT_NE(out.find("\x1b[?1000l", out.rfind("\x1b[?1000h")), std::string::npos) << "reports off at the end";
+}
+
+TEST(TerminalStates, WithoutMouseNoMouseModeIsEverSet) {
+    const ImageFile image("~/X{true}");
+    test::PtySession session({"view", image.path()}, 25, 80, {"COMSPEC=/bin/sh"});
+    ASSERT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); }));
+    session.type("x");
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }));
+    session.signal(SIGCONT);
+    session.type("\x1b[<65;10;5M\x1b");
+    ASSERT_TRUE(session.wait_exit().has_value());
+    EXPECT_FALSE(sets_a_mouse_mode(session.output()));
+}
+
+TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows) {
+    const ImageFile image;
+    test::PtySession session({"view", image.path()});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    for (const auto& size : {std::pair{24, 79}, std::pair{23, 80}}) {
+        session.resize(size.first, size.second);
+        const std::string line = "selfdoc needs a terminal of at least 80x24; this one is " +
+                                 std::to_string(size.second) + "x" + std::to_string(size.first);
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(0).starts_with(line); })) << session.row_text(0);
+        EXPECT_EQ(session.row_text(1).find_first_not_of(' '), std::string::npos) << "one line, nothing else";
+    }
+    session.type("\x1b[B\x1b[B");
+    session.resize(25, 80);
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down>"));
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The state letter of a process (R, S, T for stopped, ...), or 0 when it is gone.
+char process_state(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t after_name = line.rfind(") ");
+    return after_name == std::string::npos ? 0 : line[after_name + 2];
+}
+
+int number_in(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    in >> n;
+    return n;
+}
+
+TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) {
+    const std::string pid_file = ::testing::TempDir() + "selfdoc_command_pid_" + std::to_string(getpid());
+    const ImageFile image("~/X{echo $$ > " + pid_file + "; exec sleep 30}");
+    test::PtySession session({"view", image.path()}, 25, 80, {"COMSPEC=/bin/sh"}, test::Launch::job);
+    ASSERT_TRUE(session.wait_for([&] { return number_in(pid_file) > 0; }));
+    const int command = number_in(pid_file);
+    const int viewer = session.foreground_group();
+    ASSERT_GT(viewer, 0);
+    session.type("\x1a");  // the command has the terminal in its normal modes: the terminal sends SIGTSTP
+    EXPECT_TRUE(session.wait_for([&] { return process_state(command) == 'T' && process_state(viewer) == 'T'; }))
+        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    kill(-viewer, SIGCONT);  // what fg does
+    EXPECT_TRUE(session.wait_for([&] { return process_state(command) != 'T' && process_state(viewer) != 'T'; }))
+        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    kill(command, SIGTERM);
+    EXPECT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); })) << "the viewer goes on";
+    std::remove(pid_file.c_str());
+}
+
+}  // namespace
+}  // namespace selfdoc
