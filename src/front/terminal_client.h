@@ -70,7 +70,7 @@ private:
     TickPacer pacer_;
     std::deque<KeyPress> typed_;          // keys decoded while the BIOS buffer was full
     std::chrono::steady_clock::time_point last_input_;  // when the last bytes came from the terminal
-    TerminalSize size_{};                 // the terminal's size as last read
+    TerminalSize size_{screen_rows, screen_columns};  // the terminal's size as last read; the page's until then
     bool repaint_due_ = false;            // the terminal's contents are unknown and the page is to be sent
     bool after_command_ = false;          // a command has run; its output is still on the terminal
     CursorPosition command_cursor_{};     // the PC cursor when the command ended

@@ -17,8 +17,6 @@
 namespace selfdoc::test {
 namespace {
 
-constexpr auto deadline = std::chrono::seconds(20);
-
 // A terminal as a login shell would leave it: cooked input, echo, signals, output processing.
 termios cooked_modes() {
     termios t{};
@@ -114,8 +112,8 @@ void PtySession::pump(int timeout_ms) {
 
 void PtySession::type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
 
-bool PtySession::wait_for(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+bool PtySession::wait_for(const std::function<bool()>& done, int deadline_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         pump(20);

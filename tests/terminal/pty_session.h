@@ -31,8 +31,8 @@ public:
     PtySession& operator=(const PtySession&) = delete;
 
     void type(std::string_view bytes);
-    // Reads output until `done` holds or a generous deadline passes; returns whether it held.
-    bool wait_for(const std::function<bool()>& done);
+    // Reads output until `done` holds or a generous deadline (else `deadline_ms`) passes; whether it held.
+    bool wait_for(const std::function<bool()>& done, int deadline_ms = 20'000);
     // Waits for the program to end; its wait status, if it ended before the deadline.
     std::optional<int> wait_exit();
     void signal(int number);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/main_loop.h"
@@ -119,6 +121,52 @@ TEST(TickPacing, ATickReadWaitsOnlyForATickAlreadySeen) {
         const bool waits = p.tick_read ? pacer.tick_read_waits(p.handed, p.now) : pacer.key_check_waits(p.now);
         EXPECT_EQ(waits, p.waits) << "poll " << i;
     }
+}
+
+// A terminal client writing into a pipe, on no terminal.
+struct PipedClient {
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    std::unique_ptr<TerminalModes> modes;
+    SignalPipe signals;
+    std::unique_ptr<TerminalClient> client;
+    PipedClient() {
+        if (pipe(input) != 0 || pipe2(output, O_NONBLOCK) != 0) return;
+        modes = std::make_unique<TerminalModes>(input[0]);  // no terminal: raw mode is never entered
+        TerminalSetup setup;
+        setup.input_fd = input[0];
+        setup.output_fd = output[1];
+        client = std::make_unique<TerminalClient>(setup, *modes, signals);
+    }
+    ~PipedClient() {
+        for (int fd : {input[0], input[1], output[0], output[1]})
+            if (fd >= 0) close(fd);
+    }
+    std::string sent() const {
+        std::string out;
+        char bytes[4096];
+        for (ssize_t n; (n = read(output[0], bytes, sizeof bytes)) > 0;) out.append(bytes, static_cast<size_t>(n));
+        return out;
+    }
+};
+
+TEST(TerminalClientFrames, NoFrameGoesOutWhileDirectOutputDraws) {
+    const auto document = test::numbered_document(10);
+    PipedClient piped;
+    ASSERT_TRUE(piped.client);
+    VirtualPc pc(*document, *piped.client, {3, {}});
+    piped.client->flush(pc, Flush::key_read);
+    ASSERT_FALSE(piped.sent().empty()) << "the first page";
+    // A drawing that lasts beyond several ticks of the clock, a cell between each two edges.
+    for (uint16_t cell = 0; cell < 6; ++cell) {
+        (void)pc.read_crt_status(VirtualPc::colour_status_port);
+        (void)pc.read_crt_status(VirtualPc::colour_status_port);
+        pc.store_video_word(VirtualPc::colour_video_segment, static_cast<uint16_t>(cell * 2), 0x1F41);
+        usleep(30'000);
+    }
+    EXPECT_EQ(piped.sent(), "") << "frames in the middle of the drawing";
+    piped.client->flush(pc, Flush::key_read);
+    EXPECT_NE(piped.sent().find("AAAAAA"), std::string::npos) << "the drawing in one frame at the key read";
 }
 
 TEST(TerminalClientSignals, ARetracePollAnswersATerminationSignal) {

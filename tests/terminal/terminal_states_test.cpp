@@ -270,3 +270,32 @@ TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) 
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The bytes the terminal got for one key, once the screen shows what the player shows after `script`.
+std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const std::string& before,
+                          const char* key, const std::string& script) {
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(before), false).empty(); }));
+    session.wait_for([&] { return false; }, 120);  // the rest of that, and a tick or two of the clock
+    const size_t from = session.output().size();
+    session.type(key);
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(script), false).empty(); }));
+    session.wait_for([&] { return false; }, 100);  // what else may come
+    return session.output().substr(from);
+}
+
+TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
+    const ImageFile image;
+    test::PtySession bios({"view", image.path()});
+    test::PtySession direct({"view", image.path()});
+    direct.type("S");
+    bios.type("SS");
+    const std::string through_bios = bytes_for_key(bios, image, "S S", "\x1b[6~", "S S <PgDn>");
+    const std::string stored_direct = bytes_for_key(direct, image, "S", "\x1b[6~", "S <PgDn>");
+    EXPECT_EQ(::testing::PrintToString(stored_direct), ::testing::PrintToString(through_bios));
+}
+
+}  // namespace
+}  // namespace selfdoc
