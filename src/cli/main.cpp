@@ -16,7 +16,7 @@ struct Subcommand {
 
 constexpr Subcommand subcommands[] = {
     {"view", view_command}, {"pack", pack_command}, {"unpack", unpack_command},
-    {"info", info_command}, {"play", play_command},
+    {"info", info_command}, {"play", play_command}, {"lint", lint_command}, {"shot", shot_command},
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ int pack_command(Args args);
 int unpack_command(Args args);
 int info_command(Args args);
 int play_command(Args args);
+int lint_command(Args args);     // lint FILE
+int shot_command(Args args);     // shot FILE -o OUT
 
 void print_usage();  // the whole --help text
 
