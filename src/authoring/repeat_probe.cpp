@@ -24,7 +24,7 @@ public:
         if (pc.ticks() >= tick_budget) pc.drain();
     }
     void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 };
 
 // The virtual PC seen through a watcher of the views it shows: page redraws and one-line steps.
@@ -55,8 +55,8 @@ public:
     void print_string(FarPointer text) override { pc_.print_string(text); }
     std::optional<uint16_t> create_file(FarPointer) override { return std::nullopt; }
     std::optional<uint16_t> open_file(FarPointer) override { return std::nullopt; }
-    void write_file(uint16_t h, FarPointer b, uint16_t n) override { pc_.write_file(h, b, n); }
-    void close_file(uint16_t h) override { pc_.close_file(h); }
+    std::optional<uint16_t> write_file(uint16_t h, FarPointer b, uint16_t n) override { return pc_.write_file(h, b, n); }
+    bool close_file(uint16_t h) override { return pc_.close_file(h); }
     void resize_memory(uint16_t p) override { pc_.resize_memory(p); }
     void exec_program(FarPointer, FarPointer) override {}
     void exit_program(uint8_t code) override { pc_.exit_program(code); }

@@ -11,7 +11,7 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
-      image_(image), record_screens_(options.record_screens) {}
+      keep_frames_(options.keep_frames), image_(image), record_screens_(options.record_screens) {}
 
 // A screen worth a frame of a picture: the video memory changed since the last one kept.
 void HeadlessClient::record_screen(const VirtualPc& pc) {
@@ -55,7 +55,7 @@ void HeadlessClient::flush(VirtualPc& pc, Flush why) {
     (void)pc.take_scrolls();  // no terminal to replay them on
     if (why == Flush::key_read) {
         record_screen(pc);
-        frames_.push_back(screen_text(pc.video()));
+        if (keep_frames_) frames_.push_back(screen_text(pc.video()));
         deliver_due(pc);
     }
     if (why == Flush::program_exit) end_run(pc, "exit");
@@ -97,8 +97,8 @@ void HeadlessClient::run_interpreter(VirtualPc& pc, const std::string& program, 
 }
 
 // The printer command's own output goes to standard error, so that it never mixes with the result.
-void HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
-    (void)run_with_input(printer_command_, bytes, STDERR_FILENO);
+bool HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
+    return run_with_input(printer_command_, bytes, STDERR_FILENO) == 0;
 }
 
 // A viewer that still reads keys long after the end will not wind down by itself.

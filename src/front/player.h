@@ -23,6 +23,7 @@ struct PlayOptions {
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
+    bool keep_frames = true;               // false: no screen kept per key read (a long script stays small)
     bool record_screens = false;           // keep the video memory each time it changes (screens)
 };
 

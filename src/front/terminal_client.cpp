@@ -243,15 +243,17 @@ void TerminalClient::answer_signals_during_command(int child) {
 }
 
 // The printer command has its own bound on time; meanwhile a signal that ends us is answered at once.
-void TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
+bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
     answer_signals(pc);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int status = -1;
     {
         const EndOnSignal ending(modes_, setup_.output_fd, screen_.restore(size_.rows != 0 ? size_.rows : screen_rows));
-        (void)run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
+        status = run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
     }
     if (null_fd >= 0) close(null_fd);
     screen_.invalidate();  // whatever the command said on standard error is painted over
+    return status == 0;
 }
 
 void TerminalClient::answer_signals(VirtualPc& pc) {

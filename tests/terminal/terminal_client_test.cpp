@@ -33,7 +33,7 @@ public:
     void flush(VirtualPc&, Flush) override {}
     void await_key(VirtualPc& pc) override { pc.drain(); }
     void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
     void time_passes(VirtualPc& pc, Poll why) override {
         if (++polls > poll_limit) return pc.drain();  // a loop that never waits
         if (why == Poll::key_check && pacer_.key_check_waits(now_)) ++now_;
