@@ -50,7 +50,7 @@ int end_descriptor_of(pid_t pid) {
 
 // Sleeps until the child may have ended or stopped, answering the watch meanwhile.
 void await_attached_event(pid_t pid, int end_fd, const AttachedWatch& watch) {
-    pollfd fds[2] = {{end_fd, POLLIN, 0}, {watch.fd, POLLIN, 0}};
+    pollfd fds[2] = {{end_fd, POLLIN, 0}, {watch.on_ready ? watch.fd : -1, POLLIN, 0}};
     if (poll(fds, 2, stop_check_ms) <= 0) return;
     if ((fds[1].revents & POLLIN) && watch.on_ready) watch.on_ready(pid);
 }
