@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/play_command.h"
 #include "cli/subcommands.h"
 #include "front/player.h"
 #include "image/document_file.h"
@@ -112,7 +113,7 @@ int usage_error(const std::string& message) {
 
 }  // namespace
 
-int play_command(Args args) {
+int play_command_with(Args args, const PlayRunner& runner) {
     const PlayLine line = parse_play_line(args);
     if (!line.error.empty()) return usage_error(line.error);
     if (line.help) {
@@ -124,11 +125,22 @@ int play_command(Args args) {
         std::fprintf(stderr, "%s\n", document.error.c_str());
         return exit_bad_input;
     }
-    const PlayResult result = play(*document.image, line.options);
+    const PlayRun run = runner(*document.image, line.options);
+    if (!run.failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", line.file->c_str(), run.failure.c_str());
+        return exit_bad_input;
+    }
+    const PlayResult& result = run.result;
     if (!result.ok) return usage_error("bad key script: " + result.error);
     const std::string out = line.json ? play_json(result) : play_text(result);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return exit_ok;
+}
+
+int play_command(Args args) {
+    return play_command_with(args, [](const DocumentImage& document, const PlayOptions& options) {
+        return PlayRun{play(document, options), {}};
+    });
 }
 
 }  // namespace selfdoc::cli
