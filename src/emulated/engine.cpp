@@ -1,5 +1,6 @@
 // The engine's processor: libx86emu set up as DOS starts a program, its handlers, and the run to the end.
 #include <cstdio>
+#include <optional>
 
 #include "emulated/machine.h"
 
@@ -11,6 +12,21 @@ constexpr uint16_t start_ip = 0x0100;
 constexpr uint16_t start_sp = 0xFFFE;
 constexpr uint16_t start_flags = 0x0202;  // interrupts enabled; bit 1 is always set
 constexpr uint8_t int_20h[] = {0xCD, 0x20};  // what DOS puts at the start of the program segment prefix
+
+// The prefixes an 8086 knows: segment overrides, LOCK, REPNE and REP.
+constexpr bool is_prefix(uint8_t byte) {
+    return byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0xF0 || byte == 0xF2 || byte == 0xF3;
+}
+
+// Opcodes that the 8086 lacks, which later processors gave meanings (the 8086 itself runs most of
+// them as other instructions): 0Fh (POP CS there, two-byte opcodes later), 60h to 6Fh, C0h, C1h, C8h,
+// C9h, D6h and F1h.
+constexpr bool is_later_opcode(uint8_t byte) {
+    return byte == 0x0F || (byte >= 0x60 && byte <= 0x6F) || byte == 0xC0 || byte == 0xC1 || byte == 0xC8 ||
+           byte == 0xC9 || byte == 0xD6 || byte == 0xF1;
+}
+
+constexpr unsigned max_prefixes = 4;
 
 Machine& machine_of(x86emu_t* cpu) { return *static_cast<Machine*>(cpu->_private); }
 
@@ -103,11 +119,27 @@ bool Machine::before_instruction() {
         if (enabled) pc_.enable_interrupts();
         else pc_.disable_interrupts();
     }
+    if (const auto opcode = later_opcode()) {
+        char reason[80];
+        std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have", unsigned{*opcode});
+        stop(EngineStop::faulted, reason);
+        return false;
+    }
     ++instructions_;
     if (++since_wait_ <= limits_.instructions_between_waits) return true;
     stop(EngineStop::ran_away, "the code ran " + std::to_string(limits_.instructions_between_waits) +
                                    " instructions without waiting for a key or the clock");
     return false;
+}
+
+// The opcode of the next instruction, past its prefixes, when it is not one of the 8086's.
+std::optional<uint8_t> Machine::later_opcode() const {
+    const uint32_t start = uint32_t{cpu_->x86.R_CS} << 4;
+    uint16_t ip = cpu_->x86.R_IP;
+    uint8_t byte = static_cast<uint8_t>(load(start + ip, 1));
+    for (unsigned i = 0; i < max_prefixes && is_prefix(byte); ++i) byte = static_cast<uint8_t>(load(start + ++ip, 1));
+    if (is_later_opcode(byte)) return byte;
+    return std::nullopt;
 }
 
 EngineResult Machine::run() {

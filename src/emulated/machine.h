@@ -4,6 +4,7 @@
 #include <x86emu.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "emulated/engine.h"
@@ -47,6 +48,7 @@ private:
     void set_zero(bool on);
     FarPointer at_ds_dx() const;
     std::string where() const;  // CS:IP of the instruction that is running
+    std::optional<uint8_t> later_opcode() const;
 
     uint8_t load_byte(uint32_t linear) const;
     void store_byte(uint32_t linear, uint8_t value);

@@ -134,6 +134,8 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"runaway", EngineStop::ran_away, "ran 100000 instructions without waiting"},
         {"unanswered", EngineStop::unanswered, "INT 21h with AH=30h"},
         {"return", EngineStop::exited, ""},
+        {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
+        {"halt", EngineStop::faulted, "halted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
