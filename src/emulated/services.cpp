@@ -61,17 +61,21 @@ void Machine::set_zero(bool on) {
 
 FarPointer Machine::at_ds_dx() const { return {cpu_->x86.R_DS, cpu_->x86.R_DX}; }
 
-// INT 10h, display page 0: AH selects the service.
+// INT 10h: AH selects the service. The PC shows display page 0 only: setting the cursor of another
+// page, or writing cells there, changes nothing that shows.
 bool Machine::answer_video() {
     auto& r = cpu_->x86;
     const ScreenWindow window{r.R_CH, r.R_CL, r.R_DH, r.R_DL};
+    const bool other_page = r.R_BH != 0;
     switch (r.R_AH) {
     case 0x0F:  // get video mode: AL mode, AH columns, BH page
         r.R_AL = pc_.get_video_mode();
         r.R_AH = screen_columns;
         r.R_BH = 0;
         return true;
-    case 0x02: pc_.set_cursor(r.R_DH, r.R_DL); return true;
+    case 0x02:
+        if (!other_page) pc_.set_cursor(r.R_DH, r.R_DL);
+        return true;
     case 0x03: {  // get cursor: DH row, DL column, CX shape
         const CursorPosition cursor = pc_.get_cursor();
         r.R_DH = cursor.row;
@@ -81,7 +85,9 @@ bool Machine::answer_video() {
     }
     case 0x06: pc_.scroll_window_up(r.R_AL, window, r.R_BH); return true;
     case 0x07: pc_.scroll_window_down(r.R_AL, window, r.R_BH); return true;
-    case 0x09: pc_.write_char_attr(r.R_AL, r.R_BL, r.R_CX); return true;
+    case 0x09:
+        if (!other_page) pc_.write_char_attr(r.R_AL, r.R_BL, r.R_CX);
+        return true;
     case 0x0E: pc_.write_teletype(r.R_AL); return true;
     default: return false;
     }

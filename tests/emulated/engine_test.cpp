@@ -39,6 +39,7 @@ TEST(Engine, BiosVideoServicesDrawOnThePcScreen) {
         for (int column = 10; column < 13; ++column) EXPECT_EQ(r.attribute_at(5, column), 0x1E) << column;
         EXPECT_EQ(r.attribute_at(0, 0), 0x4F);  // the scroll's fill
         EXPECT_EQ(row_text(r, 7, 0, 4), "DOS ");
+        EXPECT_EQ(r.character_at(3, 0), 0);  // the cell written to page 1 is not on page 0
         EXPECT_EQ(r.cursor, (CursorPosition{7, 3}));
     }
 }

@@ -23,7 +23,15 @@
         mov     cx, 0000h
         mov     dx, 004Fh
         int     10h
+        mov     ah, 02h                 ; the cursor of page 1 and a cell there: not on page 0
+        mov     bh, 1
+        mov     dx, 0300h
+        int     10h
+        mov     ax, 095Ah
+        mov     cx, 1
+        int     10h
         mov     ah, 02h
+        mov     bh, 0
         mov     dx, 0700h
         int     10h
         mov     ah, 09h                 ; DOS string at row 7
