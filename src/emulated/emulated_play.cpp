@@ -1,16 +1,15 @@
 // The headless player over the 8086 engine: the image's identification, the run, and what its end means.
 #include "emulated/emulated_play.h"
 
-#include <algorithm>
 #include <memory>
+
+#include "image/dos_viewer.h"
 
 namespace selfdoc {
 
 std::string emulated_refusal(const DocumentImage& image) {
-    const std::span<const uint8_t> code = image.bytes(field::viewer_code);
-    if (!std::equal(dos_viewer_tag.begin(), dos_viewer_tag.end(), code.begin()))
+    if (!dos_viewer_version(image))
         return "the image carries no 16-bit viewer of selfdoc (no \"SDVIEW\" at 02ECh), so its code is not run";
-    if (code[dos_viewer_tag.size()] == 0) return "the image's 16-bit viewer has no version (0 after \"SDVIEW\")";
     return {};
 }
 

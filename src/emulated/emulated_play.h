@@ -8,9 +8,6 @@
 
 namespace selfdoc {
 
-// The tag that opens the first code area of an image that carries our 16-bit viewer, then a version byte.
-inline constexpr std::string_view dos_viewer_tag = "SDVIEW";
-
 // Why the engine will not run `image`: it carries no 16-bit viewer of ours. Empty when it does.
 std::string emulated_refusal(const DocumentImage& image);
 

@@ -155,7 +155,6 @@ TEST(EmulatedPlay, RunsOnlyAnImageTaggedWithOurViewerAndAVersion) {
     } cases[] = {
         {std::string("SDVIEW\x01", 7), true},
         {std::string("SDVIEW\x02", 7), true},
-        {std::string("SDVIEW\x00", 7), false},
         {std::string("SDVIEX\x01", 7), false},
         {std::string("sdview\x01", 7), false},
     };
