@@ -1,6 +1,4 @@
 // The interrupts the engine answers: BIOS video, keyboard and timer, and the DOS services, each as the PC gives it.
-#include <type_traits>
-
 #include "emulated/machine.h"
 
 namespace selfdoc::emulated {
@@ -13,28 +11,6 @@ constexpr uint16_t error_invalid_handle = 6;
 
 constexpr uint16_t colour_cursor_shape = 0x0607;  // start and end scan lines, as the BIOS reports them
 constexpr uint16_t mono_cursor_shape = 0x0B0C;
-
-// The bytes DOS reports written: all of them while the PC's write service reports nothing back.
-template <typename AnyPc>
-std::optional<uint16_t> write_through(AnyPc& pc, uint16_t handle, FarPointer buffer, uint16_t count) {
-    if constexpr (std::is_void_v<decltype(pc.write_file(handle, buffer, count))>) {
-        pc.write_file(handle, buffer, count);
-        return count;
-    } else {
-        return pc.write_file(handle, buffer, count);
-    }
-}
-
-// Whether a close succeeded: always, while the PC's close service reports nothing back.
-template <typename AnyPc>
-bool close_through(AnyPc& pc, uint16_t handle) {
-    if constexpr (std::is_void_v<decltype(pc.close_file(handle))>) {
-        pc.close_file(handle);
-        return true;
-    } else {
-        return pc.close_file(handle);
-    }
-}
 
 }  // namespace
 
@@ -156,13 +132,13 @@ bool Machine::answer_dos_file() {
         set_carry(!handle);
         return true;
     case 0x3E: {
-        const bool closed = close_through(pc_, r.R_BX);
+        const bool closed = pc_.close_file(r.R_BX);
         if (!closed) r.R_AX = error_invalid_handle;
         set_carry(!closed);
         return true;
     }
     case 0x40: {
-        const std::optional<uint16_t> written = write_through(pc_, r.R_BX, at_ds_dx(), r.R_CX);
+        const std::optional<uint16_t> written = pc_.write_file(r.R_BX, at_ds_dx(), r.R_CX);
         r.R_AX = written.value_or(error_access_denied);
         set_carry(!written);
         return true;

@@ -61,12 +61,13 @@ TEST_F(DosplayCommand, RunsOnlyImagesThatCarryTheViewerAndNeverHangs) {
     }
 }
 
-TEST_F(DosplayCommand, ATextFileIsPackedAndRefusedForItsViewer) {
+// A text is packed on the fly, as play packs it, with the 16-bit viewer that pack lays into every image.
+TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const std::string text = (dir_ / "doc.txt").string();
     std::ofstream(text) << "Hello\n";
     const CommandRun run = run_dosplay(text + " --keys ''");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("carries no 16-bit viewer"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
     EXPECT_EQ(run_dosplay("--keys ''").status, 1);  // no FILE: play's usage error
 }
 

@@ -19,6 +19,7 @@ buffer_keys     equ 15
 screen_bytes    equ 4000
 header_bytes    equ 8
 esc_key         equ 011Bh
+blank_cell      equ 0720h           ; a space in light grey on black
 zero_flag       equ 0040h
 
 frame_record    equ 'F'
@@ -74,7 +75,7 @@ read_script:
         popf
 .done:  ret
 
-; clear_screen: video memory zeroed and the cursor at the top left, as the virtual PC starts; sets
+; clear_screen: video memory blank in 07h and the cursor at the top left, as the virtual PC starts; sets
 ; `video_segment` for the mode. Clobbers AX, BX, CX, DX, DI, ES.
 clear_screen:
         mov     ah, 0Fh
@@ -85,7 +86,7 @@ clear_screen:
         mov     word [video_segment], 0B000h
 .zero:  mov     es, [video_segment]
         xor     di, di
-        xor     ax, ax
+        mov     ax, blank_cell
         mov     cx, screen_bytes / 2
         cld
         rep     stosw
