@@ -16,7 +16,7 @@ struct Subcommand {
 
 constexpr Subcommand subcommands[] = {
     {"view", view_command}, {"pack", pack_command}, {"unpack", unpack_command},
-    {"info", info_command}, {"play", play_command},
+    {"info", info_command}, {"play", play_command}, {"lint", lint_command}, {"shot", shot_command},
 };
 
 }  // namespace
@@ -24,14 +24,8 @@ constexpr Subcommand subcommands[] = {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     if (words.empty()) return default_command();
-    if (words[0] == "--help" || words[0] == "-h") {
-        print_usage();
-        return exit_ok;
-    }
-    if (words[0] == "--version") {
-        std::printf("selfdoc %s\n", SELFDOC_VERSION);
-        return exit_ok;
-    }
+    if (words[0] == "--help" || words[0] == "-h") return print_usage();
+    if (words[0] == "--version") return print_help("selfdoc " SELFDOC_VERSION "\n");
     for (const auto& sub : subcommands)
         if (words[0] == sub.name) return sub.run(Args(words).subspan(1));
     return view_command(Args(words));

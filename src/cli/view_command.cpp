@@ -1,9 +1,12 @@
 // selfdoc view and the bare command: a document shown in the terminal; and the whole usage text.
+#include <unistd.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "cli/command_line.h"
+#include "cli/messages.h"
 #include "cli/subcommands.h"
 #include "front/sample_document.h"
 #include "front/terminal.h"
@@ -13,15 +16,6 @@
 
 namespace selfdoc::cli {
 namespace {
-
-constexpr const char* view_help =
-    "usage: selfdoc [view] FILE [--printer CMD]\n"
-    "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
-    "executable, or a text file packed on the fly. The terminal needs at least 80x25.\n"
-    "\n"
-    "  --printer CMD   the command that receives printer output (LPT1, LPT2, PRN) on its\n"
-    "                  standard input (default lp)\n"
-    "  -h, --help      this text\n";
 
 constexpr const char* usage_text =
     "usage: selfdoc [view] FILE [--printer CMD]\n"
@@ -49,38 +43,17 @@ constexpr const char* usage_text =
     "Exit codes: 0 success, 1 usage error, 2 bad input file.\n"
     "'selfdoc COMMAND --help' describes each command.\n";
 
-struct ViewLine {
-    bool help = false;
-    std::optional<std::string> file;
-    TerminalOptions options;
-    std::string error;  // a usage error, when not empty
+constexpr Option<TerminalOptions> view_options[] = {
+    {"--printer", "", "CMD",
+     "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
+     [](TerminalOptions& options, const std::string& value) { return options.printer_command = value, std::string(); }},
 };
 
-ViewLine parse_view(Args args) {
-    ViewLine line;
-    bool options_end = false;
-    for (size_t next = 0; next < args.size() && line.error.empty();) {
-        const std::string_view word = args[next++];
-        if (!options_end && (word == "-h" || word == "--help")) {
-            line.help = true;
-        } else if (!options_end && word == "--") {
-            options_end = true;
-        } else if (!options_end && word.starts_with("--printer")) {
-            if (word.starts_with("--printer=")) line.options.printer_command = std::string(word.substr(10));
-            else if (word != "--printer") line.error = "unknown option " + std::string(word);
-            else if (next == args.size()) line.error = "--printer needs a command";
-            else line.options.printer_command = std::string(args[next++]);
-        } else if (!options_end && word.size() > 1 && word.front() == '-') {
-            line.error = "unknown option " + std::string(word);
-        } else if (line.file) {
-            line.error = "one FILE only";
-        } else {
-            line.file = std::string(word);
-        }
-    }
-    if (line.error.empty() && !line.help && !line.file) line.error = "FILE is missing";
-    return line;
-}
+constexpr CommandSpec<TerminalOptions> view_spec{
+    "view", "[view] FILE [--printer CMD]",
+    "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
+    "executable, or a text file packed on the fly. The terminal needs at least 80x25.\n",
+    "FILE", 1, 1, view_options};
 
 // FILE as the viewer takes it: a native executable's appended image, an image, or a text packed now.
 LoadedDocument load_for_viewing(const std::string& path) {
@@ -90,34 +63,34 @@ LoadedDocument load_for_viewing(const std::string& path) {
 }
 
 int show(LoadedDocument loaded, const TerminalOptions& options) {
-    if (!loaded.image) {
-        std::fprintf(stderr, "%s\n", loaded.error.c_str());
-        return exit_bad_input;
-    }
+    if (!loaded.image) return bad_input(loaded.error);
     return view_in_terminal(*loaded.image, options);
 }
 
 }  // namespace
 
 int view_command(Args args) {
-    const auto line = parse_view(args);
-    if (line.help) return std::fputs(view_help, stdout), exit_ok;
-    if (!line.error.empty()) {
-        std::fprintf(stderr, "selfdoc view: %s\nTry 'selfdoc view --help'.\n", line.error.c_str());
-        return exit_usage;
-    }
-    return show(load_for_viewing(*line.file), line.options);
+    TerminalOptions options;
+    const CommandWords words = read_command_words(view_spec, args, options);
+    if (words.help) return print_help(help_text(view_spec));
+    if (!words.error.empty()) return usage_error("view", words.error);
+    return show(load_for_viewing(words.operands[0]), options);
 }
 
 int default_command() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string name = ec ? std::string("selfdoc") : self.string();
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
     const auto appended = read_appended_image("/proc/self/exe");
     if (!appended.bytes.empty()) return show(read_image_file(appended.bytes, name), {});
     return show(sample_document(), {});
 }
 
-void print_usage() { std::fputs(usage_text, stdout); }
+int print_help(std::string_view text) {
+    write_all(stdout, text);
+    return finish_standard_output(exit_ok);
+}
+
+int print_usage() { return print_help(usage_text); }
 
 }  // namespace selfdoc::cli

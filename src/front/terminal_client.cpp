@@ -174,11 +174,12 @@ void TerminalClient::run_interpreter(VirtualPc& pc, const std::string& program, 
     command_cursor_ = pc.cursor();
 }
 
-void TerminalClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
+bool TerminalClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    (void)run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
+    const int status = run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
     if (null_fd >= 0) close(null_fd);
     screen_.invalidate();  // whatever the command said on standard error is painted over
+    return status == 0;
 }
 
 void TerminalClient::answer_signal(VirtualPc& pc, int signal) {

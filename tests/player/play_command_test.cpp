@@ -73,9 +73,22 @@ TEST_F(PlayCommand, ExitCodesForUsageAndBadInput) {
         {"play " + text_ + " --keys", 1},
         {"play " + text_ + " --frobnicate", 1},
         {"play " + text_ + " " + text_, 1},
+        {"play " + text_ + " --keys '<wait 5> <Down> <wait 18446744073709551615> <Esc>'", 1},
+        {"play " + text_ + " --keys a --keys-file " + text_, 1},
+        {"play " + text_ + " --keys-file " + (dir_ / "missing.keys").string(), 2},
         {"play " + (dir_ / "missing.txt").string() + " --keys ''", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(run_selfdoc(c.arguments).status, c.status) << c.arguments;
+}
+
+TEST_F(PlayCommand, KeysFileGivesTheScriptThatKeysGives) {
+    const std::string keys = (dir_ / "script.keys").string();
+    std::ofstream(keys) << "<Down>\n<wait 3>\n<Esc>\n";
+    const CommandRun from_file = run_selfdoc("play " + text_ + " --json --keys-file=" + keys);
+    const CommandRun from_word = run_selfdoc("play " + text_ + " --json --keys '<Down> <wait 3> <Esc>'");
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.out, from_word.out);
+    EXPECT_NE(from_file.out.find("\"end\":\"exit\""), std::string::npos) << from_file.out;
 }
 
 TEST_F(PlayCommand, BadImageIsBadInput) {
