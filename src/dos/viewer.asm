@@ -23,19 +23,19 @@ org 0x100
 
 ; The areas: their starts and ends (exclusive) at load addresses.
 stub_start_address      equ entry_stub
-stub_end_address        equ banner
-code_a_start_address    equ viewer_code
-code_a_end_address      equ auto_scroll_direction
-code_b_start_address    equ auto_scroll_direction + 8   ; the work bytes at 096Ah-096Fh stay free
-code_b_end_address      equ action_table
+stub_end_address        equ entry_stub + entry_stub_width
+code_a_start_address    equ code_before_direction
+code_a_end_address      equ code_before_direction + code_before_direction_width
+code_b_start_address    equ abandoned_drawings + abandoned_drawings_width  ; the work bytes stay free
+code_b_end_address      equ code_before_action_table + code_before_action_table_width
 slots_start_address     equ action_table
 slots_end_address       equ action_table + action_table_width
-code_c_start_address    equ action_table + action_table_width
-code_c_end_address      equ insert_mode
-code_d_start_address    equ insert_mode + 1
-code_d_end_address      equ reserved_before_write_prompt
+code_c_start_address    equ code_before_insert_mode
+code_c_end_address      equ code_before_insert_mode + code_before_insert_mode_width
+code_d_start_address    equ code_before_write_prompt
+code_d_end_address      equ code_before_write_prompt + code_before_write_prompt_width
 code_e_start_address    equ run_command_code
-code_e_end_address      equ text_address
+code_e_end_address      equ run_command_code + run_command_code_width
 
 section stub    start=stub_start_address    vstart=stub_start_address
 section code_a  start=code_a_start_address  vstart=code_a_start_address
