@@ -20,6 +20,7 @@ if(SELFDOC_WEB)
   foreach(source ${PORTABLE_HOST_SOURCES} ${WEB_ONLY_SOURCES})
     list(APPEND web_sources ${CMAKE_SOURCE_DIR}/${source})
   endforeach()
+  list(APPEND web_sources ${DOS_BUILD_DIR}/dos_viewer_bytes.cpp)  # generated: the 16-bit viewer pack lays in
   file(GLOB web_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.h)
   # Asyncify unwinds and rewinds the stack only at the client's two waits; the standard library and
   # the C runtime never reach them, so they are left as they are.

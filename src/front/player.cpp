@@ -62,7 +62,7 @@ ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video) {
     return screen;
 }
 
-PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program) {
+PlayResult play_machine(const DocumentImage& document, const PlayOptions& options, MachineProgram program) {
     KeyScriptParse parsed = parse_key_script(options.keys);
     if (!parsed.script) {
         PlayResult failed;
@@ -79,6 +79,13 @@ PlayResult play_program(const DocumentImage& document, const PlayOptions& option
     if (run->await()) viewer.join();
     else viewer.detach();  // it keeps the run alive, waiting for good
     return run->client.take_result();
+}
+
+PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program) {
+    return play_machine(document, options, [program = std::move(program)](DocumentImage& image, VirtualPc& pc) {
+        Viewer viewer{image, pc};
+        program(viewer);
+    });
 }
 
 PlayResult play(const DocumentImage& document, const PlayOptions& options) {

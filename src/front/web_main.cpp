@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/main_loop.h"
 #include "front/viewer_run.h"
 #include "front/web_client.h"
 #include "front/web_page.h"
@@ -45,7 +44,7 @@ EMSCRIPTEN_KEEPALIVE void selfdoc_run(const uint8_t* file, int length) {
     v.image = copy_image_bytes(bytes);
     page_title(document_title(*v.image).c_str());
     v.pc = std::make_unique<VirtualPc>(*v.image, v.client, VirtualPcSetup{3, {}});
-    run_to_exit(*v.image, *v.pc, start_viewer);
+    run_to_exit(*v.image, *v.pc, run_viewer);
 }
 
 }  // extern "C"
