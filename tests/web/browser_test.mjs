@@ -2,6 +2,7 @@
 // `selfdoc play`; downloads, printing, a self-scrolling page in real time, a bad image, no requests.
 // Usage: node browser_test.mjs --selfdoc BINARY --source DIR
 import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -325,12 +326,37 @@ async function blinking(browser) {
   await closePage(browser, page);
 }
 
+// From a web server as from disk: the page alone is served, and nothing else is asked for.
+async function served(browser) {
+  const html = readFileSync(documents.command.page);
+  const asked = [];
+  const server = createServer((request, response) => {
+    asked.push(request.url);
+    if (request.url !== '/command.html') return response.writeHead(404).end();
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/command.html`);
+    await page.until(settled).catch(() => fail('the served page never waits for a key'));
+    const expected = played(documents.command, []);
+    compareState('the served page', await pageState(page), expected);
+    await closePage(browser, page);
+  } finally {
+    server.close();
+  }
+  const others = asked.filter((url) => url !== '/command.html');
+  if (others.length) fail('the served page asked for ' + others.join(', '));
+}
+
 const browser = await Browser.launch();
 try {
   for (const c of cases) await keyByKey(browser, c);
   await writing(browser);
   await scaling(browser);
   await blinking(browser);
+  await served(browser);
   await badImage(browser);
   await realTime(browser);
 } catch (error) {
