@@ -145,12 +145,13 @@
     return [...key].length === 1 ? key : null;
   }
 
-  function wakeFor(reason) {
+  // A key ends the blocking key read, and the sleep of a key check; a tick read sleeps to its tick.
+  function wakeForKey() {
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
       wake();
-    } else if (sleeper && sleeper.untilKey && reason === 'key') {
+    } else if (sleeper && sleeper.untilKey) {
       clearTimeout(sleeper.timer);
       const wake = sleeper.wake;
       sleeper = null;
@@ -165,7 +166,7 @@
     event.preventDefault();
     if (keyQueue.length < longestQueue) keyQueue.push(script);
     api.waiting = false;
-    wakeFor('key');
+    wakeForKey();
   });
 
   function showText() {

@@ -109,19 +109,28 @@ void WebClient::sleep_to_next_tick(VirtualPc& pc, bool until_key) {
     pc.set_ticks(host_ticks());
 }
 
-void WebClient::time_passes(VirtualPc& pc, Poll why) {
-    if (why == Poll::retrace_poll) {
-        // Direct output reads the port twice a cell: the screen goes out at most once a tick, with no sleep.
-        const uint32_t now = host_ticks();
-        pc.set_ticks(now);
-        if (now != last_shown_tick_) {
-            last_shown_tick_ = now;
-            show(pc);
-        }
-        return;
-    }
+// The screen goes out at most once a tick while the viewer polls without sleeping.
+void WebClient::show_once_a_tick(VirtualPc& pc) {
+    const uint32_t now = host_ticks();
+    pc.set_ticks(now);
+    if (now == last_shown_tick_) return;
+    last_shown_tick_ = now;
     show(pc);
-    sleep_to_next_tick(pc, why == Poll::key_check);
+}
+
+// At most one wait per tick edge: once a tick read has handed out the tick the read before it did, the
+// viewer waits for the clock, and sleeps to the next edge; a key check sleeps (until a key or the edge)
+// only in a loop of key checks, where the viewer does nothing but wait for a key. A retrace poll never sleeps.
+void WebClient::time_passes(VirtualPc& pc, Poll why) {
+    if (why == Poll::retrace_poll) return show_once_a_tick(pc);
+    const bool checking_again = why == Poll::key_check && last_poll_ == Poll::key_check;
+    const bool same_tick = why == Poll::tick_read && last_read_tick_ == pc.ticks();
+    last_poll_ = why;
+    if (why == Poll::tick_read) last_read_tick_ = pc.ticks();
+    take_keys(pc);
+    if (!same_tick && !checking_again) return show_once_a_tick(pc);
+    show(pc);
+    sleep_to_next_tick(pc, checking_again);
 }
 
 void WebClient::run_interpreter(VirtualPc&, const std::string&, const std::string&) {}

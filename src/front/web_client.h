@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,8 +29,11 @@ private:
     void show(VirtualPc& pc);
     void take_keys(VirtualPc& pc);
     void sleep_to_next_tick(VirtualPc& pc, bool until_key);
+    void show_once_a_tick(VirtualPc& pc);
 
-    uint32_t last_shown_tick_ = 0;  // the tick of the last screen shown for a retrace poll
+    uint32_t last_shown_tick_ = 0;      // the tick of the last screen shown without a sleep
+    Poll last_poll_ = Poll::tick_read;  // the last poll but a retrace poll
+    std::optional<uint32_t> last_read_tick_;  // the count the last tick read handed out
 };
 
 }  // namespace selfdoc

@@ -217,25 +217,34 @@ async function writing(browser) {
   await closePage(browser, page);
 }
 
-// The self-scrolling page steps every 8 ticks of 65,536 / 1,193,182 seconds, within 10%.
+// The self-scrolling page steps every 8 ticks of 65,536 / 1,193,182 seconds, and Ins halves the period,
+// within 10% over 16 steps; timed from the step after the keys.
 async function realTime(browser) {
-  const page = await openPage(browser, documents.scrolling.page, 'window.selfdoc && selfdoc.screen().length > 0');
-  const steps = 16, expectedMs = 8 * 65536 / 1193182 * 1000;
-  const times = await page.evaluate(`new Promise((resolve) => {
-    const times = [];
-    let last = selfdoc.screen()[1];
-    const timer = setInterval(() => {
-      const now = selfdoc.screen()[1];
-      if (now === last) return;
-      last = now;
-      times.push(performance.now());
-      if (times.length > ${steps}) { clearInterval(timer); resolve(times); }
-    }, 2);
-  })`);
-  const stepMs = (times[times.length - 1] - times[0]) / (times.length - 1);
-  console.log(`self-scrolling: ${stepMs.toFixed(1)} ms a step, ${expectedMs.toFixed(1)} expected`);
-  if (Math.abs(stepMs - expectedMs) > expectedMs * 0.1) fail(`the page scrolls a line every ${stepMs.toFixed(1)} ms, not ${expectedMs.toFixed(1)}`);
-  await closePage(browser, page);
+  const tickMs = 65536 / 1193182 * 1000, steps = 16;
+  const cases = [{ keys: [], ticks: 8 }, { keys: ['<Ins>'], ticks: 4 }, { keys: ['<Ins>', '<Ins>', '<Ins>'], ticks: 1 }];
+  for (const c of cases) {
+    const page = await openPage(browser, documents.scrolling.page, 'window.selfdoc && selfdoc.screen().length > 0');
+    const step = (count) => page.evaluate(`new Promise((resolve) => {
+      const times = [];
+      let last = selfdoc.screen()[1];
+      const timer = setInterval(() => {
+        const now = selfdoc.screen()[1];
+        if (now === last) return;
+        last = now;
+        times.push(performance.now());
+        if (times.length === ${count}) { clearInterval(timer); resolve(times); }
+      }, 1);
+    })`);
+    await step(1);
+    for (const key of c.keys) await page.press(key);
+    await step(2);  // the key is taken before a step
+    const times = await step(steps + 1);
+    const stepMs = (times[steps] - times[0]) / steps, expectedMs = c.ticks * tickMs;
+    console.log(`self-scrolling after "${c.keys.join(' ')}": ${stepMs.toFixed(1)} ms a step, ${expectedMs.toFixed(1)} expected`);
+    if (Math.abs(stepMs - expectedMs) > expectedMs * 0.1)
+      fail(`after "${c.keys.join(' ')}" the page scrolls a line every ${stepMs.toFixed(1)} ms, not ${expectedMs.toFixed(1)}`);
+    await closePage(browser, page);
+  }
 }
 
 // A damaged image in a page: the reader's message, in the page and in selfdoc.error.
