@@ -49,7 +49,7 @@ scan_lines:
 .found:
     ret
 
-; test_whole_line: In DI = line. Out and clobbers as test_line.
+; test_whole_line: line DI from its first byte (it goes on into test_line). Out and clobbers as test_line.
 test_whole_line:
     mov ax, di
     xor bx, bx
