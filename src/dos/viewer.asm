@@ -54,6 +54,7 @@ section %1
 %endmacro
 
 section stub
+    cld                     ; the string instructions count upward everywhere
     mov sp, stack_start
     call start_viewer
     mov ax, 0x4C00          ; should start_viewer return: exit code 0
