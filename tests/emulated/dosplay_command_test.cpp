@@ -68,7 +68,7 @@ TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const CommandRun run = run_dosplay(text + " --keys ''");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
-    EXPECT_EQ(run_dosplay("--keys ''").status, 1);  // no FILE: play's usage error
+    EXPECT_EQ(run_dosplay(text + " --bogus").status, 1);  // play's usage error
 }
 
 }  // namespace
