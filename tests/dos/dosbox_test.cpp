@@ -6,6 +6,7 @@
 #include "emulated/test_programs.h"
 #include "image/document_file.h"
 #include "image/pack.h"
+#include "support/both_viewers.h"
 
 namespace selfdoc::dos {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         {"embedded commands", command_text(), "<PgDn> x <PgDn> <PgDn> <F1> <Esc>", 3},
         {"search", numbered(90) + "needle\n", "F line 4 <Enter> C C f NEEDLE <Enter>", 3},
         {"go to line", numbered(90), "N 42 <Enter> N 9 <Bksp> 7 <Enter>", 7},
-        {"write", numbered(40), "T OUT.TXT <Enter> <Down> T NUL <Enter>", 3},
+        {"write", numbered(40), "T OUT <Enter> <Down> T NUL <Enter> T LOG.TXT <Enter>", 3},
         {"quit", numbered(40), "<PgDn> <Esc>", 3},
     };
     for (const Case& c : cases) {
@@ -114,7 +115,8 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         PlayOptions options;
         options.keys = c.keys;
         options.video_mode = c.mode;
-        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), play(*image, options)), "");
+        const test::ViewerRun played = test::run_cpp_viewer(*image, options);  // in a folder of its own
+        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), played.result, &played.files), "");
     }
 }
 
