@@ -6,6 +6,7 @@
 #include "emulated/test_programs.h"
 #include "image/document_file.h"
 #include "image/pack.h"
+#include "soak/random_keys.h"
 #include "support/both_viewers.h"
 
 namespace selfdoc::dos {
@@ -117,6 +118,20 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         options.video_mode = c.mode;
         const test::ViewerRun played = test::run_cpp_viewer(*image, options);  // in a folder of its own
         EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), played.result, &played.files), "");
+    }
+}
+
+// Random keys over a markup-heavy document, as the soak types them, under DOSBox and in selfdoc play.
+TEST_F(Dosbox, RandomKeysShowWhatPlayShows) {
+    const auto image = packed(markup_text() + command_text());
+    ASSERT_NE(image, nullptr);
+    if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+    for (const uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PlayOptions options;
+        options.keys = soak::RandomKeys(seed).script(300);
+        const test::ViewerRun played = test::run_cpp_viewer(*image, options);
+        EXPECT_EQ(first_difference(run_in_dosbox(*image, options.keys, 3), played.result, &played.files), "");
     }
 }
 
