@@ -61,6 +61,27 @@ TEST_F(DosplayCommand, RunsOnlyImagesThatCarryTheViewerAndNeverHangs) {
     }
 }
 
+// A damaged image gets the image reader's message; an image with code from elsewhere in its code
+// areas is refused before any of that code runs.
+TEST_F(DosplayCommand, DamagedAndForeignImagesAreRefused) {
+    const auto foreign = test::make_document("Text\n");
+    for (uint8_t& byte : foreign->bytes(field::viewer_code)) byte = 0x90;  // NOPs of some other program
+    std::vector<uint8_t> bytes = image_file_bytes(*foreign);
+    const std::string foreign_path = (dir_ / "foreign.exe").string();
+    std::ofstream(foreign_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(200);
+    const std::string damaged_path = (dir_ / "damaged.exe").string();
+    std::ofstream(damaged_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const CommandRun foreign_run = run_dosplay(foreign_path + " --keys ''");
+    EXPECT_EQ(foreign_run.status, 2);
+    EXPECT_NE(foreign_run.out.find("foreign.exe: the image carries no 16-bit viewer"), std::string::npos) << foreign_run.out;
+    const CommandRun damaged_run = run_dosplay(damaged_path + " --keys ''");
+    EXPECT_EQ(damaged_run.status, 2);
+    EXPECT_NE(damaged_run.out.find("damaged.exe"), std::string::npos) << damaged_run.out;
+    EXPECT_EQ(damaged_run.out.find("16-bit viewer"), std::string::npos) << damaged_run.out;
+}
+
 // A text is packed on the fly, as play packs it, with the 16-bit viewer that pack lays into every image.
 TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const std::string text = (dir_ / "doc.txt").string();
