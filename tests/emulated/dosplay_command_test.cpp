@@ -17,14 +17,19 @@ struct CommandRun {
     std::string out;  // standard output and standard error
 };
 
-CommandRun run_dosplay(const std::string& arguments) {
-    const std::string command = std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments + " 2>&1";
+// Runs a shell command line; its standard output, with standard error when `with_errors`.
+CommandRun run_shell(const std::string& command_line, bool with_errors) {
+    const std::string command = command_line + (with_errors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
     for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+CommandRun run_dosplay(const std::string& arguments) {
+    return run_shell(std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments, true);
 }
 
 class DosplayCommand : public test::ScratchDir {
@@ -58,6 +63,35 @@ TEST_F(DosplayCommand, RunsOnlyImagesThatCarryTheViewerAndNeverHangs) {
         const CommandRun run = run_dosplay(image_file(c.program) + " " + c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
+    }
+}
+
+// The same command line gives the same exit code and the same output as selfdoc play.
+TEST_F(DosplayCommand, TakesPlaysCommandLineAndPrintsItsOutput) {
+    const std::string text = (dir_ / "doc.txt").string();
+    std::ofstream(text) << "~1EHello ~4Fworld\nsecond ~#1 line\n~/H{A TITLE}third\n";
+    const std::string keys = (dir_ / "script.keys").string();
+    std::ofstream(keys) << "<Down>\n<wait 3>\nS <Up>\n";
+    const std::string cases[] = {
+        "--help",
+        text + " --keys '<Down> <Esc>'",
+        text + " --json --keys '<F1> F world <Enter> C'",
+        text + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys 'N 2 <Enter>'",
+        text + " --json --mode 1 --keys ''",
+        text + " --json --keys-file " + keys,
+        "- --json --keys '<End>' < " + text,
+        "--keys '<PgDn>'",
+        text + " --keys '<Nope>'",
+        text + " --mode 256",
+        text + " --frobnicate",
+        (dir_ / "missing.txt").string() + " --keys ''",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const CommandRun played = run_shell(std::string(SELFDOC_BINARY) + " play " + arguments, false);
+        const CommandRun emulated = run_shell(std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments, false);
+        EXPECT_EQ(emulated.status, played.status);
+        EXPECT_EQ(emulated.out, played.out);
     }
 }
 
