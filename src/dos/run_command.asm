@@ -107,7 +107,6 @@ start_interpreter:
     mov [saved_stack_segment], ss
     mov [saved_stack_pointer], sp
     mov bx, exec_parameter_block
-    push ds
     mov ds, ax
     mov ax, 0x4B00
     int 0x21
