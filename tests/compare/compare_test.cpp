@@ -1,12 +1,38 @@
 // Both viewers over the player's scenarios, Part by Part, and a random-key soak: every frame, cell, state field and file alike.
 #include <gtest/gtest.h>
 
-#include "both_viewers.h"
+#include "support/both_viewers.h"
 #include "soak/random_keys.h"
 #include "soak/soak_documents.h"
 
 namespace selfdoc::compare {
 namespace {
+
+using test::first_difference;
+using test::packed_document;
+using test::run_cpp_viewer;
+using test::run_dos_viewer;
+using test::ViewerRun;
+
+struct Scenario {
+    std::string name;
+    std::string text;  // "\n" line ends; packed as CP437 bytes
+    std::string keys;
+    uint8_t mode = 3;
+    std::vector<std::string> environment{};
+    std::vector<FieldSetting> settings{};  // stored values other than the defaults
+};
+
+// Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
+std::string compare_scenario(const Scenario& scenario) {
+    const auto document = packed_document(scenario.text, scenario.settings);
+    if (!document) return "the text did not pack";
+    PlayOptions options;
+    options.keys = scenario.keys;
+    options.video_mode = scenario.mode;
+    options.environment = scenario.environment;
+    return first_difference(run_cpp_viewer(*document, options), run_dos_viewer(*document, options));
+}
 
 std::string numbered(int lines) {
     std::string text;
@@ -32,7 +58,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
         {"<PgDn> <Esc>", "<PgDn> <Esc>", ""},
         {"<PgDn> <Esc>", "<End> <Esc>", "frame 1, row 1:"},
         {"<PgDn>", "<PgDn> <Down>", "frames: C++ 2, 16-bit 3"},
-        {"<wait 5> <Esc>", "<Esc>", "JSON from byte"},  // the same screens; the ticks differ
+        {"<wait 5> <Esc>", "<Esc>", "JSON at byte"},  // the same screens; the ticks differ
     };
     const auto document = packed_document(numbered(80));
     ASSERT_NE(document, nullptr);
@@ -50,7 +76,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
 class BothViewers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        if (!test::images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
     }
     static void expect_agreement(const std::vector<Scenario>& scenarios) {
         for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";

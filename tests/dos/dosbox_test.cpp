@@ -119,7 +119,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
 }
 
 // X under DOSBox starts DOSBox's own command interpreter (COMSPEC of its environment), whose output
-// stands above the viewer's message until the key.
+// stands above the viewer's message until the key, as the host's shell's does in selfdoc play.
 TEST_F(Dosbox, RunACommandStartsDosboxsCommandInterpreter) {
     const auto image = packed("first\n~/X{echo ran by COMMAND}\nthird\n");
     ASSERT_NE(image, nullptr);
@@ -132,6 +132,10 @@ TEST_F(Dosbox, RunACommandStartsDosboxsCommandInterpreter) {
     for (const std::string& row : shown) all += row + "\n";
     EXPECT_NE(all.find("ran by COMMAND"), std::string::npos) << all;
     EXPECT_NE(all.find("Press any key to continue......."), std::string::npos) << all;
+    PlayOptions options;
+    options.keys = "x <Esc>";
+    options.environment = {"COMSPEC=/bin/sh"};
+    EXPECT_EQ(first_difference(run, play(*image, options)), "");
 }
 
 }  // namespace

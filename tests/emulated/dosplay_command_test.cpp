@@ -68,7 +68,9 @@ TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const CommandRun run = run_dosplay(text + " --keys ''");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
-    EXPECT_EQ(run_dosplay("--keys ''").status, 1);  // no FILE: play's usage error
+    const CommandRun sample = run_dosplay("--keys ''");  // no FILE: the built-in sample, as play plays it
+    EXPECT_EQ(sample.status, 0);
+    EXPECT_NE(sample.out.find("selfdoc: a guided tour"), std::string::npos) << sample.out;
 }
 
 }  // namespace

@@ -151,6 +151,28 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
     }
 }
 
+// Waits count only while the run lasts: once it has ended, code that polls the clock for ever is
+// stopped by the bound, and code that reads keys for ever is left behind by the player.
+TEST(EmulatedPlay, NeverHangsOnCodeThatDoesNotWindDown) {
+    struct Case {
+        const char* program;
+        const char* end;
+        bool ran_away;
+    } cases[] = {
+        {"poll_forever", "ticks", true},
+        {"read_forever", "blocked", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        PlayOptions options;
+        options.keys = "a";
+        options.max_ticks = 50;
+        const EmulatedPlay play = play_image_code(*image_with_program(c.program), options, {.instructions_between_waits = 100000});
+        EXPECT_EQ(play.result.end, c.end);
+        EXPECT_EQ(play.failure.find("without waiting") != std::string::npos, c.ran_away) << play.failure;
+    }
+}
+
 TEST(EmulatedPlay, RunsOnlyAnImageTaggedWithOurViewerAndAVersion) {
     struct Case {
         std::string tag;
