@@ -166,7 +166,6 @@ fold_letter:
 find_marker_in_line:
     call next_line_byte
     jc .done
-.text:
     cmp al, TILDE
     jne find_marker_in_line
 .tilde:

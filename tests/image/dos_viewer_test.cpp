@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "image/dos_viewer.h"
 #include "image/image_info.h"
@@ -30,6 +34,24 @@ TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
         used += area.used;
     }
     std::printf("in all: %u bytes\n", used);
+}
+
+// The README's table of the areas gives what the assembled viewer uses, area by area.
+TEST(DosViewer, ReadmeTableMatchesTheAssembledViewer) {
+    std::ifstream readme(std::string(SELFDOC_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    std::vector<unsigned> used;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| 0", 0) != 0 && line.rfind("| 1", 0) != 0) continue;
+        const size_t last = line.rfind(" | ");
+        if (last == std::string::npos) continue;
+        std::string figure = line.substr(last + 3);
+        std::erase(figure, ',');  // 1,657
+        used.push_back(static_cast<unsigned>(std::stoul(figure)));
+    }
+    const auto areas = dos_viewer_areas();
+    ASSERT_EQ(used.size(), areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(used[i], areas[i].used) << "row " << i + 1;
 }
 
 // The work bytes and every field of the layout stay outside the areas.
