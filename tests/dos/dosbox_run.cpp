@@ -37,8 +37,8 @@ void put_dword(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 // KEYS.BIN as the harness reads it.
-std::vector<uint8_t> script_bytes(const KeyScript& script, uint32_t max_ticks) {
-    std::vector<uint8_t> out;
+std::vector<uint8_t> script_bytes(const KeyScript& script, uint8_t mode, uint32_t max_ticks) {
+    std::vector<uint8_t> out{mode};
     put_word(out, static_cast<uint32_t>(script.keys.size()));
     put_dword(out, script.end);
     put_dword(out, max_ticks);
@@ -134,7 +134,7 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
     const fs::path folder = pattern;
     fs::copy_file(fs::path(SELFDOC_DOS_PROGRAMS) / "harness.bin", folder / "HARNESS.COM");
     write_file(folder / "DOC.EXE", image_file_bytes(image));
-    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, max_ticks));
+    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, mode, max_ticks));
     std::ofstream(folder / "dosbox.conf") << configuration(folder, mode);
     // HOME is the folder, so that DOSBox keeps its own settings file there.
     const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +

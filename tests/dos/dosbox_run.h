@@ -31,8 +31,8 @@ struct DosboxRun {
 // True when a dosbox binary is on the path.
 bool dosbox_available();
 
-// Plays `image` under DOSBox with `keys` (the player's key script). Mode 7 runs a Hercules machine,
-// every other mode a VGA one in mode 3.
+// Plays `image` under DOSBox with `keys` (the player's key script) in video `mode`: 7 on a Hercules
+// machine, 2 or 3 on a VGA one (the harness sets the mode when the BIOS starts in another).
 DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks = 100000);
 
 // Where a DOSBox run and a headless play first differ: frame, row and column, cursor, end, and the

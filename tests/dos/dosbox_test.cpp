@@ -78,6 +78,7 @@ TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
         {"clock", "<wait 5> x", 3},
         {"print", "", 3},
         {"print", "", 7},
+        {"print", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " \"" + c.keys + "\" mode " + std::to_string(c.mode));
@@ -97,6 +98,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
     } cases[] = {
         {"first page", numbered(60), "", 3},
         {"first page, monochrome", numbered(60), "<PgDn>", 7},
+        {"first page, mode 2", markup_text(), "<PgDn> <Down>", 2},
         {"movement", numbered(90), "<PgDn> <Down> <Up> <End> <PgUp> <Home> <Right> <Left>", 3},
         {"markup", markup_text(), "<PgDn> <Right> <Right> <F2>", 3},
         {"direct video", numbered(60), "S <PgDn> <Down> s <Up> <Esc>", 3},
