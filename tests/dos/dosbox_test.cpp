@@ -78,7 +78,9 @@ TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
         {"clock", "<wait 5> x", 3},
         {"print", "", 3},
         {"print", "", 7},
-        {"print", "", 2},
+        {"show_mode", "", 2},
+        {"show_mode", "", 3},
+        {"show_mode", "", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " \"" + c.keys + "\" mode " + std::to_string(c.mode));
