@@ -133,7 +133,7 @@ TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
 }
 
 // The soak's markup-heavy documents, packed, under random keys; the runs follow each other by seed
-// until each document has had its keys.
+// until each document has had its keys, every other one on the monochrome adapter.
 TEST_F(BothViewers, RandomKeysOverMarkupHeavyDocuments) {
     constexpr uint32_t keys_per_document = 5000;
     constexpr int keys_per_script = 500;
@@ -151,9 +151,11 @@ TEST_F(BothViewers, RandomKeysOverMarkupHeavyDocuments) {
         for (uint32_t seed = 1; keys_read < keys_per_document; ++seed) {
             PlayOptions options;
             options.keys = soak::RandomKeys(seed).script(keys_per_script);
+            options.video_mode = seed % 2 == 0 ? 7 : 3;
             const ViewerRun cpp = run_cpp_viewer(*image, options);
             const ViewerRun dos = run_dos_viewer(*image, options);
-            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed;
+            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed << ", mode "
+                                                       << int{options.video_mode};
             ASSERT_FALSE(cpp.result.frames.empty());
             keys_read += static_cast<uint32_t>(cpp.result.frames.size());
         }
