@@ -137,9 +137,19 @@ Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
     return name() + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) + ")";
 }
 
-uint32_t count_line_feeds(const ImageFile& f) {
-    return static_cast<uint32_t>(std::ranges::count(f.text(), uint8_t{'\n'}));
+// How many times `byte` occurs in `text`, by memchr's scan rather than a byte at a time.
+uint32_t count_of(std::span<const uint8_t> text, uint8_t byte) {
+    uint32_t count = 0;
+    const uint8_t* at = text.data();
+    const uint8_t* const end = at + text.size();
+    while (const void* found = std::memchr(at, byte, static_cast<size_t>(end - at))) {
+        ++count;
+        at = static_cast<const uint8_t*>(found) + 1;
+    }
+    return count;
 }
+
+uint32_t count_line_feeds(const ImageFile& f) { return count_of(f.text(), '\n'); }
 
 Fault check_line_table(const ImageFile& f) {
     const uint16_t first = f.line_table_entry(0);
@@ -168,7 +178,7 @@ bool line_ends_are_pairs(const ImageFile& f) {
         const uint32_t lf = f.line_table_entry(k) - field::text_address - 1u;
         if (lf == 0 || text[lf - 1] != '\r') return false;
     }
-    return static_cast<uint32_t>(std::ranges::count(text, uint8_t{'\r'})) + 1 == f.line_count();
+    return count_of(text, '\r') + 1 == f.line_count();
 }
 
 Fault check_line_ends(const ImageFile& f) {

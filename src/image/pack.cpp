@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <memory>
 
 #include "image/banner.h"
@@ -37,7 +36,7 @@ uint32_t line_table_entries(std::span<const uint8_t> text) {
 
 // The title in CP437, at most 80 bytes.
 TextResult title_bytes(const PackOptions& options) {
-    const std::string title = options.title.value_or(std::filesystem::path(options.name).filename().string());
+    const std::string title = options.title.value_or(options.name.substr(options.name.rfind('/') + 1));
     auto result = cp437_from_line(title);
     if (!result.ok()) result.error = "title, " + result.error;
     else if (result.bytes.size() > title_limit)
