@@ -4,11 +4,12 @@
 #include "commands/embedded_commands.h"
 #include "core/text_bytes.h"
 #include "screen/screen.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t row_columns = 80;
+constexpr uint8_t row_columns = last_column + 1;
 
 // A shown byte takes its column whether or not hidden text lets it be written.
 void show(Viewer& v, uint8_t character) {
