@@ -9,8 +9,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t row_columns = last_column + 1;
-
 // A shown byte takes its column whether or not hidden text lets it be written.
 void show(Viewer& v, uint8_t character) {
     if (v.image.get(field::hide_text) == 0)
@@ -75,7 +73,7 @@ uint16_t parse_color_code(Viewer& v, uint16_t position) {
 RenderOutcome render_line(Viewer& v, uint16_t position) {
     if (v.image.get(field::quit_pending) != 0) return RenderOutcome::continue_drawing;
     const auto row = static_cast<uint8_t>(v.image.get(field::render_row));
-    for (uint8_t c = 0; c < row_columns; ++c) {
+    for (uint8_t c = 0; c < screen_columns; ++c) {
         routed_set_cursor(v, row, c);
         const Column column = read_column(v, position, c);
         if (column.end == ColumnEnd::line_ended) return RenderOutcome::continue_drawing;
