@@ -140,7 +140,8 @@ private:
         const int16_t last_entry = static_cast<int16_t>(std::max<int>(now.get(field::line_count) - 1, 0));
         if ((top < 0 || top > last_entry) && !as_stored(now, field::top_line))  // a refused mode keeps it
             return "top_line " + std::to_string(top) + " outside 0.." + std::to_string(last_entry);
-        if (now.get(field::column_offset) < 0 && !as_stored(now, field::column_offset))
+        // Steps of 20 keep a stored negative offset negative; the viewer never makes one of its own.
+        if (now.get(field::column_offset) < 0 && start_->get(field::column_offset) >= 0)
             return "column_offset " + std::to_string(now.get(field::column_offset)) + " is negative";
         return {};
     }
