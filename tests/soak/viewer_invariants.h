@@ -38,7 +38,6 @@ inline constexpr std::array fixed_bytes{
     FixedBytes{"reserved_spaces", field::reserved_spaces.address, field::reserved_spaces.width},
     FixedBytes{"key_scan_table", field::key_scan_table.address, field::key_scan_table.width},
     FixedBytes{"reserved_before_title", field::reserved_before_title.address, 1},
-    FixedBytes{"search_pattern maximum", field::search_pattern.address, 1},
     FixedBytes{"line_number_prompt", field::line_number_prompt.address, field::line_number_prompt.width},
     FixedBytes{"line_number_field maximum", field::line_number_field.address, 1},
     FixedBytes{"search_prompt", field::search_prompt.address, field::search_prompt.width},
@@ -165,6 +164,9 @@ private:
         if (!toggled_from_stored(now, field::direct_video)) return "direct_video " + hex(now.get(field::direct_video));
         const uint16_t mask = now.get(field::tick_mask);
         if (mask != start_->get(field::tick_mask) && !is_tick_mask(mask)) return "tick_mask " + hex(mask);
+        const uint8_t search_maximum = now.max_length(field::search_pattern);  // the "{" command sets 63
+        if (search_maximum != 63 && !as_stored(now, field::search_pattern.address, 1))
+            return "search_pattern maximum " + std::to_string(search_maximum);
         if (now.get(field::search_pattern_length) > 62 && !as_stored(now, field::search_pattern_length))
             return "search_pattern_length " + std::to_string(now.get(field::search_pattern_length));
         const auto row_digits = static_cast<uint16_t>(field::status_line.address + 67);
