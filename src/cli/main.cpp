@@ -19,7 +19,7 @@ struct Subcommand {
 
 constexpr Subcommand subcommands[] = {
     {"view", view_command}, {"pack", pack_command}, {"unpack", unpack_command},
-    {"info", info_command}, {"play", play_command}, {"lint", lint_command}, {"shot", shot_command},
+    {"info", info_command}, {"play", play_command}, {"lint", lint_command}, {"shot", shot_command}, {"watch", watch_command},
 };
 
 // A first word that is no option, no command and names nothing: most likely a mistyped command.

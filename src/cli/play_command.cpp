@@ -7,6 +7,7 @@
 #include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
+#include "cli/play_command.h"
 #include "cli/subcommands.h"
 #include "front/player.h"
 #include "image/host_file.h"
@@ -82,7 +83,7 @@ std::string read_keys_file(PlayLine& line) {
 
 }  // namespace
 
-int play_command(Args args) {
+int play_command_with(Args args, const PlayRunner& runner) {
     PlayLine line;
     const CommandWords words = read_command_words(play_spec, args, line);
     if (words.help) return print_help(help_text(play_spec));
@@ -91,10 +92,18 @@ int play_command(Args args) {
     const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0]);
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = line.json;
-    const PlayResult result = play(*document.image, line.options);
+    const PlayRun run = runner(*document.image, line.options);
+    if (!run.failure.empty()) return bad_input(std::string(words.operands[0]) + ": " + run.failure);
+    const PlayResult& result = run.result;
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
     write_all(stdout, line.json ? play_json(result) : play_text(result));
     return finish_standard_output(exit_ok);
+}
+
+int play_command(Args args) {
+    return play_command_with(args, [](const DocumentImage& document, const PlayOptions& options) {
+        return PlayRun{play(document, options), {}};
+    });
 }
 
 }  // namespace selfdoc::cli

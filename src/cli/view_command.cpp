@@ -18,7 +18,7 @@ namespace selfdoc::cli {
 namespace {
 
 constexpr const char* usage_text =
-    "usage: selfdoc [view] FILE [--printer CMD]\n"
+    "usage: selfdoc [view] FILE [--printer CMD] [--mouse]\n"
     "       selfdoc pack TEXT -o OUT [--native] [--title T] [--encoding utf8|cp437] [...]\n"
     "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
     "       selfdoc info IMAGE\n"
@@ -43,7 +43,7 @@ constexpr const char* usage_text =
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
     "Ctrl+S or Alt+S scroll by itself (U backward; Ins faster, Del slower, Space pause),\n"
-    "S switch direct video output, Esc quit.\n"
+    "S switch direct video output, Esc quit. Ctrl+C quits and Ctrl+Z suspends in every state.\n"
     "\n"
     "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
     "'selfdoc COMMAND --help' describes each command; a value follows its option or an '='.\n";
@@ -51,14 +51,18 @@ constexpr const char* usage_text =
 constexpr Option<TerminalOptions> view_options[] = {
     {"--printer", "", "CMD",
      "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](TerminalOptions& options, const std::string& value) { options.printer_command = value; return std::string(); }},
+     [](TerminalOptions& options, const std::string& value) { return options.printer_command = value, std::string(); }},
+    {"--mouse", "", "",
+     "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
+     [](TerminalOptions& options, const std::string&) { return options.mouse = true, std::string(); }},
 };
 
 constexpr CommandSpec<TerminalOptions> view_spec{
-    "view", "[view] FILE [--printer CMD]",
+    "view", "[view] FILE [--printer CMD] [--mouse]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
-    "from the terminal. The terminal needs at least 80x25.\n",
+    "from the terminal. The terminal needs at least 80x24 (at 24 rows the title bar is not shown).\n"
+    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does.\n",
     "FILE", 1, 1, view_options};
 
 // Standard input held the document: the keys come from the controlling terminal, as a pager takes them.

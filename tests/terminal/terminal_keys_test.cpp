@@ -164,3 +164,33 @@ TEST(TerminfoKeys, XtermKeyStringsDecodeToTheirKeys) {
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+TEST(KeyDecoder, AWheelNotchIsThreeArrowsAndOtherMouseReportsAreDropped) {
+    struct Case {
+        const char* bytes;
+        std::vector<uint8_t> scans;  // the keys, all without a character
+    };
+    const Case cases[] = {
+        {"\x1b[<64;10;5M", {0x48, 0x48, 0x48}},       // wheel up
+        {"\x1b[<65;1;1M", {0x50, 0x50, 0x50}},        // wheel down
+        {"\x1b[<69;80;25M", {0x50, 0x50, 0x50}},      // with Shift held
+        {"\x1b[<0;10;5M\x1b[<0;10;5m", {}},           // a click and its release
+        {"\x1b[<65;10;5m", {}},                       // no wheel release exists
+        {"\x1b[<32;10;5M", {}},                       // a drag
+        {"\x1b[<64;10;5M" "a", {0x48, 0x48, 0x48, 0x1E}},  // the key after a notch comes after its arrows
+        {"\x1b[<64:2;1;1M", {}},                      // a button not a number: dropped whole
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        std::vector<uint8_t> scans;
+        for (const KeyPress& key : decode_all(decoder, c.bytes)) scans.push_back(key.scan);
+        EXPECT_EQ(scans, c.scans) << ::testing::PrintToString(std::string(c.bytes));
+        EXPECT_FALSE(decoder.pending());
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc
