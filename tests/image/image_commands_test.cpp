@@ -293,14 +293,17 @@ TEST_F(ImageCommands, InfoEscapesTheFileName) {
 }
 
 // Memory is bounded: a regular file past the size limit is refused from its size, before it is read.
+// Too little address space to read the file into: the refusal must come from its size alone. Under
+// AddressSanitizer, which reserves far more address space than that, only the refusal is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* little_memory = "";
+#else
+constexpr const char* little_memory = "ulimit -v 40000;";
+#endif
+
 TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     fs::resize_file((spit(at("HUGE.TXT"), ""), at("HUGE.TXT")), (size_t{64} << 20) + 1);
-#ifdef __SANITIZE_ADDRESS__
-    const std::string memory_limit;  // the sanitizer's shadow memory needs more address space than any bound
-#else
-    const std::string memory_limit = "ulimit -v 40000;";  // less than the file: a read of it would fail
-#endif
-    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, memory_limit);
+    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, little_memory);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "HUGE.TXT: is too large (more than 64 MiB)\n");
 }
