@@ -2,6 +2,7 @@
 #include "front/terminal_modes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <csignal>
@@ -137,6 +138,7 @@ EndOnSignal::EndOnSignal(const TerminalModes& modes, int output_fd, std::string_
     ending.output_fd = output_fd;
     ending.restore_length = std::min(restore_bytes.size(), sizeof ending.restore_bytes);
     std::copy_n(restore_bytes.begin(), ending.restore_length, ending.restore_bytes);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees all of it once active is set
     ending.active = 1;
 }
 
