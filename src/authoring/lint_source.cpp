@@ -22,13 +22,11 @@ std::string code_point_name(char32_t cp) {
     return name;
 }
 
-// One code point of text already known to be valid UTF-8.
+// One code point of text already checked as valid UTF-8, through the one strict decoder; a byte that
+// would not decode still moves the reading on, so no input can stop it.
 char32_t next_code_point(std::span<const uint8_t> in, size_t& pos) {
-    const uint8_t lead = in[pos++];
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) cp = cp << 6 | (in[pos++] & 0x3F);
-    return cp;
+    if (const auto cp = decode_utf8(in, pos)) return *cp;
+    return in[pos++];
 }
 
 // Builds the lines one character at a time, noting what pack would refuse or change.

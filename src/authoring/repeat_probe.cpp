@@ -109,9 +109,7 @@ void run_from(const DocumentImage& document, std::optional<int16_t> top, RepeatP
     if (!top) return start_viewer(viewer);
     image->set(field::top_line, *top);
     image->set(field::column_offset, int16_t{0});
-    image->set(field::video_segment, VirtualPc::colour_video_segment);
-    image->set(field::crt_status_port, VirtualPc::colour_status_port);
-    main_loop(viewer, LoopEntry::redraw);
+    resume_viewer(viewer);
 }
 
 }  // namespace

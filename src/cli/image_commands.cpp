@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/subcommands.h"
 #include "image/cp437.h"
@@ -60,25 +61,26 @@ std::string take_setting(PackLine& line, const std::string& value) {
 
 constexpr Option<PackLine> pack_options[] = {
     {"--output", "-o", "OUT", "the image file to write; - writes it to standard output",
-     [](PackLine& line, const std::string& value) { return line.output = value, std::string(); }},
+     [](PackLine& line, const std::string& value) { line.output = value; return std::string(); }},
     {"--title", "", "T", "the title shown centred on row 0, at most 80 characters\n(default: TEXT's file name)",
      take_title},
     {"--encoding", "", "utf8|cp437",
      "utf8 converts to CP437 and refuses characters it lacks;\ncp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)",
      take_encoding},
     {"--notice", "", "FILE", "up to five lines for the banner that a listing of the file shows",
-     [](PackLine& line, const std::string& value) { return line.notice_file = value, std::string(); }},
+     [](PackLine& line, const std::string& value) { line.notice_file = value; return std::string(); }},
     {"--set", "", "NAME=VALUE",
      "a stored one-byte field: text_attribute, direct_video,\nrestricted_keys, pending_marker, pending_search,\n"
      "auto_scroll_request, hide_text; VALUE decimal or 0x hex,\nfor pending_marker also a digit character (5 means marker 5)",
      take_setting},
     {"--native", "", "", "write a Linux self-displaying executable instead",
-     [](PackLine& line, const std::string&) { return line.options.native = true, std::string(); }},
+     [](PackLine& line, const std::string&) { line.options.native = true; return std::string(); }},
 };
 
 constexpr CommandSpec<PackLine> pack_spec{
     "pack", "pack TEXT -o OUT [options]",
-    "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT.\n"
+    "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT\n"
+    "(- reads standard input).\n"
     "Line ends may be LF or CR LF; a final line end is added when missing.\n",
     "TEXT", 1, 1, pack_options};
 
@@ -89,21 +91,23 @@ struct ImageLine {
 
 constexpr Option<ImageLine> unpack_options[] = {
     {"--output", "-o", "FILE", "write to FILE instead of standard output (- is standard output)",
-     [](ImageLine& line, const std::string& value) { return line.output = value, std::string(); }},
+     [](ImageLine& line, const std::string& value) { line.output = value; return std::string(); }},
     {"--utf8", "", "", "convert the CP437 text to UTF-8 (line ends and NUL bytes kept)",
-     [](ImageLine& line, const std::string&) { return line.utf8 = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.utf8 = true; return std::string(); }},
 };
 
 constexpr CommandSpec<ImageLine> unpack_spec{
     "unpack", "unpack IMAGE [-o FILE] [--utf8]",
-    "Writes the text stored in IMAGE, byte for byte, to FILE or to standard output. To a terminal\n"
-    "it writes the text as --utf8 does, each control byte as its glyph and NUL as a space.\n",
+    "Writes the text stored in IMAGE (an image file or a native self-displaying executable), byte for\n"
+    "byte, to FILE or to standard output. To a terminal it writes the text as --utf8 does, each\n"
+    "control byte as its glyph and NUL as a space.\n",
     "IMAGE", 1, 1, unpack_options};
 
 constexpr CommandSpec<ImageLine> info_spec{
     "info", "info IMAGE",
     "Shows IMAGE's title, text length, lines, line table, text attribute, flags and file size,\n"
-    "and whether it is a valid image (exit code 2 when it is not).\n",
+    "and whether it is a valid image (exit code 2 when it is not). For a native self-displaying\n"
+    "executable it shows the image it carries.\n",
     "IMAGE", 1, 1, {}};
 
 bool is_standard_output(const std::optional<std::string>& path) { return !path || *path == standard_output_name; }
@@ -160,9 +164,9 @@ int pack_command(Args args) {
     if (!words.error.empty()) return usage_error("pack", words.error);
     const auto& text_path = words.operands[0];
     if (is_same_file(text_path, line.output)) return usage_error("pack", "-o names TEXT itself: " + text_path);
-    const auto input = read_file_bytes(text_path);
+    const auto input = operand_bytes(text_path);
     if (!input.ok()) return bad_input(input.error);
-    line.options.name = text_path;
+    line.options.name = text_path == standard_input_operand ? std::string(standard_input_name) : text_path;
     if (line.notice_file) {
         auto notice = read_file_bytes(*line.notice_file);
         if (!notice.ok()) return bad_input(notice.error);
@@ -181,7 +185,7 @@ int unpack_command(Args args) {
     if (!words.error.empty()) return usage_error("unpack", words.error);
     const std::string& path = words.operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
-    const auto file = read_file_bytes(path);
+    const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
     const auto loaded = read_image_file(file.bytes, path);
     if (!loaded.image) return bad_input(loaded.error);
@@ -196,7 +200,7 @@ int info_command(Args args) {
     if (words.help) return print_help(help_text(info_spec));
     if (!words.error.empty()) return usage_error("info", words.error);
     const std::string& path = words.operands[0];
-    const auto file = read_file_bytes(path);
+    const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
     const auto info = describe_image_file(file.bytes, path);
     write_all(stdout, shown_safely(info.report, true));

@@ -50,8 +50,8 @@ std::string shown_safely(std::string_view text, bool keep_newlines) {
 }
 
 int usage_error(std::string_view command, std::string_view message) {
-    std::fprintf(stderr, "selfdoc %s: %s\nTry 'selfdoc %s --help'.\n", std::string(command).c_str(),
-                 shown_safely(message).c_str(), std::string(command).c_str());
+    const std::string named = command.empty() ? "selfdoc" : "selfdoc " + std::string(command);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", named.c_str(), shown_safely(message).c_str(), named.c_str());
     return exit_usage;
 }
 

@@ -14,6 +14,7 @@ namespace selfdoc::cli {
 std::string shown_safely(std::string_view text, bool keep_newlines = false);
 
 // "selfdoc COMMAND: MESSAGE" and the hint to its --help on standard error; the usage exit code.
+// An empty COMMAND: the message is about the selfdoc command line as a whole.
 int usage_error(std::string_view command, std::string_view message);
 // A one-line message about an input or output file on standard error; the bad-input exit code.
 int bad_input(std::string_view message);

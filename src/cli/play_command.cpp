@@ -4,11 +4,12 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
+#include "cli/play_command.h"
 #include "cli/subcommands.h"
 #include "front/player.h"
-#include "image/document_file.h"
 #include "image/host_file.h"
 
 namespace selfdoc::cli {
@@ -56,18 +57,20 @@ constexpr Option<PlayLine> play_options[] = {
     {"--env", "", "NAME=VALUE", "a string of the DOS environment block, in order (repeatable)", take_env},
     {"--json", "", "",
      "print one JSON object: screen, attrs, cursor, frames, end, exit_code,\nticks, written, commands, state",
-     [](PlayLine& line, const std::string&) { return line.json = true, std::string(); }},
+     [](PlayLine& line, const std::string&) { line.json = true; return std::string(); }},
     {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",
      [](PlayLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
     {"--printer", "", "CMD", "the command that receives printer output on its standard input\n(default lp)",
-     [](PlayLine& line, const std::string& value) { return line.options.printer_command = value, std::string(); }},
+     [](PlayLine& line, const std::string& value) { line.options.printer_command = value; return std::string(); }},
 };
 
 constexpr CommandSpec<PlayLine> play_spec{
-    "play", "play FILE --keys SCRIPT [options]",
-    "Runs FILE (an image, or a text packed on the fly) headless in virtual time and prints the\n"
-    "final screen as 25 lines of 80 characters.\n",
-    "FILE", 1, 1, play_options};
+    "play", "play [FILE] --keys SCRIPT [options]",
+    "Runs FILE (an image, a native self-displaying executable, or a text packed on the fly; - reads\n"
+    "standard input) headless in virtual time and prints the final screen as 25 lines of 80\n"
+    "characters. Without FILE it plays what selfdoc alone shows: the document this executable\n"
+    "carries, else the built-in sample.\n",
+    "FILE", 0, 1, play_options};
 
 // The key script from --keys-file, when one was named; an error message when it cannot be read.
 std::string read_keys_file(PlayLine& line) {
@@ -80,19 +83,27 @@ std::string read_keys_file(PlayLine& line) {
 
 }  // namespace
 
-int play_command(Args args) {
+int play_command_with(Args args, const PlayRunner& runner) {
     PlayLine line;
     const CommandWords words = read_command_words(play_spec, args, line);
     if (words.help) return print_help(help_text(play_spec));
     if (!words.error.empty()) return usage_error("play", words.error);
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
-    const LoadedDocument document = load_document_file(words.operands[0]);
+    const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0]);
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = line.json;
-    const PlayResult result = play(*document.image, line.options);
+    const PlayRun run = runner(*document.image, line.options);
+    if (!run.failure.empty()) return bad_input(std::string(words.operands[0]) + ": " + run.failure);
+    const PlayResult& result = run.result;
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
     write_all(stdout, line.json ? play_json(result) : play_text(result));
     return finish_standard_output(exit_ok);
+}
+
+int play_command(Args args) {
+    return play_command_with(args, [](const DocumentImage& document, const PlayOptions& options) {
+        return PlayRun{play(document, options), {}};
+    });
 }
 
 }  // namespace selfdoc::cli

@@ -44,13 +44,13 @@ std::string take_cell(ShotLine& line, const std::string& value) {
 
 constexpr Option<ShotLine> shot_options[] = {
     {"--keys", "", "SCRIPT", "the key script, as for play (default: none)",
-     [](ShotLine& line, const std::string& value) { return line.options.keys = value, std::string(); }},
+     [](ShotLine& line, const std::string& value) { line.options.keys = value; return std::string(); }},
     {"--output", "-o", "OUT", "the picture to write", 
-     [](ShotLine& line, const std::string& value) { return line.output = value, std::string(); }},
+     [](ShotLine& line, const std::string& value) { line.output = value; return std::string(); }},
     {"--cell", "", "8x16|9x16", "9x16: cells nine pixels wide, the ninth column repeating the line-drawing characters",
      take_cell},
     {"--frames", "", "", "an animated GIF of every frame",
-     [](ShotLine& line, const std::string&) { return line.frames = true, std::string(); }},
+     [](ShotLine& line, const std::string&) { line.frames = true; return std::string(); }},
     {"--mode", "", "N", "the video mode the BIOS reports (default 3)",
      [](ShotLine& line, const std::string& value) { return take_video_mode(line.options, value); }},
     {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",

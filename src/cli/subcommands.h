@@ -21,6 +21,7 @@ int info_command(Args args);
 int play_command(Args args);
 int lint_command(Args args);     // lint FILE
 int shot_command(Args args);     // shot FILE -o OUT
+int watch_command(Args args);    // watch TEXT
 
 int print_usage();                     // the whole --help text; the exit code
 int print_help(std::string_view text);  // a help text on standard output; the exit code

@@ -1,4 +1,6 @@
 // selfdoc view and the bare command: a document shown in the terminal; and the whole usage text.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,13 +8,11 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/subcommands.h"
 #include "front/sample_document.h"
 #include "front/terminal.h"
-#include "image/document_file.h"
-#include "image/image_reader.h"
-#include "image/native_image.h"
 
 namespace selfdoc::cli {
 namespace {
@@ -22,26 +22,31 @@ constexpr const char* usage_text =
     "       selfdoc pack TEXT -o OUT [--native] [--title T] [--encoding utf8|cp437] [...]\n"
     "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
     "       selfdoc info IMAGE\n"
-    "       selfdoc play FILE --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [--max-ticks T]\n"
+    "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [...]\n"
+    "       selfdoc lint FILE [--format text|json]\n"
+    "       selfdoc shot [FILE] [--keys SCRIPT] -o OUT [--frames] [...]\n"
     "       selfdoc --help | --version\n"
     "\n"
     "selfdoc shows self-displaying documents, a text and its viewer in one file, in a terminal\n"
     "exactly as the PC showed them, builds them, and runs them headless.\n"
     "\n"
-    "  selfdoc               the document carried by this executable, else the built-in sample\n"
-    "  selfdoc [view] FILE   view FILE in the terminal\n"
+    "  selfdoc               the document carried by this executable, else the built-in sample;\n"
+    "                        with standard input a pipe, the document read from it\n"
+    "  selfdoc [view] FILE   view FILE in the terminal (- reads standard input)\n"
     "  selfdoc pack          build an image from a text: DOS MZ, or --native for a Linux executable\n"
     "  selfdoc unpack        the stored text of an image, byte for byte\n"
     "  selfdoc info          an image's fields, sizes and flags, and whether it is valid\n"
     "  selfdoc play          run a document headless with a key script; print the screen or JSON\n"
+    "  selfdoc lint          what an author should fix, as FILE:LINE:COLUMN: warning: ...\n"
+    "  selfdoc shot          the screen after a key script as PNG, SVG or HTML, or an animated GIF\n"
     "\n"
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
     "Ctrl+S or Alt+S scroll by itself (U backward; Ins faster, Del slower, Space pause),\n"
     "S switch direct video output, Esc quit. Ctrl+C quits and Ctrl+Z suspends in every state.\n"
     "\n"
-    "Exit codes: 0 success, 1 usage error, 2 bad input file.\n"
-    "'selfdoc COMMAND --help' describes each command.\n";
+    "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
+    "'selfdoc COMMAND --help' describes each command; a value follows its option or an '='.\n";
 
 constexpr Option<TerminalOptions> view_options[] = {
     {"--printer", "", "CMD",
@@ -55,20 +60,29 @@ constexpr Option<TerminalOptions> view_options[] = {
 constexpr CommandSpec<TerminalOptions> view_spec{
     "view", "[view] FILE [--printer CMD] [--mouse]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
-    "executable, or a text file packed on the fly. The terminal needs at least 80x24 (at 24\n"
-    "rows the title bar is not shown). Ctrl+C quits and Ctrl+Z suspends, whatever the page does.\n",
+    "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
+    "from the terminal. The terminal needs at least 80x24 (at 24 rows the title bar is not shown).\n"
+    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does.\n",
     "FILE", 1, 1, view_options};
 
-// FILE as the viewer takes it: a native executable's appended image, an image, or a text packed now.
-LoadedDocument load_for_viewing(const std::string& path) {
-    const auto appended = read_appended_image(path);
-    if (!appended.bytes.empty()) return read_image_file(appended.bytes, path);
-    return load_document_file(path);
+// Standard input held the document: the keys come from the controlling terminal, as a pager takes them.
+void take_keys_from_terminal() {
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return;  // no terminal: the viewer says it cannot show its page
+    dup2(tty, STDIN_FILENO);
+    close(tty);
 }
 
-int show(LoadedDocument loaded, const TerminalOptions& options) {
+int show(const std::string& path, const TerminalOptions& options) {
+    LoadedDocument loaded = document_of(path);
     if (!loaded.image) return bad_input(loaded.error);
+    if (path == standard_input_operand) take_keys_from_terminal();
     return view_in_terminal(*loaded.image, options);
+}
+
+bool standard_input_is_a_pipe() {
+    struct stat info {};
+    return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 }  // namespace
@@ -78,16 +92,16 @@ int view_command(Args args) {
     const CommandWords words = read_command_words(view_spec, args, options);
     if (words.help) return print_help(help_text(view_spec));
     if (!words.error.empty()) return usage_error("view", words.error);
-    return show(load_for_viewing(words.operands[0]), options);
+    return show(words.operands[0], options);
 }
 
+// The carried document comes first: a native executable shows its own even at the end of a pipe.
 int default_command() {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
-    const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
-    const auto appended = read_appended_image("/proc/self/exe");
-    if (!appended.bytes.empty()) return show(read_image_file(appended.bytes, name), {});
-    return show(sample_document(), {});
+    std::optional<LoadedDocument> carried = carried_document();
+    if (!carried && standard_input_is_a_pipe()) return show(std::string(standard_input_operand), {});
+    const LoadedDocument own = carried ? std::move(*carried) : sample_document();
+    if (!own.image) return bad_input(own.error);
+    return view_in_terminal(*own.image, {});
 }
 
 int print_help(std::string_view text) {

@@ -110,10 +110,10 @@ inline constexpr std::array code_area_table{
 
 namespace layout {
 
-// Not constexpr: a lookup that reaches it stops the build.
+// Not constexpr: a lookup that reaches it is no constant, and the field it initialises does not build.
 void missing_or_mis_sized_row();
 
-consteval LayoutRow row(std::string_view name) {
+constexpr LayoutRow row(std::string_view name) {
     for (const LayoutRow& r : layout_table)
         if (r.name == name) return r;
     for (const LayoutRow& r : code_area_table)
@@ -123,24 +123,24 @@ consteval LayoutRow row(std::string_view name) {
 }
 
 template <typename T>
-consteval Field<T> field_named(std::string_view name) {
+constexpr Field<T> field_named(std::string_view name) {
     const LayoutRow r = row(name);
     if (r.width != sizeof(T)) missing_or_mis_sized_row();
     return Field<T>{r.address};
 }
 
-consteval Block block_named(std::string_view name) {
+constexpr Block block_named(std::string_view name) {
     const LayoutRow r = row(name);
     return Block{r.address, r.width};
 }
 
-consteval InputFieldAt input_field_named(std::string_view name) {
+constexpr InputFieldAt input_field_named(std::string_view name) {
     const LayoutRow r = row(name);
     return InputFieldAt{r.address, static_cast<uint16_t>(r.width - 1)};
 }
 
 // Data rows and code areas, merged in order, tile 0100h up to the text without a gap or an overlap.
-consteval bool tiles_the_image(uint16_t text_start) {
+constexpr bool tiles_the_image(uint16_t text_start) {
     size_t data = 0, code = 0;
     uint16_t next = 0x0100;
     while (data < layout_table.size() || code < code_area_table.size()) {

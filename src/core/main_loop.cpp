@@ -65,20 +65,30 @@ LoopEntry run_request_checks(Viewer& v) {
     }
 }
 
-}  // namespace
-
-void start_viewer(Viewer& v) {
+// The video buffer and status port of the mode; false, after the refusal, for a mode not accepted.
+bool set_up_video(Viewer& v) {
     const uint8_t mode = v.pc.get_video_mode();
     if (mode != monochrome_mode) {
         v.image.set(field::video_segment, colour_video_segment);
         v.image.set(field::crt_status_port, colour_crt_status_port);
     }
-    if (!accepted_mode(mode)) {
-        v.pc.print_string(v.at(field::wrong_mode_message.address));
-        v.pc.exit_program(0);
-        return;
-    }
+    if (accepted_mode(mode)) return true;
+    v.pc.print_string(v.at(field::wrong_mode_message.address));
+    v.pc.exit_program(0);
+    return false;
+}
+
+}  // namespace
+
+void start_viewer(Viewer& v) {
+    if (!set_up_video(v)) return;
     v.image.set(field::top_line, int16_t{0});
+    apply_leading_colour(v);
+    main_loop(v, LoopEntry::redraw);
+}
+
+void resume_viewer(Viewer& v) {
+    if (!set_up_video(v)) return;
     apply_leading_colour(v);
     main_loop(v, LoopEntry::redraw);
 }

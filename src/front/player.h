@@ -66,6 +66,11 @@ PlayResult play(const DocumentImage& document, const PlayOptions& options);
 using Program = std::function<void(Viewer&)>;
 PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program);
 
+// The same with a program that runs on the virtual PC itself, for one that needs more of the PC than
+// the viewer's interface gives (the 8086 engine reads video memory back).
+using MachineProgram = std::function<void(DocumentImage&, VirtualPc&)>;
+PlayResult play_machine(const DocumentImage& document, const PlayOptions& options, MachineProgram program);
+
 // Video memory as 25 lines of 80 characters: CP437 shown as Unicode, NUL as a space.
 ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video);
 

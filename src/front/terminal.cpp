@@ -100,9 +100,13 @@ std::string refusal_message(const TerminalKind& kind) {
 }
 
 int view_in_terminal(DocumentImage& document, const TerminalOptions& options) {
+    return run_in_terminal(document, options).exit_code;
+}
+
+TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& options) {
     const TerminalKind kind = examine_terminal();
     const uint8_t mode = video_mode_for(kind);
-    if (mode == refused_video_mode) return refuse(document, kind);
+    if (mode == refused_video_mode) return {refuse(document, kind), false};
 
     TerminalModes modes(STDIN_FILENO);
     SignalPipe signals;
@@ -112,15 +116,17 @@ int view_in_terminal(DocumentImage& document, const TerminalOptions& options) {
     setup.background_erase = terminfo_background_erase();
     setup.printer_command = options.printer_command;
     setup.mouse = options.mouse;
+    setup.wake_fd = options.wake_fd;
     TerminalClient client(setup, modes, signals);
     VirtualPc pc(document, client, {mode, dos_environment()});
     pc.set_ticks(ticks_at(nanoseconds_since_midnight()));
     Viewer viewer{document, pc};
-    start_viewer(viewer);
+    if (options.keep_view) resume_viewer(viewer);
+    else start_viewer(viewer);
     client.flush(pc, Flush::program_exit);
     client.restore_screen();
     modes.restore();
-    return pc.exit_code();
+    return {pc.exit_code(), client.woken()};
 }
 
 }  // namespace selfdoc

@@ -12,6 +12,14 @@ namespace selfdoc {
 struct TerminalOptions {
     std::string printer_command = "lp";  // receives printer output on its standard input
     bool mouse = false;                   // the wheel scrolls the page (three arrows a notch)
+    bool keep_view = false;               // start at the top_line and column_offset the document holds
+    int wake_fd = -1;                     // readable: the run winds down (its document changed)
+};
+
+// How a run in the terminal ended.
+struct TerminalRun {
+    int exit_code = 0;   // the viewer's (always 0)
+    bool woken = false;  // wake_fd ended it, not the viewer
 };
 
 // What the front end found about its output.
@@ -33,5 +41,7 @@ std::string refusal_message(const TerminalKind& kind);
 
 // Runs the viewer on `document` until it ends; the result is the exit code (always 0).
 int view_in_terminal(DocumentImage& document, const TerminalOptions& options);
+// The same, telling whether the wake descriptor ended the run; the document keeps the view it ended at.
+TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& options);
 
 }  // namespace selfdoc

@@ -168,13 +168,17 @@ void TerminalClient::take_input(VirtualPc& pc, int timeout_ms) {
         }
         if (timeout_ms < 0 || timeout_ms > pause_left) timeout_ms = pause_left;
     }
-    pollfd fds[2] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}};
-    if (poll(fds, 2, timeout_ms) <= 0) return;
+    pollfd fds[3] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}, {setup_.wake_fd, POLLIN, 0}};
+    if (poll(fds, setup_.wake_fd >= 0 ? 3 : 2, timeout_ms) <= 0) return;
     if (fds[1].revents & POLLIN) {
         answer_signals(pc);
         if (repaint_due_) show(pc);
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_keys(pc);
+    if (fds[2].revents & POLLIN) {
+        woken_ = true;
+        pc.drain();
+    }
 }
 
 void TerminalClient::await_key(VirtualPc& pc) {

@@ -22,6 +22,7 @@ struct TerminalSetup {
     bool background_erase = false;  // terminfo "bce"
     bool mouse = false;             // wheel notches arrive as Up and Down arrows
     std::string printer_command = "lp";
+    int wake_fd = -1;               // readable: wind the viewer down, as when the terminal goes away
 };
 
 // The smallest terminal the page fits on: 24 rows show it without the title bar.
@@ -42,6 +43,8 @@ public:
 
     // Leaves the terminal usable: pen reset, cursor shown below the page, mouse reports off.
     void restore_screen();
+    // The wake descriptor became readable and the viewer was wound down.
+    bool woken() const { return woken_; }
 
 private:
     void send(std::string_view bytes);
@@ -74,6 +77,7 @@ private:
     TerminalSize size_{screen_rows, screen_columns};  // the terminal's size as last read; the page's until then
     bool repaint_due_ = false;            // the terminal's contents are unknown and the page is to be sent
     bool after_command_ = false;          // a command has run; its output is still on the terminal
+    bool woken_ = false;                  // the wake descriptor ended the run
     CursorPosition command_cursor_{};     // the PC cursor when the command ended
 };
 

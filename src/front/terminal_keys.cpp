@@ -5,6 +5,7 @@
 
 #include "front/terminal_info.h"
 #include "image/cp437.h"
+#include "image/text_encoding.h"
 
 namespace selfdoc {
 namespace {
@@ -227,14 +228,14 @@ KeyDecoder::Step KeyDecoder::decode() const {
     const size_t length = utf8_length(lead);
     if (length == 0) return {Match::dropped, 1};
     if (buffer_.size() < length) return {Match::incomplete};
-    char32_t code_point = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<uint8_t>(buffer_[i]);
-        if ((b & 0xC0) != 0x80) return {Match::dropped, i};
-        code_point = code_point << 6 | (b & 0x3F);
-    }
+    // A byte out of place ends the sequence and is read again; an overlong form or a surrogate goes whole.
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<uint8_t>(buffer_[i]) & 0xC0) != 0x80) return {Match::dropped, i};
+    size_t end = 0;
+    const auto code_point = decode_utf8({reinterpret_cast<const uint8_t*>(buffer_.data()), length}, end);
+    if (!code_point) return {Match::dropped, length};
     // A character typed outside ASCII arrives as the PC gives a character entered by its code: scan code 0.
-    const auto byte = cp437_from_unicode(code_point);
+    const auto byte = cp437_from_unicode(*code_point);
     if (!byte || *byte < 0x80) return {Match::dropped, length};
     return {Match::key, length, KeyPress{0, *byte}};
 }

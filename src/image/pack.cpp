@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "image/banner.h"
+#include "image/dos_viewer.h"
 #include "image/mz_header.h"
 #include "image/stored_fields.h"
 
@@ -97,7 +98,7 @@ PackResult pack_document(std::span<const uint8_t> input, const PackOptions& opti
     if (!notice.error.empty()) return {{}, with_name(options.notice_name, notice.error)};
 
     auto image = std::make_unique<DocumentImage>();
-    write_entry_stub(*image);
+    lay_dos_viewer(*image);
     if (auto fault = write_banner(*image, notice.lines))
         return {{}, with_name(options.notice ? options.notice_name : options.name, *fault)};
     write_stored_fields(*image, title.bytes);

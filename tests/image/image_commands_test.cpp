@@ -273,6 +273,15 @@ TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
     }
 }
 
+// A character that CP437 lacks is quoted in the message; a bidirectional control, escaped.
+TEST_F(ImageCommands, PackQuotesARefusedControlCharacterEscaped) {
+    spit(at("BIDI.TXT"), "ab\xe2\x80\xae" "cd\n");
+    const auto result = run({"pack", "BIDI.TXT", "-o", "X.EXE"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err.find("\xe2\x80\xae"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("U+202E"), std::string::npos) << result.err;
+}
+
 TEST_F(ImageCommands, InfoEscapesTheFileName) {
     spit(at("A.TXT"), "a\n");
     const std::string name = "\x1b[31mred\xe2\x80\xae.exe";

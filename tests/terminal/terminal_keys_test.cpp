@@ -70,6 +70,8 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"\x80\xff" "b", {'b'}},        // bytes that begin no character
         {"\xc3(c", {'(', 'c'}},         // a broken UTF-8 sequence
         {"\xe2\x82\xac" "d", {'d'}},    // a character the PC cannot show (euro sign)
+        {"\xe0\x83\xa9" "e", {'e'}},    // e acute in an overlong form: the strict decoder refuses it
+        {"\xed\xa0\x80" "f", {'f'}},    // a surrogate
     };
     for (const auto& c : cases) {
         KeyDecoder decoder;

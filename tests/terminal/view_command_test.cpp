@@ -43,6 +43,8 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         {"view --printer cat " + text, 0, "Wrong video mode, cannot display text\nselfdoc: standard input and output are not a terminal"},
         {text, 0, "Wrong video mode, cannot display text"},
         {"", 0, "Wrong video mode, cannot display text"},
+        {"frobnicate", 1, "selfdoc: 'frobnicate' is neither a command nor a file\nTry 'selfdoc --help'.\n"},
+        {"view - < " + text, 0, "Wrong video mode, cannot display text"},
     };
     for (const auto& c : cases) {
         const CommandRun r = run(c.arguments);
