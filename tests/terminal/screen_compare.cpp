@@ -3,11 +3,11 @@
 
 namespace selfdoc::test {
 
-std::string screen_difference(const VtermScreen& term, const PlayResult& pc, bool with_cursor) {
-    for (int r = 0; r < 25; ++r)
+std::string difference(const VtermScreen& term, const PlayResult& pc, bool with_cursor, int first_row) {
+    for (int r = first_row; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const auto want = expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
-            const auto got = term.cell(r, c);
+            const auto got = term.cell(r - first_row, c);
             if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
                 got.blink != want.blink)
                 return "cell " + std::to_string(r) + "," + std::to_string(c) + ": glyph U+" +
@@ -15,7 +15,8 @@ std::string screen_difference(const VtermScreen& term, const PlayResult& pc, boo
                        std::to_string(got.background) + "; the PC has U+" + std::to_string(uint32_t(want.glyph)) +
                        " fg " + std::to_string(want.foreground) + " bg " + std::to_string(want.background);
         }
-    if (with_cursor && !(term.cursor() == pc.cursor))
+    const CursorPosition expected{static_cast<uint8_t>(pc.cursor.row - first_row), pc.cursor.column};
+    if (with_cursor && !(term.cursor() == expected))
         return "cursor " + std::to_string(term.cursor().row) + "," + std::to_string(term.cursor().column) +
                "; the PC has " + std::to_string(pc.cursor.row) + "," + std::to_string(pc.cursor.column);
     return "";

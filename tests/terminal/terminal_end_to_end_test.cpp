@@ -11,6 +11,7 @@
 #include "image/host_file.h"
 #include "image/pack.h"
 #include "pty_session.h"
+#include "screen_compare.h"
 #include "support/document.h"
 
 namespace selfdoc {
@@ -49,24 +50,7 @@ protected:
     std::string path_;
 };
 
-// The first cell that differs between the terminal and the PC's screen, or "" when none does.
-std::string difference(const test::VtermScreen& term, const PlayResult& pc, bool with_cursor = true) {
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            const auto want = test::expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
-            const auto got = term.cell(r, c);
-            if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
-                got.blink != want.blink)
-                return "cell " + std::to_string(r) + "," + std::to_string(c) + ": glyph U+" +
-                       std::to_string(uint32_t(got.glyph)) + " fg " + std::to_string(got.foreground) + " bg " +
-                       std::to_string(got.background) + "; the PC has U+" + std::to_string(uint32_t(want.glyph)) +
-                       " fg " + std::to_string(want.foreground) + " bg " + std::to_string(want.background);
-        }
-    if (with_cursor && !(term.cursor() == pc.cursor))
-        return "cursor " + std::to_string(term.cursor().row) + "," + std::to_string(term.cursor().column) +
-               "; the PC has " + std::to_string(pc.cursor.row) + "," + std::to_string(pc.cursor.column);
-    return "";
-}
+using test::difference;
 
 bool alternate_screen_requested(const std::string& bytes) {
     for (const char* s : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})

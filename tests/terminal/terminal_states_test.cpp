@@ -18,7 +18,7 @@
 namespace selfdoc {
 namespace {
 
-using test::screen_difference;
+using test::difference;
 
 // A document of 200 numbered lines; `first_page` is put on line 2 (a command, a W, a P ...).
 std::string fixture_text(const std::string& first_page = "") {
@@ -139,28 +139,28 @@ TEST(TerminalStates, CtrlZSuspendsAndTheContinueRepaints) {
     for (const auto& c : cases) {
         const ImageFile image(c.first_page);
         test::PtySession session({"view", image.path()});
-        ASSERT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("")).empty(); }));
+        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
         session.type("\x1a");
         ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }))
             << c.first_page << ": Ctrl+Z did not hand the terminal back";
         session.scribble("\x1b[0m\x1b[2J");
         session.signal(SIGCONT);
         session.type("\x1b[6~");
-        EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played(c.keys)).empty(); }))
-            << c.first_page << ": " << screen_difference(session.screen(), image.played(c.keys));
+        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(c.keys)).empty(); }))
+            << c.first_page << ": " << difference(session.screen(), image.played(c.keys));
     }
 }
 
 TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
     const ImageFile image;
     test::PtySession session({"view", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
     std::string downs, script;
     for (int k = 0; k < 40; ++k) downs += "\x1b[B", script += " <Down>";
     session.type(downs);
     EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("Row=0041") != std::string::npos; }))
         << session.row_text(24);
-    EXPECT_EQ(screen_difference(session.screen(), image.played(script)), "");
+    EXPECT_EQ(difference(session.screen(), image.played(script)), "");
     session.type(std::string(100, 'a') + "\x1b");
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value()) << "the Esc behind 100 letters was not read";
@@ -182,14 +182,14 @@ bool sets_a_mouse_mode(const std::string& bytes) {
 TEST(TerminalStates, WithMouseAWheelNotchMovesTheViewAsThreeArrows) {
     const ImageFile image;
     test::PtySession session({"view", "--mouse", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
     EXPECT_TRUE(sets_a_mouse_mode(session.output()));
     session.type("\x1b[<65;10;5M");
-    EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("<Down> <Down> <Down>")).empty(); }))
-        << screen_difference(session.screen(), image.played("<Down> <Down> <Down>"));
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down> <Down>"));
     session.type("\x1b[<64;10;5M\x1b[<64;10;5M");
     EXPECT_TRUE(session.wait_for([&] {
-        return screen_difference(session.screen(), image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")).empty();
+        return difference(session.screen(), image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")).empty();
     }));
     session.type("\x1b");
     ASSERT_TRUE(session.wait_exit().has_value());
@@ -213,7 +213,7 @@ TEST(TerminalStates, WithoutMouseNoMouseModeIsEverSet) {
 TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows) {
     const ImageFile image;
     test::PtySession session({"view", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
     for (const auto& size : {std::pair{24, 79}, std::pair{23, 80}}) {
         session.resize(size.first, size.second);
         const std::string line = "selfdoc needs a terminal of at least 80x24; this one is " +
@@ -223,8 +223,8 @@ TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows)
     }
     session.type("\x1b[B\x1b[B");
     session.resize(25, 80);
-    EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("<Down> <Down>")).empty(); }))
-        << screen_difference(session.screen(), image.played("<Down> <Down>"));
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down>"));
 }
 
 }  // namespace
@@ -277,11 +277,11 @@ namespace {
 // The bytes the terminal got for one key, once the screen shows what the player shows after `script`.
 std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const std::string& before,
                           const char* key, const std::string& script) {
-    EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played(before), false).empty(); }));
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(before), false).empty(); }));
     session.wait_for([&] { return false; }, 120);  // the rest of that, and a tick or two of the clock
     const size_t from = session.output().size();
     session.type(key);
-    EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played(script), false).empty(); }));
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(script), false).empty(); }));
     session.wait_for([&] { return false; }, 100);  // what else may come
     return session.output().substr(from);
 }
@@ -307,7 +307,7 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDo
     const ImageFile image;
     test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
                              25, 80, {}, test::Launch::job);
-    ASSERT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
     session.type("T");
     ASSERT_TRUE(session.wait_for([&] { return shows(session, "ENTER:"); }));
     session.type("LPT1\r");
@@ -318,8 +318,8 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDo
         << "the viewer was not suspended";
     kill(-session.foreground_group(), SIGCONT);
     session.type("\x1b[6~");
-    EXPECT_TRUE(session.wait_for([&] { return screen_difference(session.screen(), image.played("<PgDn>")).empty(); }))
-        << screen_difference(session.screen(), image.played("<PgDn>"));
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<PgDn>")).empty(); }))
+        << difference(session.screen(), image.played("<PgDn>"));
 }
 
 }  // namespace
