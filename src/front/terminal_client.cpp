@@ -52,7 +52,7 @@ void TerminalClient::send(std::string_view bytes) {
 
 void TerminalClient::show(VirtualPc& pc) {
     const auto scrolls = pc.take_scrolls();
-    send(screen_.frame(pc.video(), pc.cursor(), scrolls));
+    send(screen_.frame(pc.video(), pc.cursor(), scrolls, pc.take_changed_rows()));
 }
 
 void TerminalClient::restore_screen() {

@@ -49,9 +49,10 @@ protected:
     std::string path_;
 };
 
-// The first cell that differs between the terminal and the PC's screen, or "" when none does.
-std::string difference(const test::VtermScreen& term, const PlayResult& pc, bool with_cursor = true) {
-    for (int r = 0; r < 25; ++r)
+// The first cell of the first `rows` rows that differs between the terminal and the PC's screen, or "" when
+// none does.
+std::string difference(const test::VtermScreen& term, const PlayResult& pc, bool with_cursor = true, int rows = 25) {
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 80; ++c) {
             const auto want = test::expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
             const auto got = term.cell(r, c);
@@ -111,7 +112,10 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false), "") << "the last page stays";
+    EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false, 24), "") << "the last page stays";
+    for (int c = 0; c < 80; ++c)
+        ASSERT_EQ(session.screen().cell(24, c).background, -1) << "the prompt's row is in the terminal's colours";
+    EXPECT_EQ(session.screen().cursor(), (CursorPosition{24, 0}));
     EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
     EXPECT_TRUE(session.screen().cursor_visible());
     EXPECT_FALSE(alternate_screen_requested(session.output()));

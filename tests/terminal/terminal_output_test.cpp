@@ -152,12 +152,15 @@ TEST(TerminalOutput, UnchangedCellsAndColoursAreNotSentAgain) {
     TerminalScreen screen(AttributeStyle::colour, true);
     Video v = filled(' ', 0x1F);
     (void)screen.frame(v, {24, 79}, {});
+    // The cursor goes back where it was by saving and restoring it, which brings back the pen too.
     put_text(v, 5, 10, "abc", 0x1F);
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;11Habc\x1b[25;80H");
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;11Habc\x1b" "8");
     put_text(v, 5, 13, "d", 0x1E);  // only the foreground changes
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;14H\x1b[93md\x1b[25;80H");
-    put_text(v, 5, 14, "e", 0x9E);  // only blink changes
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;15H\x1b[5me\x1b[25;80H");
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;14H\x1b[93md\x1b" "8");
+    put_text(v, 5, 14, "e", 0x9F);  // only blink changes
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;15H\x1b[5me\x1b" "8");
+    put_text(v, 5, 15, "f", 0x1F);  // the cursor ends elsewhere: moved there, the pen as the text left it
+    EXPECT_EQ(screen.frame(v, {5, 25}, {}), "\x1b[6;16Hf\x1b[9C");
 }
 
 // A page of coloured text moved one line, as the viewer's Down arrow does: the scroll plus the new line.
@@ -188,7 +191,9 @@ TEST(TerminalOutput, ScrollRegionIsSetOnceForARunAndResetOnRestore) {
     TerminalScreen screen(AttributeStyle::colour, true);
     test::VtermScreen term(25, 80);
     Video v = filled(' ', 0x1F);
-    term.feed(screen.frame(v, {24, 79}, {}));
+    const std::string first = screen.frame(v, {24, 79}, {});
+    term.feed(first);
+    EXPECT_NE(first.find("\x1b[2;24r"), std::string::npos) << "the first frame sets the text window's region";
     const WindowScroll step{{1, 0, 23, 79}, 1, true, 0x1F};
     std::vector<std::string> steps;
     for (int k = 0; k < 3; ++k) {
@@ -198,8 +203,7 @@ TEST(TerminalOutput, ScrollRegionIsSetOnceForARunAndResetOnRestore) {
         term.feed(steps.back());
         expect_terminal_shows(term, v, {24, 79});
     }
-    EXPECT_NE(steps[0].find("\x1b[2;24r"), std::string::npos);
-    EXPECT_EQ(steps[1].find('r'), std::string::npos) << ::testing::PrintToString(steps[1]);
+    for (const auto& bytes : steps) EXPECT_EQ(bytes.find('r'), std::string::npos) << ::testing::PrintToString(bytes);
     term.feed(screen.restore(25));
     term.feed("\r\nshell");
     EXPECT_EQ(term.cell(24, 0).glyph, U's') << "the line feed at the last row scrolled the whole screen";
