@@ -275,9 +275,12 @@ bool TerminalScreen::move_back(int row, int column, std::string& out) const {
     return true;
 }
 
+// Carriage return, then up or down where the rows differ, then forward to the column.
 bool TerminalScreen::move_by_return(int row, int column, std::string& out) const {
-    if (row != row_ || column_ < 0) return false;
+    if (row_ < 0) return false;
+    if (row != row_ && !vertical_move_reaches(terminal_row(row_), terminal_row(row))) return false;
     out += '\r';
+    if (row != row_) append_relative(out, std::abs(row - row_), row < row_ ? 'A' : 'B');
     if (column > 0) append_relative(out, column, 'C');
     return true;
 }
