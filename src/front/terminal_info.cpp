@@ -70,6 +70,8 @@ TerminalAbilities read_terminal_abilities(int fd) {
     abilities.style = abilities.colours >= 8 && !no_colour ? AttributeStyle::colour : AttributeStyle::monochrome;
     abilities.background_erase = terminfo_background_erase();
     abilities.erase_line = capability_text("el");
+    abilities.erase_characters = terminfo_string("ech") == "\x1b[%p1%dX";
+    if (const auto next_line = terminfo_string("nel")) abilities.new_line = without_padding(*next_line);
     abilities.cursor_save = capability_text("sc");
     abilities.cursor_restore = capability_text("rc");
     read_alternate_set(abilities);

@@ -19,6 +19,8 @@ struct TerminalAbilities {
     AttributeStyle style = AttributeStyle::monochrome;  // monochrome without colours, or when NO_COLOR asks
     bool background_erase = false;    // "bce": erasing fills with the pen's background
     std::string erase_line;           // "el": erase to the end of the line
+    bool erase_characters = false;    // "ech": erase a number of cells from the cursor on (ANSI ECH)
+    std::string new_line = "\r\n";    // "nel": to the next row's first column
     std::string cursor_save;          // "sc": saves the cursor and the pen
     std::string cursor_restore;       // "rc"
     bool utf8 = false;                // the locale's character set is UTF-8

@@ -133,6 +133,8 @@ TerminalAbilities ansi_terminal(AttributeStyle style, bool background_erase) {
     abilities.style = style;
     abilities.background_erase = background_erase;
     abilities.erase_line = "\x1b[K";
+    abilities.erase_characters = true;
+    abilities.new_line = "\x1b" "E";
     abilities.cursor_save = "\x1b" "7";
     abilities.cursor_restore = "\x1b" "8";
     return abilities;
@@ -156,7 +158,7 @@ const TerminalScreen::Motion TerminalScreen::motions[] = {
 };
 
 TerminalScreen::TerminalScreen(TerminalAbilities abilities) : abilities_(std::move(abilities)) {
-    shadow_.fill(unknown_cell);
+    shown_.cells.fill(unknown_cell);
     if (abilities_.utf8 || abilities_.enter_acs.empty() || abilities_.exit_acs.empty()) return;
     const std::string& pairs = abilities_.acs_pairs;
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -183,8 +185,8 @@ void TerminalScreen::resize(int rows, int columns) {
 
 void TerminalScreen::invalidate() {
     clear_first_ = true;
-    shadow_.fill(unknown_cell);
-    region_top_ = region_bottom_ = unknown_region;
+    shown_.cells.fill(unknown_cell);
+    shown_.region_top = shown_.region_bottom = unknown_region;
 }
 
 uint16_t TerminalScreen::cell_at(int index) const {
@@ -212,26 +214,26 @@ bool TerminalScreen::erasable(uint8_t attribute) const {
 
 void TerminalScreen::set_look(uint8_t attribute, std::string& out) {
     const int look = look_of(attribute);
-    if (look == look_) return;
+    if (look == shown_.look) return;
     const bool bright = abilities_.colours >= 16;
     std::string parameters;
     if (abilities_.style == AttributeStyle::monochrome) parameters = mono_sgr(look);
-    else if (look_ == no_look) parameters = full_colour_sgr(attribute, bright);
-    else parameters = colour_change_sgr(static_cast<uint8_t>(look_), attribute, bright);
+    else if (shown_.look == no_look) parameters = full_colour_sgr(attribute, bright);
+    else parameters = colour_change_sgr(static_cast<uint8_t>(shown_.look), attribute, bright);
     out += "\x1b[" + parameters + "m";
-    look_ = look;
+    shown_.look = look;
 }
 
 void TerminalScreen::leave_alternate_set(std::string& out) {
-    if (!alternate_set_) return;
+    if (!shown_.alternate_set) return;
     out += abilities_.exit_acs;
-    alternate_set_ = false;
+    shown_.alternate_set = false;
 }
 
 // A CP437 byte as the terminal can draw it: its Unicode glyph under UTF-8; otherwise ASCII as itself, line
 // and block drawing from the alternate character set where the terminal has the piece, else a stand-in.
 void TerminalScreen::put_glyph(uint8_t character, std::string& out) {
-    const bool invisible = abilities_.style == AttributeStyle::monochrome && (look_ & mono_invisible);
+    const bool invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
     if (invisible) character = ' ';
     if (abilities_.utf8) {
         append_utf8(out, cp437_glyph(character));
@@ -240,8 +242,8 @@ void TerminalScreen::put_glyph(uint8_t character, std::string& out) {
     const char name = alternate_names[character];
     const char drawn = name != 0 ? alternate_byte_[static_cast<unsigned char>(name)] : 0;
     if (drawn != 0) {
-        if (!alternate_set_) out += abilities_.enter_acs;
-        alternate_set_ = true;
+        if (!shown_.alternate_set) out += abilities_.enter_acs;
+        shown_.alternate_set = true;
         out += drawn;
         return;
     }
@@ -253,8 +255,8 @@ void TerminalScreen::put_cell(int index, std::string& out) {
     const uint16_t cell = cell_at(index);
     set_look(static_cast<uint8_t>(cell >> 8), out);
     put_glyph(static_cast<uint8_t>(cell), out);
-    shadow_[index] = cell;
-    ++column_;  // after the last column the terminal holds a pending wrap
+    shown_.cells[index] = cell;
+    ++shown_.column;  // after the last column the terminal holds a pending wrap
 }
 
 bool TerminalScreen::move_by_address(int row, int column, std::string& out) const {
@@ -263,108 +265,114 @@ bool TerminalScreen::move_by_address(int row, int column, std::string& out) cons
 }
 
 bool TerminalScreen::move_forward(int row, int column, std::string& out) const {
-    if (row != row_ || column_ >= pending_wrap || column <= column_) return false;
-    append_relative(out, column - column_, 'C');
+    if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column) return false;
+    append_relative(out, column - shown_.column, 'C');
     return true;
 }
 
+// Where the cursor is after the page's last column was written: on a terminal of the page's width a pending
+// wrap, shown on the last column, from which moves start there; on a wider one the next column.
+int TerminalScreen::shown_column_of(int column) const {
+    return page_width_ ? std::min(column, screen_columns - 1) : column;
+}
+
 bool TerminalScreen::move_back(int row, int column, std::string& out) const {
-    if (row != row_ || column_ >= pending_wrap || column >= column_) return false;
-    if (column_ - column == 1) out += '\b';
-    else append_relative(out, column_ - column, 'D');
+    if (row != shown_.row || column >= shown_column_of(shown_.column)) return false;
+    if (shown_column_of(shown_.column) - column == 1) out += '\b';
+    else append_relative(out, shown_column_of(shown_.column) - column, 'D');
     return true;
 }
 
 // Carriage return, then up or down where the rows differ, then forward to the column.
 bool TerminalScreen::move_by_return(int row, int column, std::string& out) const {
-    if (row_ < 0) return false;
-    if (row != row_ && !vertical_move_reaches(terminal_row(row_), terminal_row(row))) return false;
+    if (shown_.row < 0) return false;
+    if (row != shown_.row && !vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
     out += '\r';
-    if (row != row_) append_relative(out, std::abs(row - row_), row < row_ ? 'A' : 'B');
+    if (row != shown_.row) append_relative(out, std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     if (column > 0) append_relative(out, column, 'C');
     return true;
 }
 
 bool TerminalScreen::move_by_new_line(int row, int column, std::string& out) const {
-    if (row_ < 0 || row != row_ + 1 || !line_feed_stays_in_place(row_)) return false;
-    out += "\r\n";
+    if (shown_.row < 0 || row != shown_.row + 1 || !line_feed_stays_in_place(shown_.row)) return false;
+    out += abilities_.new_line;
     if (column > 0) append_relative(out, column, 'C');
     return true;
 }
 
 bool TerminalScreen::move_vertically(int row, int column, std::string& out) const {
-    if (row_ < 0 || row == row_ || column != column_ || column_ >= pending_wrap) return false;
-    if (!vertical_move_reaches(terminal_row(row_), terminal_row(row))) return false;
-    append_relative(out, std::abs(row - row_), row < row_ ? 'A' : 'B');
+    if (shown_.row < 0 || row == shown_.row || column != shown_column_of(shown_.column)) return false;
+    if (!vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
+    append_relative(out, std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     return true;
 }
 
 // A few cells that already show right in the current pen, sent again, can be shorter than a move.
 bool TerminalScreen::move_by_rewriting(int row, int column, std::string& out) const {
-    if (row != row_ || column_ >= pending_wrap || column <= column_ || column - column_ > 4 || alternate_set_) return false;
-    for (int c = column_; c < column; ++c) {
+    if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 || shown_.alternate_set) return false;
+    for (int c = shown_.column; c < column; ++c) {
         const int i = row * screen_columns + c;
         const uint16_t cell = cell_at(i);
         const auto character = static_cast<uint8_t>(cell);
-        if (shadow_[i] != cell || look_of(cell >> 8) != look_ || character < 0x20 || character >= 0x7F) return false;
-        if (abilities_.style == AttributeStyle::monochrome && (look_ & mono_invisible)) return false;
+        if (shown_.cells[i] != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
+        if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
-    for (int c = column_; c < column; ++c) out += static_cast<char>(video_[2 * (row * screen_columns + c)]);
+    for (int c = shown_.column; c < column; ++c) out += static_cast<char>(video_[2 * (row * screen_columns + c)]);
     return true;
 }
 
 // A line feed on `row` moves the cursor down without scrolling: the row is neither the scroll region's
 // bottom nor the terminal's last.
 bool TerminalScreen::line_feed_stays_in_place(int row) const {
-    if (region_top_ == unknown_region) return false;
+    if (shown_.region_top == unknown_region) return false;
     const int t = terminal_row(row);
-    const int bottom = region_top_ == whole_screen ? terminal_rows_ - 1 : region_bottom_;
+    const int bottom = shown_.region_top == whole_screen ? terminal_rows_ - 1 : shown_.region_bottom;
     return t != bottom && t + 1 < terminal_rows_;
 }
 
 // Cursor up and down stop at the scroll region's margins when they start inside it.
 bool TerminalScreen::vertical_move_reaches(int from, int to) const {
-    if (region_top_ == unknown_region) return false;
-    if (region_top_ == whole_screen) return true;
-    if (to < from) return !(from >= region_top_ && to < region_top_);
-    return !(from <= region_bottom_ && to > region_bottom_);
+    if (shown_.region_top == unknown_region) return false;
+    if (shown_.region_top == whole_screen) return true;
+    if (to < from) return !(from >= shown_.region_top && to < shown_.region_top);
+    return !(from <= shown_.region_bottom && to > shown_.region_bottom);
 }
 
 // The cheapest of the ways that apply.
 void TerminalScreen::move_to(int row, int column, std::string& out) {
-    if (row == row_ && column == column_) return;
+    if (row == shown_.row && column == shown_.column) return;
     std::string best, candidate;
     for (const Motion motion : motions) {
         candidate.clear();
         if ((this->*motion)(row, column, candidate) && (best.empty() || candidate.size() < best.size())) best = candidate;
     }
     out += best;
-    row_ = row;
-    column_ = column;
+    shown_.row = row;
+    shown_.column = column;
 }
 
 // The region stays set between scrolls of the same window, so that a run of one-line steps sends it once.
 // Setting it homes the cursor.
 void TerminalScreen::set_scroll_region(int top, int bottom, std::string& out) {
     const int t = terminal_row(top), b = terminal_row(bottom);
-    if (t == region_top_ && b == region_bottom_) return;
+    if (t == shown_.region_top && b == shown_.region_bottom) return;
     out += "\x1b[";
     append_number(out, t + 1);
     out += ';';
     append_number(out, b + 1);
     out += 'r';
-    region_top_ = t;
-    region_bottom_ = b;
-    row_ = first_row_;
-    column_ = 0;
+    shown_.region_top = t;
+    shown_.region_bottom = b;
+    shown_.row = first_row_;
+    shown_.column = 0;
 }
 
 void TerminalScreen::reset_scroll_region(std::string& out) {
-    if (region_top_ == whole_screen) return;
+    if (shown_.region_top == whole_screen) return;
     out += "\x1b[r";
-    region_top_ = region_bottom_ = whole_screen;
-    row_ = first_row_;
-    column_ = 0;
+    shown_.region_top = shown_.region_bottom = whole_screen;
+    shown_.row = first_row_;
+    shown_.column = 0;
 }
 
 // The blank attribute most cells of the shown rows have, among those a clear can fill the terminal with.
@@ -378,16 +386,18 @@ uint8_t TerminalScreen::commonest_erasable_blank() const {
 // Clears the terminal in the blank most cells have, where the clear fills with it (coloured fills only on a
 // terminal of the page's size), so that those cells need not be sent; sets the scroll region to the text window.
 void TerminalScreen::clear(std::string& out) {
-    out += "\x1b[0m\x1b[?25h";
+    out += "\x1b[?25h";
     if (alternate_byte_ != decltype(alternate_byte_){}) out += abilities_.enable_acs + abilities_.exit_acs;
-    alternate_set_ = false;
-    look_ = no_look;
-    shadow_.fill(unknown_cell);
+    shown_.alternate_set = false;
+    shown_.look = no_look;
+    shown_.cells.fill(unknown_cell);
     const uint8_t fill = commonest_erasable_blank();
     const bool fills = abilities_.style == AttributeStyle::monochrome || page_size_;
     if (fills && erasable(fill)) {
-        set_look(fill, out);
-        std::fill(shadow_.begin() + first_row_ * screen_columns, shadow_.end(), ' ' | uint32_t{fill} << 8);
+        set_look(fill, out);  // from no pen: the parameters begin with a reset
+        std::fill(shown_.cells.begin() + first_row_ * screen_columns, shown_.cells.end(), ' ' | uint32_t{fill} << 8);
+    } else {
+        out += "\x1b[0m";
     }
     set_scroll_region(text_top, text_bottom, out);
     out += "\x1b[2J";
@@ -426,8 +436,8 @@ bool TerminalScreen::pen_for_scroll(uint8_t fill, std::string& out) {
         set_look(fill, out);
         return true;
     }
-    if (look_ != no_look) out += "\x1b[0m";
-    look_ = no_look;
+    if (shown_.look != no_look) out += "\x1b[0m";
+    shown_.look = no_look;
     return false;
 }
 
@@ -443,7 +453,7 @@ void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom
 
 void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled) {
     const int n = scroll.count;
-    const auto row_at = [&](int r) { return shadow_.begin() + r * screen_columns; };
+    const auto row_at = [&](int r) { return shown_.cells.begin() + r * screen_columns; };
     if (scroll.up) {
         for (int r = top; r + n <= bottom; ++r) std::copy_n(row_at(r + n), screen_columns, row_at(r));
     } else {
@@ -475,17 +485,39 @@ void TerminalScreen::encode_row(int row, std::string& out) {
     int erase_from = screen_columns;
     int differing = 0;
     for (int column = screen_columns - 1; column >= tail; --column)
-        if (shadow_[base + column] != cell_at(base + column)) {
+        if (shown_.cells[base + column] != cell_at(base + column)) {
             ++differing;
             erase_from = column;
         }
     if (differing <= static_cast<int>(abilities_.erase_line.size())) erase_from = screen_columns;
     for (int column = 0; column < erase_from; ++column) {
-        if (shadow_[base + column] == cell_at(base + column)) continue;
+        if (shown_.cells[base + column] == cell_at(base + column)) continue;
+        if (const int erased = erase_run(row, column, erase_from, out)) {
+            column += erased - 1;
+            continue;
+        }
         move_to(row, column, out);
         put_cell(base + column, out);
     }
     if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
+}
+
+// A long run of equal blanks inside a row, erased in place where that is shorter than sending them and
+// moving on; the result is the cells erased, 0 when none were.
+int TerminalScreen::erase_run(int row, int column, int end, std::string& out) {
+    const int base = row * screen_columns;
+    const uint16_t first = cell_at(base + column);
+    if (!abilities_.erase_characters || !blank(first) || !erasable(static_cast<uint8_t>(first >> 8))) return 0;
+    int length = 0, differing = 0;
+    for (; column + length < end && cell_at(base + column + length) == first; ++length)
+        if (shown_.cells[base + column + length] != first) ++differing;
+    constexpr int erase_and_move_bytes = 10;  // Esc [ n X, then Esc [ n C past the run
+    if (differing <= erase_and_move_bytes) return 0;
+    move_to(row, column, out);
+    set_look(static_cast<uint8_t>(first >> 8), out);
+    append_relative(out, length, 'X');
+    std::fill_n(shown_.cells.begin() + base + column, length, first);
+    return length;
 }
 
 void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
@@ -494,7 +526,7 @@ void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
     move_to(row, column, out);
     set_look(static_cast<uint8_t>(blank_cell >> 8), out);
     out += abilities_.erase_line;
-    std::fill(shadow_.begin() + base + column, shadow_.begin() + base + screen_columns, blank_cell);
+    std::fill(shown_.cells.begin() + base + column, shown_.cells.begin() + base + screen_columns, blank_cell);
 }
 
 std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std::span<const WindowScroll> scrolls,
@@ -507,7 +539,7 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
         clear(out);
         compare.set();
     }
-    const int start_row = row_, start_column = column_, start_look = look_;
+    const int start_row = shown_.row, start_column = shown_.column, start_look = shown_.look;
     std::string body;
     if (!cleared && !scrolls.empty()) {
         // Rows no scroll touches go first, while the pen may still be in their colours.
@@ -522,15 +554,20 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     // it after can be shorter than moving back, and brings the pen back too.
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
+    const auto there = [&](int at_row, int at_column) {
+        return at_row == row && at_row >= 0 && shown_column_of(at_column) == column;
+    };
     std::string move;
-    move_to(row, column, move);
+    if (!there(shown_.row, shown_.column)) move_to(row, column, move);
     const std::string& save = abilities_.cursor_save;
     const std::string& restore = abilities_.cursor_restore;
-    const bool can_return = start_row == row && start_column == column && !body.empty() && !save.empty() &&
-                            !restore.empty() && save.size() + restore.size() < move.size();
+    const bool can_return = there(start_row, start_column) && !body.empty() && !save.empty() && !restore.empty() &&
+                            save.size() + restore.size() < move.size();
     if (can_return) {
         out += save + body + restore;
-        look_ = start_look;
+        shown_.row = start_row;
+        shown_.column = start_column;
+        shown_.look = start_look;
     } else {
         out += body + move;
     }
@@ -546,8 +583,8 @@ std::string TerminalScreen::restore(int terminal_rows) {
     const int prompt_row = std::min(screen_rows - first_row_, terminal_rows - 1);
     append_cup(out, prompt_row, 0);
     out += abilities_.erase_line.empty() ? std::string(screen_columns, ' ') + "\r" : abilities_.erase_line;
-    look_ = no_look;
-    row_ = column_ = -1;
+    shown_.look = no_look;
+    shown_.row = shown_.column = -1;
     return out;
 }
 

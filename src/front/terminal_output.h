@@ -48,7 +48,7 @@ private:
     static constexpr int whole_screen = -1;    // scroll region values: none set,
     static constexpr int unknown_region = -2;  // or not known (the next clear sets it)
     static constexpr int cell_count = screen_rows * screen_columns;
-    static constexpr int pending_wrap = screen_columns;  // column_ after a write to the last column
+    static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
     // One way of moving the cursor; appends its bytes and returns true where it applies.
     using Motion = bool (TerminalScreen::*)(int row, int column, std::string& out) const;
@@ -58,6 +58,7 @@ private:
     bool blank(uint16_t cell) const;
     bool erasable(uint8_t attribute) const;
     int terminal_row(int row) const { return row - first_row_; }
+    int shown_column_of(int column) const;
 
     void clear(std::string& out);
     uint8_t commonest_erasable_blank() const;
@@ -70,6 +71,7 @@ private:
     void encode_row(int row, std::string& out);
     int erase_start(int row) const;
     void erase_to_row_end(int row, int column, std::string& out);
+    int erase_run(int row, int column, int end, std::string& out);
 
     void move_to(int row, int column, std::string& out);
     bool move_by_address(int row, int column, std::string& out) const;
@@ -98,13 +100,18 @@ private:
     bool page_width_ = true;                   // the terminal is 80 columns wide
     bool page_size_ = true;                    // ... and as high as the rows it shows
     bool clear_first_ = true;                  // the next frame begins by clearing the terminal
-    bool alternate_set_ = false;               // the terminal draws from its alternate character set now
-    std::array<uint32_t, cell_count> shadow_;  // what each terminal cell shows: character | attribute << 8
-    int look_ = no_look;                       // the terminal's current pen, as look_of() gives it
-    int row_ = -1;                             // the terminal cursor (PC rows), -1 when unknown
-    int column_ = -1;                          // ... pending_wrap after the last column was written
-    int region_top_ = unknown_region;          // the scroll region the terminal has set (terminal rows)
-    int region_bottom_ = unknown_region;
+    // What the terminal shows and how it stands: all a frame changes, so that two ways of encoding
+    // can be tried from the same start.
+    struct Shown {
+        std::array<uint32_t, cell_count> cells;  // each cell: character | attribute << 8, or unknown_cell
+        int look = no_look;                      // the pen, as look_of() gives it
+        int row = -1;                            // the cursor (PC rows), -1 when unknown
+        int column = -1;                         // ... pending_wrap after the last column was written
+        int region_top = unknown_region;         // the scroll region (terminal rows)
+        int region_bottom = unknown_region;
+        bool alternate_set = false;              // drawing from the alternate character set now
+    };
+    Shown shown_;
 };
 
 // SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of

@@ -82,8 +82,8 @@ TEST(TerminalOutput, EveryByteAndAttributeShowsAsThePcShowsIt) {
     test::VtermScreen term(25, 80);
     const std::string bytes = screen.frame(v, {3, 4}, {});
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] == '\x1b') {
-            EXPECT_EQ(bytes[i + 1], '[') << "a raw escape at byte " << i;
+        if (bytes[i] == '\x1b') {  // only our own sequences: CSI, next line, cursor save and restore
+            EXPECT_NE(std::string_view("[E78").find(bytes[i + 1]), std::string_view::npos) << "a raw escape at byte " << i;
         }
     }
     term.feed(bytes);
@@ -350,19 +350,27 @@ TEST(TerminalOutput, BlanksThatEndARowAreErasedWhereThatShowsThem) {
     }
 }
 
-TEST(TerminalOutput, ARowAfterAFullRowStartsByCarriageReturnAndLineFeed) {
-    TerminalScreen screen(AttributeStyle::colour, true);
-    test::VtermScreen term(25, 80);
-    Video v = filled(' ', 0x07);
-    term.feed(screen.frame(v, {0, 0}, {}));
-    put_text(v, 24, 0, "status", 0x70);  // the pen ends elsewhere, so the rows below need their own
-    for (int r = 3; r <= 5; ++r) put_text(v, r, 0, std::string(80, static_cast<char>('a' + r)), 0x07);
-    const std::string bytes = screen.frame(v, {0, 0}, {});
-    term.feed(bytes);
-    expect_terminal_shows(term, v, {0, 0});
-    EXPECT_NE(bytes.find(std::string(80, 'd') + "\r\n" + std::string(80, 'e') + "\r\n" + std::string(80, 'f')),
-              std::string::npos)
-        << ::testing::PrintToString(bytes);
+// After a full row the next row starts by the terminal's "next line" (NEL or CR LF), not by addressing.
+TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
+    for (const std::string next_line : {"\x1b" "E", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(next_line));
+        TerminalAbilities abilities;
+        abilities.cursor_addressing = abilities.utf8 = abilities.background_erase = true;
+        abilities.colours = 16;
+        abilities.style = AttributeStyle::colour;
+        abilities.new_line = next_line;
+        TerminalScreen screen(abilities);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x07);
+        term.feed(screen.frame(v, {0, 0}, {}));
+        put_text(v, 24, 0, "status", 0x70);  // the pen ends elsewhere, so the rows below need their own
+        for (int r = 3; r <= 5; ++r) put_text(v, r, 0, std::string(80, static_cast<char>('a' + r)), 0x07);
+        const std::string bytes = screen.frame(v, {0, 0}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {0, 0});
+        const std::string rows = std::string(80, 'd') + next_line + std::string(80, 'e') + next_line + std::string(80, 'f');
+        EXPECT_NE(bytes.find(rows), std::string::npos) << ::testing::PrintToString(bytes);
+    }
 }
 
 // A one-line step as the viewer makes it: the text window scrolls, the new line comes in, one Row digit
