@@ -386,7 +386,6 @@ uint8_t TerminalScreen::commonest_erasable_blank() const {
 // Clears the terminal in the blank most cells have, where the clear fills with it (coloured fills only on a
 // terminal of the page's size), so that those cells need not be sent; sets the scroll region to the text window.
 void TerminalScreen::clear(std::string& out) {
-    out += "\x1b[?25h";
     if (alternate_byte_ != decltype(alternate_byte_){}) out += abilities_.enable_acs + abilities_.exit_acs;
     shown_.alternate_set = false;
     shown_.look = no_look;
@@ -416,6 +415,7 @@ RowSet TerminalScreen::replay_scrolls(std::span<const WindowScroll> scrolls, std
 }
 
 bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, std::string& out) {
+    if (scroll.count == 0 && replay_clears_) return clear_window(scroll, out);
     if (!moves_whole_rows(scroll)) return false;
     const int top = std::max<int>(scroll.window.top, first_row_);
     const int bottom = scroll.window.bottom;
@@ -426,6 +426,21 @@ bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, std::st
     scroll_shadow(scroll, top, bottom, filled);
     const int first_new = scroll.up ? bottom - scroll.count + 1 : top;
     for (int row = first_new; row < first_new + scroll.count; ++row) compare.set(row);
+    return true;
+}
+
+// A clear of whole rows as a scroll of the region by its height, which fills it with the pen's background.
+bool TerminalScreen::clear_window(const WindowScroll& scroll, std::string& out) {
+    const ScreenWindow& w = scroll.window;
+    const int top = std::max<int>(w.top, first_row_);
+    if (w.left != 0 || w.right != screen_columns - 1 || w.bottom >= screen_rows || top > w.bottom ||
+        !erasable(scroll.fill))
+        return false;
+    set_scroll_region(top, w.bottom, out);
+    set_look(scroll.fill, out);
+    append_relative(out, w.bottom - top + 1, 'S');
+    std::fill(shown_.cells.begin() + top * screen_columns, shown_.cells.begin() + (w.bottom + 1) * screen_columns,
+              ' ' | uint32_t{scroll.fill} << 8);
     return true;
 }
 
@@ -478,28 +493,46 @@ int TerminalScreen::erase_start(int row) const {
     return column;
 }
 
-// Sends the cells of `row` that differ; the blanks that end it as one erase where that is shorter.
+// Whether erasing from `column` to the row's end, in the blank that ends the row, saves sending more of
+// those blanks than the erase costs.
+bool TerminalScreen::worth_erasing(int row, int column) const {
+    const int base = row * screen_columns;
+    const uint16_t blank_cell = cell_at(base + screen_columns - 1);
+    int saved = 0;
+    for (int c = column; c < screen_columns; ++c)
+        if (cell_at(base + c) == blank_cell && shown_.cells[base + c] != blank_cell) ++saved;
+    return saved > static_cast<int>(abilities_.erase_line.size());
+}
+
+// Sends the cells of `row` that differ. The blanks that end it go as one erase where that is shorter; where
+// the first cell that differs is such a blank, the erase comes first and the rest is drawn over it.
 void TerminalScreen::encode_row(int row, std::string& out) {
     const int base = row * screen_columns;
+    int first = 0;
+    while (first < screen_columns && shown_.cells[base + first] == cell_at(base + first)) ++first;
+    if (first == screen_columns) return;
     const int tail = erase_start(row);
-    int erase_from = screen_columns;
-    int differing = 0;
-    for (int column = screen_columns - 1; column >= tail; --column)
-        if (shown_.cells[base + column] != cell_at(base + column)) {
-            ++differing;
-            erase_from = column;
-        }
-    if (differing <= static_cast<int>(abilities_.erase_line.size())) erase_from = screen_columns;
-    for (int column = 0; column < erase_from; ++column) {
+    if (tail < screen_columns && cell_at(base + first) == cell_at(base + screen_columns - 1) && worth_erasing(row, first)) {
+        erase_to_row_end(row, first, out);
+        send_cells(row, first, screen_columns, out);
+        return;
+    }
+    const int erase_from = tail < screen_columns && worth_erasing(row, tail) ? tail : screen_columns;
+    send_cells(row, first, erase_from, out);
+    if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
+}
+
+void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
+    const int base = row * screen_columns;
+    for (int column = from; column < to; ++column) {
         if (shown_.cells[base + column] == cell_at(base + column)) continue;
-        if (const int erased = erase_run(row, column, erase_from, out)) {
+        if (const int erased = erase_run(row, column, to, out)) {
             column += erased - 1;
             continue;
         }
         move_to(row, column, out);
         put_cell(base + column, out);
     }
-    if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
 }
 
 // A long run of equal blanks inside a row, erased in place where that is shorter than sending them and
@@ -529,29 +562,9 @@ void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
     std::fill(shown_.cells.begin() + base + column, shown_.cells.begin() + base + screen_columns, blank_cell);
 }
 
-std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std::span<const WindowScroll> scrolls,
-                                  RowSet changed) {
-    video_ = video.data();
-    std::string out;
-    RowSet compare = changed;
-    const bool cleared = clear_first_;
-    if (cleared) {
-        clear(out);
-        compare.set();
-    }
-    const int start_row = shown_.row, start_column = shown_.column, start_look = shown_.look;
-    std::string body;
-    if (!cleared && !scrolls.empty()) {
-        // Rows no scroll touches go first, while the pen may still be in their colours.
-        const RowSet untouched = compare & ~rows_of(scrolls);
-        encode_rows(untouched, body);
-        compare = (compare & ~untouched) | replay_scrolls(scrolls, body);
-    }
-    encode_rows(compare, body);
-    leave_alternate_set(body);
-
-    // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring
-    // it after can be shorter than moving back, and brings the pen back too.
+// The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it
+// after can be shorter than moving back, and brings the pen back too.
+std::string TerminalScreen::finish(std::string body, CursorPosition cursor, const Shown& start) {
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
     const auto there = [&](int at_row, int at_column) {
@@ -561,15 +574,53 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     if (!there(shown_.row, shown_.column)) move_to(row, column, move);
     const std::string& save = abilities_.cursor_save;
     const std::string& restore = abilities_.cursor_restore;
-    const bool can_return = there(start_row, start_column) && !body.empty() && !save.empty() && !restore.empty() &&
-                            save.size() + restore.size() < move.size();
-    if (can_return) {
-        out += save + body + restore;
-        shown_.row = start_row;
-        shown_.column = start_column;
-        shown_.look = start_look;
+    if (there(start.row, start.column) && !body.empty() && !save.empty() && !restore.empty() &&
+        save.size() + restore.size() < move.size()) {
+        shown_.row = start.row;
+        shown_.column = start.column;
+        shown_.look = start.look;
+        return save + body + restore;
+    }
+    return body + move;
+}
+
+// The frame's bytes after any clear: the scrolls replayed (window clears too, with `replay_clears`), the
+// rows in `compare` sent where they differ, the cursor placed.
+std::string TerminalScreen::encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears,
+                                   CursorPosition cursor) {
+    const Shown start{{}, shown_.look, shown_.row, shown_.column};
+    replay_clears_ = replay_clears;
+    std::string body;
+    if (!scrolls.empty()) {
+        // Rows no scroll touches go first, while the pen may still be in their colours.
+        const RowSet untouched = compare & ~rows_of(scrolls);
+        encode_rows(untouched, body);
+        compare = (compare & ~untouched) | replay_scrolls(scrolls, body);
+    }
+    encode_rows(compare, body);
+    leave_alternate_set(body);
+    return finish(std::move(body), cursor, start);
+}
+
+std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std::span<const WindowScroll> scrolls,
+                                  RowSet changed) {
+    video_ = video.data();
+    std::string out;
+    if (clear_first_) {
+        clear(out);
+        out += encode({}, RowSet{}.set(), false, cursor);
+    } else if (std::none_of(scrolls.begin(), scrolls.end(), [](const WindowScroll& s) { return s.count == 0; })) {
+        out = encode(scrolls, changed, false, cursor);
     } else {
-        out += body + move;
+        // A window cleared and drawn again: its rows compared with what the terminal shows, or the
+        // window cleared on the terminal too and only what is not blank sent; whichever is shorter.
+        const Shown start = shown_;
+        out = encode(scrolls, changed, false, cursor);
+        const Shown compared = shown_;
+        shown_ = start;
+        const std::string redrawn = encode(scrolls, changed, true, cursor);
+        if (redrawn.size() < out.size()) out = redrawn;
+        else shown_ = compared;
     }
     video_ = nullptr;
     return out;

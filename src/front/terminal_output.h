@@ -64,14 +64,18 @@ private:
     uint8_t commonest_erasable_blank() const;
     RowSet replay_scrolls(std::span<const WindowScroll> scrolls, std::string& out);
     bool replay(const WindowScroll& scroll, RowSet& compare, std::string& out);
+    bool clear_window(const WindowScroll& scroll, std::string& out);
     bool pen_for_scroll(uint8_t fill, std::string& out);
     void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, std::string& out);
     void encode_row(int row, std::string& out);
+    bool worth_erasing(int row, int column) const;
+    void send_cells(int row, int from, int to, std::string& out);
     int erase_start(int row) const;
     void erase_to_row_end(int row, int column, std::string& out);
     int erase_run(int row, int column, int end, std::string& out);
+    std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
     bool move_by_address(int row, int column, std::string& out) const;
@@ -112,6 +116,9 @@ private:
         bool alternate_set = false;              // drawing from the alternate character set now
     };
     Shown shown_;
+    bool replay_clears_ = false;  // this encoding replays window clears as terminal clears
+
+    std::string finish(std::string body, CursorPosition cursor, const Shown& start);
 };
 
 // SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of
