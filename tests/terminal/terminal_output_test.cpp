@@ -448,5 +448,35 @@ TEST(TerminalOutput, RestoreLeavesThePromptsRowInTheTerminalsColours) {
     }
 }
 
+// A page drawn again after its window was cleared: where most of the old text must go, the window is
+// cleared on the terminal too; where little changed, only the changes go.
+TEST(TerminalOutput, ARedrawnWindowIsClearedOnTheTerminalOnlyWhereThatIsShorter) {
+    struct Case {
+        const char* name;
+        std::string before, after;  // every text row's text
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"sideways: every row changes", "L00001 quick brown fox jumps over the lazy dog 0001", "ox jumps over the lazy dog", true},
+        {"a page on: a few digits change", "L00001 quick brown fox jumps over the lazy dog 0001",
+         "L00024 quick brown fox jumps over the lazy dog 0024", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x1F);
+        for (int r = 1; r <= 23; ++r) put_text(v, r, 0, c.before, 0x1F);
+        term.feed(screen.frame(v, {24, 79}, {}));
+        const WindowScroll clear{{1, 0, 23, 79}, 0, false, 0x1F};
+        scroll_video(v, clear);
+        for (int r = 1; r <= 23; ++r) put_text(v, r, 0, c.after, 0x1F);
+        const std::string bytes = screen.frame(v, {24, 79}, std::span(&clear, 1));
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {24, 79});
+        EXPECT_EQ(bytes.find("\x1b[23S") != std::string::npos, c.cleared) << ::testing::PrintToString(bytes);
+    }
+}
+
 }  // namespace
 }  // namespace selfdoc
