@@ -46,7 +46,16 @@ constexpr auto ascii_stand_ins = [] {
     return table;
 }();
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+// The digits of a small non-negative number (rows, columns, counts, SGR parameters), without a temporary.
+void append_number(std::string& out, int n) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && length < 12);
+    while (length > 0) out += digits[--length];
+}
 
 void append_cup(std::string& out, int row, int column) {
     out += "\x1b[";
@@ -235,6 +244,10 @@ void TerminalScreen::leave_alternate_set(std::string& out) {
 void TerminalScreen::put_glyph(uint8_t character, std::string& out) {
     const bool invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
     if (invisible) character = ' ';
+    if (character >= 0x20 && character < 0x7F && !shown_.alternate_set) {  // most cells: ASCII as itself
+        out += static_cast<char>(character);
+        return;
+    }
     if (abilities_.utf8) {
         append_utf8(out, cp437_glyph(character));
         return;
@@ -525,8 +538,11 @@ void TerminalScreen::encode_row(int row, std::string& out) {
 void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
     const int base = row * screen_columns;
     for (int column = from; column < to; ++column) {
-        if (shown_.cells[base + column] == cell_at(base + column)) continue;
-        if (const int erased = erase_run(row, column, to, out)) {
+        const uint16_t cell = cell_at(base + column);
+        if (shown_.cells[base + column] == cell) continue;
+        const auto character = static_cast<uint8_t>(cell);
+        const bool may_be_blank = character == ' ' || character == 0 || abilities_.style == AttributeStyle::monochrome;
+        if (const int erased = may_be_blank ? erase_run(row, column, to, out) : 0) {
             column += erased - 1;
             continue;
         }
