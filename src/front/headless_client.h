@@ -31,11 +31,12 @@ public:
     void await_key(VirtualPc& pc) override;
     void time_passes(VirtualPc& pc, Poll why) override;
     void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
-    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
     void drained_key_read(VirtualPc& pc) override;
 
 private:
     void deliver_due(VirtualPc& pc);
+    void record_screen(const VirtualPc& pc);
     void end_run(VirtualPc& pc, const char* why);
     bool all_delivered() const { return next_key_ == script_.keys.size(); }
 
@@ -43,8 +44,11 @@ private:
     size_t next_key_ = 0;          // the first key not yet in the keyboard buffer
     uint32_t max_ticks_;
     std::string printer_command_;
+    bool keep_frames_;
     const DocumentImage& image_;
     std::vector<ScreenText> frames_;
+    bool record_screens_;
+    std::vector<ScreenFrame> screens_;
     bool ended_ = false;
     PlayResult result_;            // the snapshot taken at the end
     uint32_t drained_reads_ = 0;   // key reads answered with Esc since the end

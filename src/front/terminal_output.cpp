@@ -642,6 +642,19 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     return out;
 }
 
+std::string TerminalScreen::hand_over() {
+    std::string out;
+    const int row = shown_.row, column = shown_column_of(shown_.column);
+    leave_alternate_set(out);
+    reset_scroll_region(out);  // which homes the cursor
+    out += "\x1b[0m";
+    if (row >= 0) append_cup(out, terminal_row(row), std::min(column, screen_columns - 1));
+    invalidate();
+    shown_.look = no_look;
+    shown_.row = shown_.column = -1;
+    return out;
+}
+
 std::string TerminalScreen::restore(int terminal_rows) {
     std::string out;
     leave_alternate_set(out);

@@ -39,6 +39,10 @@ public:
     // prompt lands, which is erased in the terminal's own colours; the rest of the page stays.
     std::string restore(int terminal_rows);
 
+    // Bytes that hand the terminal to a command for a while: the whole screen scrolls again, the pen is the
+    // terminal's own, the cursor stays where it is. The next frame repaints in full.
+    std::string hand_over();
+
     // The PC row that the terminal's first row shows.
     int first_shown_row() const { return first_row_; }
 

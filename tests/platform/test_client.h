@@ -26,8 +26,10 @@ struct TestClient final : PcClient {
     void run_interpreter(VirtualPc&, const std::string& program, const std::string& argument) override {
         interpreters.emplace_back(program, argument);
     }
-    void printer_output(VirtualPc&, std::span<const uint8_t> bytes) override {
+    bool printer_works = true;  // what printer_output answers
+    bool printer_output(VirtualPc&, std::span<const uint8_t> bytes) override {
         printed.emplace_back(bytes.begin(), bytes.end());
+        return printer_works;
     }
 };
 

@@ -478,5 +478,22 @@ TEST(TerminalOutput, ARedrawnWindowIsClearedOnTheTerminalOnlyWhereThatIsShorter)
     }
 }
 
+// A command gets the terminal as the shell would: its output at the bottom scrolls the whole screen, in the
+// terminal's own colours, from where the cursor was; the next frame repaints everything.
+TEST(TerminalOutput, HandOverLeavesTheWholeScreenToACommand) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled('x', 0x1F);
+    term.feed(screen.frame(v, {24, 5}, {}));  // the text window's region is set with the first frame
+    term.feed(screen.hand_over());
+    EXPECT_EQ(term.cursor(), (CursorPosition{24, 5}));
+    term.feed("\r\nout");
+    EXPECT_EQ(term.cell(24, 0).glyph, U'o');
+    EXPECT_EQ(term.cell(24, 0).background, -1);
+    EXPECT_EQ(term.cell(0, 0).glyph, U'x') << "row 1 moved up to row 0: the whole screen scrolled";
+    term.feed(screen.frame(v, {24, 5}, {}));
+    expect_terminal_shows(term, v, {24, 5});
+}
+
 }  // namespace
 }  // namespace selfdoc
