@@ -330,7 +330,7 @@ bool TerminalScreen::move_by_rewriting(int row, int column, std::string& out) co
         if (shown_.cells[i] != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
-    for (int c = shown_.column; c < column; ++c) out += static_cast<char>(video_[2 * (row * screen_columns + c)]);
+    for (int c = shown_.column; c < column; ++c) out += static_cast<char>(cell_at(row * screen_columns + c));
     return true;
 }
 
@@ -392,7 +392,8 @@ void TerminalScreen::reset_scroll_region(std::string& out) {
 uint8_t TerminalScreen::commonest_erasable_blank() const {
     std::array<int, 256> blanks{};
     for (int i = first_row_ * screen_columns; i < cell_count; ++i)
-        if (video_[2 * i] == ' ' && erasable(video_[2 * i + 1])) ++blanks[video_[2 * i + 1]];
+        if (const uint16_t cell = cell_at(i); (cell & 0xFF) == ' ' && erasable(static_cast<uint8_t>(cell >> 8)))
+            ++blanks[cell >> 8];
     return static_cast<uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
 }
 
