@@ -78,9 +78,10 @@ void TerminalClient::send(std::string_view bytes) {
 
 void TerminalClient::show(VirtualPc& pc) {
     const auto scrolls = pc.take_scrolls();
+    const RowSet changed = pc.take_changed_rows();
     if (!page_fits(size_)) return;
     repaint_due_ = false;
-    send(screen_.frame(pc.video(), pc.cursor(), scrolls));
+    send(screen_.frame(pc.video(), pc.cursor(), scrolls, changed));
 }
 
 void TerminalClient::restore_screen() {
@@ -233,7 +234,7 @@ void TerminalClient::time_passes(VirtualPc& pc, Poll why) {
 }
 
 void TerminalClient::run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) {
-    send("\x1b[0m");
+    send(screen_.hand_over());
     mouse_reports(false);
     modes_.restore();
     const AttachedWatch watch{signals_.read_fd(), [this](int child) { answer_signals_during_command(child); }};
