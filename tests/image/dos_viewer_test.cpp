@@ -90,6 +90,26 @@ TEST(DosViewer, ActionTableNamesRoutinesInsideTheViewer) {
     }
 }
 
+// The last figure of each row of the areas table, in order.
+std::vector<std::string> last_figures(const std::string& table) {
+    std::vector<std::string> figures;
+    std::istringstream rows(table);
+    std::string row;
+    std::getline(rows, row);  // the heading
+    while (std::getline(rows, row)) figures.push_back(row.substr(row.find_last_of(' ') + 1));
+    return figures;
+}
+
+// The areas table gives the viewer's use of each area for our viewer, and none for other code.
+TEST(DosViewer, AreasTableGivesTheUseOnlyForOurViewer) {
+    auto file = test::pack_text("x\n").file;
+    const auto ours = last_figures(describe_code_areas(file));
+    ASSERT_EQ(ours.size(), dos_viewer_areas().size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], std::to_string(dos_viewer_areas()[i].used)) << i;
+    file[field::viewer_code.address - 0x100 + 0x40] = 0x90;  // code from elsewhere
+    for (const std::string& figure : last_figures(describe_code_areas(file))) EXPECT_EQ(figure, "-");
+}
+
 TEST(DosViewer, InfoTellsWhichCodeTheImageCarries) {
     struct Case {
         const char* name;

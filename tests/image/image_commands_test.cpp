@@ -98,6 +98,18 @@ TEST_F(ImageCommands, OptionsReachTheImage) {
     EXPECT_EQ(run({"unpack", "RAW.EXE"}).out, "caf\xC3\xA9 \xE2\x94\x80\r\n");
 }
 
+// --areas adds the table of the code areas behind the report; without it info shows none.
+TEST_F(ImageCommands, InfoAreasShowsTheCodeAreasTable) {
+    spit(at("A.TXT"), "one\n");
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", "A.EXE"}).exit_code, 0);
+    const auto with = run({"info", "A.EXE", "--areas"});
+    EXPECT_EQ(with.exit_code, 0) << with.err;
+    const size_t table = with.out.find("valid: yes\narea           start   end    size   used\nentry stub     0100h");
+    EXPECT_NE(table, std::string::npos) << with.out;
+    EXPECT_NE(with.out.find("run command    1674h   1768h    244"), std::string::npos) << with.out;
+    EXPECT_EQ(run({"info", "A.EXE"}).out.find("area "), std::string::npos);
+}
+
 TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     spit(at("CR.TXT"), "one\ntwo\rthree\n");
     spit(at("BIG.TXT"), std::string(60000, 'b'));
