@@ -46,7 +46,7 @@ public:
     }
     void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
     void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 
     std::vector<size_t> bytes_per_step;  // [0]: the first page; then one entry per key
 

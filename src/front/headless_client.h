@@ -31,7 +31,7 @@ public:
     void await_key(VirtualPc& pc) override;
     void time_passes(VirtualPc& pc, Poll why) override;
     void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
-    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
     void drained_key_read(VirtualPc& pc) override;
 
 private:
@@ -43,6 +43,7 @@ private:
     size_t next_key_ = 0;          // the first key not yet in the keyboard buffer
     uint32_t max_ticks_;
     std::string printer_command_;
+    uint32_t command_timeout_ms_;
     const DocumentImage& image_;
     std::vector<ScreenText> frames_;
     bool ended_ = false;

@@ -23,6 +23,7 @@ struct PlayOptions {
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
+    uint32_t command_timeout_ms = 10000;   // a command's process group is ended after this long (0: no limit)
 };
 
 using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8

@@ -21,7 +21,7 @@ public:
     void await_key(VirtualPc& pc) override { pc.drain(); }
     void time_passes(VirtualPc& pc, Poll) override { pc.drain(); }
     void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 };
 
 TerminalKind examine_terminal() {

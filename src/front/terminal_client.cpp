@@ -174,11 +174,23 @@ void TerminalClient::run_interpreter(VirtualPc& pc, const std::string& program, 
     command_cursor_ = pc.cursor();
 }
 
-void TerminalClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
+// The printer gets a few seconds. A signal that ends the viewer ends the printer's group first; the
+// others are answered while it runs.
+bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    (void)run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
+    std::optional<int> ending;
+    const ChildLimits limits{printer_timeout_ms, signals_.read_fd(), [&] {
+        while (const auto signal = signals_.take()) {
+            if (*signal != SIGWINCH && *signal != SIGCONT && *signal != SIGTSTP) return ending = signal, true;
+            answer_signal(pc, *signal);
+        }
+        return false;
+    }};
+    const ChildRun run = run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd, limits);
     if (null_fd >= 0) close(null_fd);
+    if (ending) answer_signal(pc, *ending);
     screen_.invalidate();  // whatever the command said on standard error is painted over
+    return run.succeeded();
 }
 
 void TerminalClient::answer_signal(VirtualPc& pc, int signal) {

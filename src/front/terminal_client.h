@@ -30,7 +30,7 @@ public:
     void await_key(VirtualPc& pc) override;
     void time_passes(VirtualPc& pc, Poll why) override;
     void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) override;
-    void printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
+    bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) override;
 
     // Leaves the terminal usable: pen reset, cursor shown below the page.
     void restore_screen();

@@ -56,7 +56,7 @@ public:
     void run_interpreter(VirtualPc&, const std::string& program, const std::string&) override {
         log_.note("a command interpreter was started without COMSPEC: " + program);
     }
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 
 private:
     HeadlessClient& headless_;

@@ -18,7 +18,7 @@ public:
     void await_key(VirtualPc& pc) override { pc.drain(); }
     void time_passes(VirtualPc& pc, Poll) override { pc.set_ticks(pc.ticks() + 1); }
     void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
-    void printer_output(VirtualPc&, std::span<const uint8_t>) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 };
 
 // A document on a quiet virtual PC, with the viewer over both.
