@@ -113,8 +113,7 @@ int default_command() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string name = ec ? std::string("selfdoc") : self.string();
-    const auto appended = read_appended_image("/proc/self/exe");
-    if (!appended.bytes.empty()) return show(read_image_file(appended.bytes, name), {});
+    if (auto carried = load_carried_document("/proc/self/exe", name)) return show(std::move(*carried), {});
     return show(sample_document(), {});
 }
 
