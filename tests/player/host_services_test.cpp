@@ -1,6 +1,8 @@
 // The player's host side: a started command's output on the virtual screen, printer output, files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,17 @@ FarPointer put_name(Viewer& v, std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
     v.image.set_byte(static_cast<uint16_t>(0x4000 + name.size()), 0);
     return v.at(0x4000);
+}
+
+// True once process `pid` has ended (a zombie has); a killed process dies when the kernel next runs
+// it, so this waits a generous while before it says no.
+bool ends(pid_t pid) {
+    for (int tries = 0; tries < 500; ++tries, usleep(10000)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line[line.rfind(')') + 2] == 'Z') return true;
+    }
+    return false;
 }
 
 class HostServices : public test::ScratchDir {
@@ -107,11 +120,7 @@ TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWit
         EXPECT_EQ(r.screen[0].substr(0, std::string_view(c.first_row).size()), c.first_row);
         const std::string pid = contents("pid");
         ASSERT_FALSE(pid.empty());
-        std::ifstream stat("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
-        std::string state;
-        if (std::getline(stat, state)) {
-            EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
-        }
+        EXPECT_TRUE(ends(std::stoi(pid))) << pid;
     }
 }
 

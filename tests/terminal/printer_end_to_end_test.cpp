@@ -45,6 +45,11 @@ protected:
         std::string line;
         return std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z';
     }
+    // A killed printer dies when the kernel next runs it: true once it has, after a generous while no.
+    bool printer_ends() const {
+        for (int tries = 0; tries < 500 && printer_running(); ++tries) usleep(10000);
+        return !printer_running();
+    }
 
     // The screen rows as text match the player's after `keys`, with a printer that fails as ours did.
     bool shows_played(const test::PtySession& session, const std::string& keys) const {
@@ -67,7 +72,7 @@ TEST_F(PrinterEndToEnd, APrinterThatNeverEndsIsEndedAndThePageComesBack) {
     session.type(typed_print_keys);
     ASSERT_TRUE(session.wait_for([&] { return printer_pid() != 0; }));
     EXPECT_TRUE(session.wait_for([&] { return shows_played(session, print_keys); }));
-    EXPECT_FALSE(printer_running());
+    EXPECT_TRUE(printer_ends());
     session.type("\x1b");
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value());
@@ -87,7 +92,7 @@ TEST_F(PrinterEndToEnd, TerminationSignalsEndTheViewerAndThePrinterWhileItRuns) 
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
         EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
-        EXPECT_FALSE(printer_running());
+        EXPECT_TRUE(printer_ends());
     }
 }
 
