@@ -1,6 +1,7 @@
 // The fuzzed document of the viewer targets, their scratch folder and the verdict on a checked run.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "image/image_reader.h"
+#include "image/pack.h"
 #include "image/stored_fields.h"
 #include "soak/checked_run.h"
 
@@ -54,6 +57,34 @@ inline std::unique_ptr<DocumentImage> document_from(std::string_view text) {
     write_text_and_line_table(*image, stored);
     return image;
 }
+
+// Edits of the stored fields, taken from the front of an input: a count byte, then four bytes an edit:
+// a row of the layout table, the byte's offset in it (low byte first) and its value, each taken modulo
+// what it picks from. Any byte of any stored field can so be varied.
+struct FieldEdits {
+    std::string_view edits;
+    std::string_view rest;  // the input after the edits
+};
+
+inline constexpr size_t field_edit_bytes = 4;
+
+inline FieldEdits split_field_edits(std::string_view input) {
+    if (input.empty()) return {{}, input};
+    const size_t bytes = std::min<size_t>(field_edit_bytes * static_cast<uint8_t>(input[0]), input.size() - 1);
+    return {input.substr(1, bytes), input.substr(1 + bytes)};
+}
+
+inline void apply_field_edits(DocumentImage& image, std::string_view edits) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(edits[i]); };
+    for (size_t i = 0; i + field_edit_bytes <= edits.size(); i += field_edit_bytes) {
+        const LayoutRow& row = layout_table[byte(i) % layout_table.size()];
+        const auto offset = static_cast<uint16_t>((byte(i + 1) | byte(i + 2) << 8) % row.width);
+        image.set_byte(static_cast<uint16_t>(row.address + offset), byte(i + 3));
+    }
+}
+
+// The viewer only ever runs images that the reader accepts; others are no input for it.
+inline bool reader_accepts(const DocumentImage& image) { return !find_image_fault(image_file_bytes(image)); }
 
 // Files the viewer writes land in a scratch folder of their own.
 inline void enter_scratch_folder() {

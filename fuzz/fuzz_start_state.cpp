@@ -1,4 +1,5 @@
-// Fuzzes the viewer's start: any video mode and any stored flags and requests, then a fuzzed document and keys.
+// Fuzzes the viewer's start: any video mode, the stored flags and requests, then any stored field varied,
+// a fuzzed document and keys.
 #include <string_view>
 
 #include "fuzz_document.h"
@@ -6,7 +7,8 @@
 namespace {
 
 constexpr uint8_t video_modes[] = {3, 7, 2, 0x83};  // the last is refused
-constexpr uint8_t scroll_requests[] = {0, 1, 0xFF, 0xFE};
+constexpr uint8_t scroll_requests[] = {selfdoc::scroll_request::none, selfdoc::scroll_request::forward,
+                                       selfdoc::scroll_request::backward, selfdoc::scroll_request::to_top};
 
 // Two bytes of settings: the mode, the output mode, the stored flags and requests, a stored pattern.
 void apply_settings(selfdoc::DocumentImage& image, uint8_t first, uint8_t second) {
@@ -35,9 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const auto input = selfdoc::fuzzing::split_input({reinterpret_cast<const char*>(data) + 2, size - 2});
+    const auto fields = selfdoc::fuzzing::split_field_edits({reinterpret_cast<const char*>(data) + 2, size - 2});
+    const auto input = selfdoc::fuzzing::split_input(fields.rest);
     auto document = selfdoc::fuzzing::document_from(input.text);
     apply_settings(*document, data[0], data[1]);
+    selfdoc::fuzzing::apply_field_edits(*document, fields.edits);
+    if (!selfdoc::fuzzing::reader_accepts(*document)) return 0;
     selfdoc::fuzzing::check_run(selfdoc::invariants::run_checked(*document, input.keys, selfdoc::fuzzing::tick_budget,
                                                                  video_modes[data[0] & 3]));
     return 0;

@@ -1,10 +1,17 @@
 // The image subcommands: pack a text into an image file, unpack an image's text, and show an image's info.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/document_source.h"
+#include "cli/messages.h"
 #include "cli/subcommands.h"
+#include "image/cp437.h"
 #include "image/host_file.h"
 #include "image/image_info.h"
 #include "image/image_reader.h"
@@ -14,95 +21,13 @@
 namespace selfdoc::cli {
 namespace {
 
-constexpr const char* pack_help =
-    "usage: selfdoc pack TEXT -o OUT [options]\n"
-    "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT.\n"
-    "Line ends may be LF or CR LF; a final line end is added when missing.\n"
-    "\n"
-    "  -o, --output OUT        the image file to write\n"
-    "  --title T               the title shown centred on row 0 (default: TEXT's file name)\n"
-    "  --encoding utf8|cp437   utf8 converts to CP437 and refuses characters it lacks;\n"
-    "                          cp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)\n"
-    "  --notice FILE           up to five lines for the banner that a listing of the file shows\n"
-    "  --set NAME=VALUE        a stored one-byte field: text_attribute, direct_video,\n"
-    "                          restricted_keys, pending_marker, pending_search,\n"
-    "                          auto_scroll_request, hide_text; VALUE decimal or 0x hex,\n"
-    "                          for pending_marker also a digit character (5 means marker 5)\n"
-    "  --native                write a Linux self-displaying executable instead\n"
-    "  -h, --help              this text\n";
+constexpr std::string_view standard_output_name = "-";
 
-constexpr const char* unpack_help =
-    "usage: selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
-    "Writes the text stored in IMAGE, byte for byte, to FILE or to standard output.\n"
-    "\n"
-    "  -o, --output FILE   write to FILE instead of standard output\n"
-    "  --utf8              convert the CP437 text to UTF-8 (line ends and NUL bytes kept)\n"
-    "  -h, --help          this text\n";
-
-constexpr const char* info_help =
-    "usage: selfdoc info IMAGE\n"
-    "Shows IMAGE's title, text length, lines, line table, text attribute, flags and file size,\n"
-    "and whether it is a valid image (exit code 2 when it is not).\n"
-    "\n"
-    "  -h, --help   this text\n";
-
-int usage_error(const char* command, const std::string& message) {
-    std::fprintf(stderr, "selfdoc %s: %s\nTry 'selfdoc %s --help'.\n", command, message.c_str(), command);
-    return exit_usage;
-}
-
-int bad_input(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return exit_bad_input;
-}
-
-// The words of a subcommand, read one option or operand at a time.
-class Words {
-public:
-    explicit Words(Args args) : args_(args) {}
-    bool done() const { return next_ == args_.size(); }
-    std::string_view take() { return args_[next_++]; }
-    // The value of the option just taken, or nullopt when the words end.
-    std::optional<std::string> value() {
-        if (done()) return std::nullopt;
-        return std::string(take());
-    }
-
-private:
-    Args args_;
-    size_t next_ = 0;
-};
-
-struct CommandLine {
-    bool help = false;
-    std::vector<std::string> operands;
-    std::optional<std::string> output;
-    std::string error;  // a usage error, when not empty
-};
-
-struct PackLine : CommandLine {
+struct PackLine {
     PackOptions options;
+    std::optional<std::string> output;
     std::optional<std::string> notice_file;
 };
-
-bool is_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
-
-// The options every subcommand shares: help, -o, and operands ("--" ends the options).
-bool take_common(std::string_view word, Words& words, CommandLine& line, bool& options_ended) {
-    if (options_ended || !is_option(word)) {
-        line.operands.emplace_back(word);
-    } else if (word == "--") {
-        options_ended = true;
-    } else if (word == "-h" || word == "--help") {
-        line.help = true;
-    } else if (word == "-o" || word == "--output") {
-        line.output = words.value();
-        if (!line.output) line.error = std::string(word) + " needs a file name";
-    } else {
-        return false;
-    }
-    return true;
-}
 
 std::optional<TextEncoding> encoding_named(std::string_view name) {
     if (name == "utf8" || name == "utf-8") return TextEncoding::utf8;
@@ -110,83 +35,138 @@ std::optional<TextEncoding> encoding_named(std::string_view name) {
     return std::nullopt;
 }
 
-void take_pack_option(std::string_view word, Words& words, PackLine& line) {
-    if (word == "--native") {
-        line.options.native = true;
-        return;
-    }
-    if (word != "--title" && word != "--encoding" && word != "--notice" && word != "--set") {
-        line.error = "unknown option " + std::string(word);
-        return;
-    }
-    const auto value = words.value();
-    if (!value) {
-        line.error = std::string(word) + " needs a value";
-    } else if (word == "--title") {
-        line.options.title = *value;
-    } else if (word == "--notice") {
-        line.notice_file = *value;
-    } else if (word == "--encoding") {
-        const auto encoding = encoding_named(*value);
-        if (!encoding) line.error = "unknown encoding '" + *value + "'; use utf8 or cp437";
-        else line.options.encoding = *encoding;
-    } else {
-        const auto parsed = parse_field_setting(*value);
-        if (!parsed.setting) line.error = "--set: " + parsed.error;
-        else line.options.settings.push_back(*parsed.setting);
-    }
+constexpr size_t title_limit = 80;  // the characters the title bar holds
+
+std::string take_title(PackLine& line, const std::string& value) {
+    const TextResult title = cp437_from_line(value);
+    if (title.ok() && title.bytes.size() > title_limit)
+        return "--title: '" + value + "' has " + std::to_string(title.bytes.size()) + " characters; at most 80 fit";
+    line.options.title = value;
+    return {};
 }
 
-PackLine parse_pack(Args args) {
-    PackLine line;
-    Words words(args);
-    bool options_ended = false;
-    while (!words.done() && line.error.empty()) {
-        const auto word = words.take();
-        if (!take_common(word, words, line, options_ended)) take_pack_option(word, words, line);
-    }
-    if (line.help || !line.error.empty()) return line;
-    if (line.operands.size() != 1) line.error = line.operands.empty() ? "missing TEXT" : "more than one TEXT";
-    else if (!line.output) line.error = "missing -o OUT";
-    return line;
+std::string take_encoding(PackLine& line, const std::string& value) {
+    const auto encoding = encoding_named(value);
+    if (!encoding) return "--encoding: unknown encoding '" + value + "'; use utf8 or cp437";
+    line.options.encoding = *encoding;
+    return {};
 }
 
-// The words of unpack and info: one IMAGE, -o when `takes_output`, --utf8 when `utf8` is given.
-CommandLine parse_image_operand(Args args, bool takes_output, bool* utf8) {
-    CommandLine line;
-    Words words(args);
-    bool options_ended = false;
-    while (!words.done() && line.error.empty()) {
-        const auto word = words.take();
-        const bool output_word = word == "-o" || word == "--output";
-        if (utf8 && word == "--utf8" && !options_ended) *utf8 = true;
-        else if ((output_word && !takes_output && !options_ended) || !take_common(word, words, line, options_ended))
-            line.error = "unknown option " + std::string(word);
-    }
-    if (line.help || !line.error.empty()) return line;
-    if (line.operands.size() != 1) line.error = line.operands.empty() ? "missing IMAGE" : "more than one IMAGE";
-    return line;
+std::string take_setting(PackLine& line, const std::string& value) {
+    const auto parsed = parse_field_setting(value);
+    if (!parsed.setting) return "--set: " + parsed.error;
+    line.options.settings.push_back(*parsed.setting);
+    return {};
+}
+
+constexpr Option<PackLine> pack_options[] = {
+    {"--output", "-o", "OUT", "the image file to write; - writes it to standard output",
+     [](PackLine& line, const std::string& value) { line.output = value; return std::string(); }},
+    {"--title", "", "T", "the title shown centred on row 0, at most 80 characters\n(default: TEXT's file name)",
+     take_title},
+    {"--encoding", "", "utf8|cp437",
+     "utf8 converts to CP437 and refuses characters it lacks;\ncp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)",
+     take_encoding},
+    {"--notice", "", "FILE", "up to five lines for the banner that a listing of the file shows",
+     [](PackLine& line, const std::string& value) { line.notice_file = value; return std::string(); }},
+    {"--set", "", "NAME=VALUE",
+     "a stored one-byte field: text_attribute, direct_video,\nrestricted_keys, pending_marker, pending_search,\n"
+     "auto_scroll_request, hide_text; VALUE decimal or 0x hex,\nfor pending_marker also a digit character (5 means marker 5)",
+     take_setting},
+    {"--native", "", "", "write a Linux self-displaying executable instead",
+     [](PackLine& line, const std::string&) { line.options.native = true; return std::string(); }},
+};
+
+constexpr CommandSpec<PackLine> pack_spec{
+    "pack", "pack TEXT -o OUT [options]",
+    "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT\n"
+    "(- reads standard input).\n"
+    "Line ends may be LF or CR LF; a final line end is added when missing.\n",
+    "TEXT", 1, 1, pack_options};
+
+struct ImageLine {
+    std::optional<std::string> output;
+    bool utf8 = false;
+};
+
+constexpr Option<ImageLine> unpack_options[] = {
+    {"--output", "-o", "FILE", "write to FILE instead of standard output (- is standard output)",
+     [](ImageLine& line, const std::string& value) { line.output = value; return std::string(); }},
+    {"--utf8", "", "", "convert the CP437 text to UTF-8 (line ends and NUL bytes kept)",
+     [](ImageLine& line, const std::string&) { line.utf8 = true; return std::string(); }},
+};
+
+constexpr CommandSpec<ImageLine> unpack_spec{
+    "unpack", "unpack IMAGE [-o FILE] [--utf8]",
+    "Writes the text stored in IMAGE (an image file or a native self-displaying executable), byte for\n"
+    "byte, to FILE or to standard output. To a terminal it writes the text as --utf8 does, each\n"
+    "control byte as its glyph and NUL as a space.\n",
+    "IMAGE", 1, 1, unpack_options};
+
+constexpr CommandSpec<ImageLine> info_spec{
+    "info", "info IMAGE",
+    "Shows IMAGE's title, text length, lines, line table, text attribute, flags and file size,\n"
+    "and whether it is a valid image (exit code 2 when it is not). For a native self-displaying\n"
+    "executable it shows the image it carries.\n",
+    "IMAGE", 1, 1, {}};
+
+bool is_standard_output(const std::optional<std::string>& path) { return !path || *path == standard_output_name; }
+
+// True when `output` names the file `input` is (so writing it would destroy what is read).
+bool is_same_file(const std::string& input, const std::optional<std::string>& output) {
+    if (is_standard_output(output)) return false;
+    struct stat in {}, out {};
+    return stat(input.c_str(), &in) == 0 && stat(output->c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
 }
 
 int write_output(const std::optional<std::string>& path, std::span<const uint8_t> bytes) {
-    if (!path) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        return std::fflush(stdout) == 0 ? exit_ok : bad_input("standard output: cannot be written");
+    if (is_standard_output(path)) {
+        write_all(stdout, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        return finish_standard_output(exit_ok);
     }
     const auto error = write_file_bytes(*path, bytes);
+    return error.empty() ? exit_ok : bad_input(error);
+}
+
+// The text as a terminal may show it: its line ends (always CR LF in a valid image) as they are, NUL
+// as a space, every other byte as its glyph, so that no byte of the document acts on the terminal.
+std::string text_for_terminal(std::span<const uint8_t> text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (const uint8_t b : text) {
+        if (b == '\r' || b == '\n') out.push_back(static_cast<char>(b));
+        else append_utf8(out, cp437_glyph(b));
+    }
+    return out;
+}
+
+std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) {
+    if (is_standard_output(line.output) && isatty(STDOUT_FILENO)) return text_for_terminal(text);
+    if (line.utf8) return utf8_from_cp437(text, ControlBytes::keep_line_bytes);
+    return {text.begin(), text.end()};
+}
+
+int pack_to(const PackLine& line, const PackResult& packed) {
+    if (!line.options.native) return write_output(line.output, packed.file);
+    if (is_standard_output(line.output)) return usage_error("pack", "--native needs a file to write with -o");
+    const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
     return error.empty() ? exit_ok : bad_input(error);
 }
 
 }  // namespace
 
 int pack_command(Args args) {
-    auto line = parse_pack(args);
-    if (line.help) return std::fputs(pack_help, stdout), exit_ok;
-    if (!line.error.empty()) return usage_error("pack", line.error);
-    const auto& text_path = line.operands[0];
-    const auto input = read_file_bytes(text_path);
+    PackLine line;
+    const CommandWords words = read_command_words(pack_spec, args, line);
+    if (words.help) return print_help(help_text(pack_spec));
+    if (words.error.empty() && !line.output) return usage_error("pack", "missing -o OUT");
+    if (!words.error.empty()) return usage_error("pack", words.error);
+    const auto& text_path = words.operands[0];
+    if (is_same_file(text_path, line.output)) return usage_error("pack", "-o names TEXT itself: " + text_path);
+    const auto input = operand_bytes(text_path);
     if (!input.ok()) return bad_input(input.error);
-    line.options.name = text_path;
+    line.options.name = text_path == standard_input_operand ? std::string(standard_input_name) : text_path;
     if (line.notice_file) {
         auto notice = read_file_bytes(*line.notice_file);
         if (!notice.ok()) return bad_input(notice.error);
@@ -195,38 +175,38 @@ int pack_command(Args args) {
     }
     const auto packed = pack_document(input.bytes, line.options);
     if (!packed.ok()) return bad_input(packed.error);
-    if (line.options.native) {
-        const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
-        return error.empty() ? exit_ok : bad_input(error);
-    }
-    return write_output(line.output, packed.file);
+    return pack_to(line, packed);
 }
 
 int unpack_command(Args args) {
-    bool utf8 = false;
-    const auto line = parse_image_operand(args, true, &utf8);
-    if (line.help) return std::fputs(unpack_help, stdout), exit_ok;
-    if (!line.error.empty()) return usage_error("unpack", line.error);
-    const auto file = read_file_bytes(line.operands[0]);
+    ImageLine line;
+    const CommandWords words = read_command_words(unpack_spec, args, line);
+    if (words.help) return print_help(help_text(unpack_spec));
+    if (!words.error.empty()) return usage_error("unpack", words.error);
+    const std::string& path = words.operands[0];
+    if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
+    const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
-    const auto loaded = read_image_file(file.bytes, line.operands[0]);
+    const auto loaded = read_image_file(file.bytes, path);
     if (!loaded.image) return bad_input(loaded.error);
     const auto text = loaded.image->bytes(Block{field::text_address, loaded.image->get(field::text_length)});
-    if (!utf8) return write_output(line.output, text);
-    const auto converted = utf8_from_cp437(text, ControlBytes::keep_line_bytes);
-    return write_output(line.output, {reinterpret_cast<const uint8_t*>(converted.data()), converted.size()});
+    const std::string out = unpacked_text(text, line);
+    return write_output(line.output, {reinterpret_cast<const uint8_t*>(out.data()), out.size()});
 }
 
 int info_command(Args args) {
-    const auto line = parse_image_operand(args, false, nullptr);
-    if (line.help) return std::fputs(info_help, stdout), exit_ok;
-    if (!line.error.empty()) return usage_error("info", line.error);
-    const auto file = read_file_bytes(line.operands[0]);
+    ImageLine line;
+    const CommandWords words = read_command_words(info_spec, args, line);
+    if (words.help) return print_help(help_text(info_spec));
+    if (!words.error.empty()) return usage_error("info", words.error);
+    const std::string& path = words.operands[0];
+    const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
-    const auto info = describe_image_file(file.bytes, line.operands[0]);
-    std::fputs(info.report.c_str(), stdout);
-    if (info.fault) return bad_input(line.operands[0] + ": " + *info.fault);
-    return exit_ok;
+    const auto info = describe_image_file(file.bytes, path);
+    write_all(stdout, shown_safely(info.report, true));
+    const int code = finish_standard_output(exit_ok);
+    if (info.fault) return bad_input(path + ": " + *info.fault);
+    return code;
 }
 
 }  // namespace selfdoc::cli

@@ -19,7 +19,11 @@ int pack_command(Args args);
 int unpack_command(Args args);
 int info_command(Args args);
 int play_command(Args args);
+int lint_command(Args args);     // lint FILE
+int shot_command(Args args);     // shot FILE -o OUT
+int watch_command(Args args);    // watch TEXT
 
-void print_usage();  // the whole --help text
+int print_usage();                     // the whole --help text; the exit code
+int print_help(std::string_view text);  // a help text on standard output; the exit code
 
 }  // namespace selfdoc::cli

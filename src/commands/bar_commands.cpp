@@ -1,12 +1,11 @@
 // H and F: a new title or key-help text from the braced text, shown at once.
-#include "commands/braced_text.h"
 #include "commands/command_handlers.h"
+#include "core/braced_text.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t space = 0x20;
 constexpr uint16_t key_help_width = 63;  // status_line bytes 0 to 62; the Row and Col figures follow
 
 // The part of a bar's text that a command replaces, and how the bar is drawn.
@@ -23,14 +22,12 @@ constexpr BarText key_help_text{field::status_line.address, key_help_width, draw
 // taken and dropped), draws the bar and puts the output position back where the command stands.
 CommandResult replace_bar_text(Viewer& v, const BarText& bar, uint16_t letter, uint8_t column) {
     for (uint16_t i = 0; i < bar.width; ++i) v.image.set_byte(static_cast<uint16_t>(bar.address + i), space);
-    const auto brace = static_cast<uint16_t>(letter + 1);
-    if (brace >= text_end(v.image)) return go_on(brace);
-    if (v.image.byte(brace) != open_brace) return go_on(static_cast<uint16_t>(brace + 1));
-    const BracedText text = scan_braced_text(v.image, brace);
-    (void)copy_braced_text(v.image, text, bar.address, bar.width);
+    const BracedArgument argument = braced_argument(v.image, after_letter(letter));
+    if (!argument.text) return go_on(argument.next);
+    (void)copy_braced_text(v.image, *argument.text, bar.address, bar.width);
     bar.draw(v);
     routed_set_cursor(v, static_cast<uint8_t>(v.image.get(field::render_row)), column);
-    return go_on(text.next);
+    return go_on(argument.next);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ CommandResult wait_command(Viewer& v, uint16_t letter, uint8_t column);
 CommandResult title_command(Viewer& v, uint16_t letter, uint8_t column);
 CommandResult key_help_command(Viewer& v, uint16_t letter, uint8_t column);
 
+// The byte after a command's letter, where its argument or the rest of the line begins.
+constexpr uint16_t after_letter(uint16_t letter) { return static_cast<uint16_t>(letter + 1); }
+
 // Drawing goes on at `position`.
 constexpr CommandResult go_on(uint16_t position) { return {RenderOutcome::continue_drawing, position}; }
 

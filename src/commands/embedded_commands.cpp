@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "commands/braced_text.h"
 #include "commands/command_handlers.h"
+#include "core/text_bytes.h"
 
 namespace selfdoc {
 namespace {
@@ -17,8 +17,8 @@ struct FlagCommand {
 };
 
 constexpr std::array flag_commands = {
-    FlagCommand{'S', field::auto_scroll_request, 0x01},  // forward auto-scroll
-    FlagCommand{'B', field::auto_scroll_request, 0xFF},  // backward auto-scroll
+    FlagCommand{'S', field::auto_scroll_request, scroll_request::forward},
+    FlagCommand{'B', field::auto_scroll_request, scroll_request::backward},
     FlagCommand{'Q', field::quit_pending, 0xFF},
     FlagCommand{'O', field::hide_text, 0xFF},
     FlagCommand{'N', field::hide_text, 0x00},
@@ -39,14 +39,12 @@ constexpr std::array acting_commands = {
     ActingCommand{open_brace, search_command},
 };
 
-bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
-
 }  // namespace
 
 CommandResult run_embedded_command(Viewer& v, uint16_t position, uint8_t column) {
     if (position >= text_end(v.image)) return go_on(position);
     const uint8_t letter = v.image.byte(position);
-    const auto next = static_cast<uint16_t>(position + 1);
+    const uint16_t next = after_letter(position);
     for (const FlagCommand& command : flag_commands) {
         if (command.letter != letter) continue;
         v.image.set(command.flag, command.value);

@@ -1,7 +1,7 @@
 // U, D, T, X and "{": the commands that move the view or run something and give up the drawing.
-#include "commands/braced_text.h"
 #include "commands/command_handlers.h"
-#include "commands/repeat_guard.h"
+#include "core/braced_text.h"
+#include "core/repeat_guard.h"
 #include "nav/view_movement.h"
 #include "prompts/run_command.h"
 #include "prompts/search.h"
@@ -10,8 +10,6 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t search_bound = 63;
-
-uint16_t after_letter(uint16_t letter) { return static_cast<uint16_t>(letter + 1); }
 
 // A one-line step, then the page again from the new top line. An outcome that a line drawn by the
 // step handed up goes up in place of the command's own. The step counts before it draws, since the
@@ -23,13 +21,6 @@ CommandResult step_command(Viewer& v, uint16_t letter, RenderOutcome (*step)(Vie
     const RenderOutcome stepped = step(v);
     const RenderOutcome outcome = stepped == RenderOutcome::continue_drawing ? RenderOutcome::restart : stepped;
     return {note_abandoned(v.image, before, outcome, false), after_letter(letter)};
-}
-
-// Where a braced text after `brace` ends when nothing of it is used; a byte other than "{" is taken alone.
-uint16_t skip_braced_text(const DocumentImage& image, uint16_t brace, uint16_t bound = unbounded_text) {
-    if (brace >= text_end(image)) return brace;
-    if (image.byte(brace) != open_brace) return static_cast<uint16_t>(brace + 1);
-    return scan_braced_text(image, brace, bound).next;
 }
 
 }  // namespace
@@ -49,19 +40,18 @@ CommandResult top_command(Viewer& v, uint16_t letter, uint8_t) {
 // X{text}: the command interpreter runs the text; then the top of the document. Without "{" nothing
 // starts and the drawing goes on behind the byte after the X.
 CommandResult run_command_command(Viewer& v, uint16_t letter, uint8_t) {
-    const uint16_t brace = after_letter(letter);
-    if (view_commands_rest(v.image)) return go_on(skip_braced_text(v.image, brace));
-    const bool braced = brace < text_end(v.image) && v.image.byte(brace) == open_brace;
+    const BracedArgument argument = braced_argument(v.image, after_letter(letter));
+    if (view_commands_rest(v.image)) return go_on(argument.next);
     const View before = current_view(v.image);
-    const uint16_t next = run_command(v, brace);
-    if (!braced) return go_on(next);
-    return {note_abandoned(v.image, before, RenderOutcome::home), next};
+    run_command(v, argument.text);
+    if (!argument.text) return go_on(argument.next);
+    return {note_abandoned(v.image, before, RenderOutcome::home), argument.next};
 }
 
 // "{text}": stores the text as the search pattern and searches for it from the line below the top line.
 CommandResult search_command(Viewer& v, uint16_t letter, uint8_t) {
-    if (view_commands_rest(v.image)) return go_on(skip_braced_text(v.image, letter, search_bound));
     const BracedText text = scan_braced_text(v.image, letter, search_bound);
+    if (view_commands_rest(v.image)) return go_on(text.next);
     const View before = current_view(v.image);
     v.image.set_byte(field::search_pattern.address, search_bound);
     const uint16_t buffer = field::search_pattern.buffer();

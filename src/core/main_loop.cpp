@@ -1,31 +1,26 @@
 // Start-up, the main loop over its four entries with the request checks, and the exit.
 #include "core/main_loop.h"
 
-#include "commands/repeat_guard.h"
 #include "core/key_dispatch.h"
+#include "core/repeat_guard.h"
+#include "core/text_bytes.h"
 #include "nav/auto_scroll.h"
 #include "prompts/search.h"
 #include "render/render.h"
 #include "screen/screen.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t monochrome_mode = 7;
-constexpr uint16_t colour_video_segment = 0xB800;
-constexpr uint16_t colour_crt_status_port = 0x03DA;
 constexpr uint8_t quit_row_attribute = 0x17;  // light grey on blue
-
-// The auto_scroll_request values the checks act on.
-constexpr uint8_t request_forward = 0x01;
-constexpr uint8_t request_backward = 0xFF;
-constexpr uint8_t request_home = 0xFE;
 
 bool accepted_mode(uint8_t mode) { return mode == 2 || mode == 3 || mode == monochrome_mode; }
 
 // The leading-colour step of home: a text that opens with a colour code starts in its attribute.
 void apply_leading_colour(Viewer& v) {
-    if (v.image.byte(field::text_address) == '~')
+    if (v.image.byte(field::text_address) == tilde)
         (void)parse_color_code(v, static_cast<uint16_t>(field::text_address + 1));
 }
 
@@ -54,36 +49,46 @@ LoopEntry run_request_checks(Viewer& v) {
     if (image.get(field::quit_pending) != 0) return LoopEntry::quit;
     if (const uint8_t marker = image.get(field::pending_marker); marker != 0) {
         image.set(field::pending_marker, uint8_t{0});
-        image.set(field::auto_scroll_request, uint8_t{0});
+        image.set(field::auto_scroll_request, scroll_request::none);
         return jump_to_marker(v, marker);
     }
     if (image.get(field::pending_search) != 0) {
         image.set(field::pending_search, uint8_t{0});
-        image.set(field::auto_scroll_request, uint8_t{0});
+        image.set(field::auto_scroll_request, scroll_request::none);
         return search_stored_pattern(v);
     }
     switch (image.get(field::auto_scroll_request)) {
-    case request_forward: return auto_scroll(v, ScrollDirection::forward);
-    case request_backward: return auto_scroll(v, ScrollDirection::backward);
-    case request_home: image.set(field::auto_scroll_request, uint8_t{0}); return LoopEntry::home;
+    case scroll_request::forward: return auto_scroll(v, ScrollDirection::forward);
+    case scroll_request::backward: return auto_scroll(v, ScrollDirection::backward);
+    case scroll_request::to_top: image.set(field::auto_scroll_request, scroll_request::none); return LoopEntry::home;
     default: return run_key_step(v);
     }
 }
 
-}  // namespace
-
-void start_viewer(Viewer& v) {
+// The video buffer and status port of the mode; false, after the refusal, for a mode not accepted.
+bool set_up_video(Viewer& v) {
     const uint8_t mode = v.pc.get_video_mode();
     if (mode != monochrome_mode) {
         v.image.set(field::video_segment, colour_video_segment);
         v.image.set(field::crt_status_port, colour_crt_status_port);
     }
-    if (!accepted_mode(mode)) {
-        v.pc.print_string(v.at(field::wrong_mode_message.address));
-        v.pc.exit_program(0);
-        return;
-    }
+    if (accepted_mode(mode)) return true;
+    v.pc.print_string(v.at(field::wrong_mode_message.address));
+    v.pc.exit_program(0);
+    return false;
+}
+
+}  // namespace
+
+void start_viewer(Viewer& v) {
+    if (!set_up_video(v)) return;
     v.image.set(field::top_line, int16_t{0});
+    apply_leading_colour(v);
+    main_loop(v, LoopEntry::redraw);
+}
+
+void resume_viewer(Viewer& v) {
+    if (!set_up_video(v)) return;
     apply_leading_colour(v);
     main_loop(v, LoopEntry::redraw);
 }
@@ -101,8 +106,8 @@ void main_loop(Viewer& v, LoopEntry entry) {
 }
 
 void quit_viewer(Viewer& v) {
-    v.pc.scroll_window_down(0, ScreenWindow{24, 0, 24, 79}, quit_row_attribute);
-    routed_set_cursor(v, 23, 0);
+    v.pc.scroll_window_down(0, status_window, quit_row_attribute);
+    routed_set_cursor(v, last_text_row, 0);
     v.pc.exit_program(0);
 }
 

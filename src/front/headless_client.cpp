@@ -11,7 +11,18 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
-      command_timeout_ms_(options.command_timeout_ms), image_(image) {}
+      command_timeout_ms_(options.command_timeout_ms), keep_frames_(options.keep_frames), image_(image),
+      record_screens_(options.record_screens) {}
+
+// A screen worth a frame of a picture: the video memory changed since the last one kept.
+void HeadlessClient::record_screen(const VirtualPc& pc) {
+    if (!record_screens_ || ended_) return;
+    if (!screens_.empty() && std::ranges::equal(screens_.back().video, pc.video())) return;
+    ScreenFrame& frame = screens_.emplace_back();
+    std::ranges::copy(pc.video(), frame.video.begin());
+    frame.cursor = pc.cursor();
+    frame.tick = pc.ticks();
+}
 
 // Due keys enter the buffer in script order while it has room.
 void HeadlessClient::deliver_due(VirtualPc& pc) {
@@ -21,11 +32,13 @@ void HeadlessClient::deliver_due(VirtualPc& pc) {
 
 // The snapshot comes first; then the PC is drained and records nothing more.
 void HeadlessClient::end_run(VirtualPc& pc, const char* why) {
+    record_screen(pc);
     result_.ok = true;
     std::ranges::copy(pc.video(), result_.video.begin());
     result_.screen = screen_text(pc.video());
     result_.cursor = pc.cursor();
     result_.frames = std::move(frames_);
+    result_.screens = std::move(screens_);
     result_.end = why;
     result_.exit_code = pc.exit_code();
     result_.ticks = pc.ticks();
@@ -42,7 +55,8 @@ void HeadlessClient::flush(VirtualPc& pc, Flush why) {
     if (ended_) return;
     (void)pc.take_scrolls();  // no terminal to replay them on
     if (why == Flush::key_read) {
-        frames_.push_back(screen_text(pc.video()));
+        record_screen(pc);
+        if (keep_frames_) frames_.push_back(screen_text(pc.video()));
         deliver_due(pc);
     }
     if (why == Flush::program_exit) end_run(pc, "exit");
@@ -66,6 +80,7 @@ void HeadlessClient::await_key(VirtualPc& pc) {
 // count passes the script's end; any run ends when the count reaches the limit.
 void HeadlessClient::time_passes(VirtualPc& pc, Poll why) {
     if (why == Poll::retrace_poll) return;
+    record_screen(pc);
     pc.set_ticks(pc.ticks() + 1);
     if (ended_) return;
     deliver_due(pc);

@@ -36,6 +36,7 @@ public:
 
 private:
     void deliver_due(VirtualPc& pc);
+    void record_screen(const VirtualPc& pc);
     void end_run(VirtualPc& pc, const char* why);
     bool all_delivered() const { return next_key_ == script_.keys.size(); }
 
@@ -44,8 +45,11 @@ private:
     uint32_t max_ticks_;
     std::string printer_command_;
     uint32_t command_timeout_ms_;
+    bool keep_frames_;
     const DocumentImage& image_;
     std::vector<ScreenText> frames_;
+    bool record_screens_;
+    std::vector<ScreenFrame> screens_;
     bool ended_ = false;
     PlayResult result_;            // the snapshot taken at the end
     uint32_t drained_reads_ = 0;   // key reads answered with Esc since the end

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "image/cp437.h"
+#include "image/text_encoding.h"
 
 namespace selfdoc {
 namespace {
@@ -104,21 +105,6 @@ std::optional<KeyPress> named_key(std::string_view name) {
     return modified_letter(name);
 }
 
-// One UTF-8 character from the front of `text`; its length in `length`, nothing when it is malformed.
-std::optional<char32_t> decode_utf8(std::string_view text, size_t& length) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || length > text.size()) return std::nullopt;
-    if (length == 1) return lead;
-    char32_t code = lead & (0x3F >> (length - 1));
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        code = code << 6 | (next & 0x3F);
-    }
-    return code;
-}
-
 // Builds the script, item by item.
 class ScriptBuilder {
 public:
@@ -127,9 +113,12 @@ public:
         wait_ = 0;
         script_.keys.push_back({key, static_cast<uint32_t>(due_)});
     }
+    // False, adding nothing, when the waits would take the script past the last tick a count can hold;
+    // the test comes before the sum, so no sum can wrap.
     bool add_wait(uint64_t ticks) {
+        if (ticks > std::numeric_limits<uint32_t>::max() - due_ - wait_) return false;
         wait_ += ticks;
-        return due_ + wait_ <= std::numeric_limits<uint32_t>::max();
+        return true;
     }
     KeyScript finish() {
         script_.end = static_cast<uint32_t>(due_ + wait_);
@@ -181,6 +170,7 @@ std::optional<KeyPress> typed_key(char32_t character) {
 }
 
 KeyScriptParse parse_key_script(std::string_view text) {
+    const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
     ScriptBuilder builder;
     size_t i = 0;
     while (i < text.size()) {
@@ -197,13 +187,12 @@ KeyScriptParse parse_key_script(std::string_view text) {
             i = close + 1;
             continue;
         }
-        size_t length = 0;
-        const std::optional<char32_t> character = decode_utf8(text.substr(i), length);
+        const size_t start = i;
+        const std::optional<char32_t> character = decode_utf8(bytes, i);
         if (!character) return {std::nullopt, "the key script is not valid UTF-8 at byte " + std::to_string(i)};
         const std::optional<KeyPress> key = typed_key(*character);
-        if (!key) return {std::nullopt, "no key types \"" + std::string(text.substr(i, length)) + "\""};
+        if (!key) return {std::nullopt, "no key types \"" + std::string(text.substr(start, i - start)) + "\""};
         builder.add_key(*key);
-        i += length;
     }
     return {builder.finish(), {}};
 }

@@ -141,6 +141,10 @@ std::string play_json(const PlayResult& result) {
         out += "{\"name\":";
         append_json_string(out, cp437_text(result.written[i].name));
         append_number(out, "bytes", result.written[i].bytes);
+        if (!result.written[i].error.empty()) {
+            out += ",\"error\":";
+            append_json_string(out, result.written[i].error);
+        }
         out += '}';
     }
     out += "],\n\"commands\":[";

@@ -61,7 +61,7 @@ ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video) {
     return screen;
 }
 
-PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program) {
+PlayResult play_machine(const DocumentImage& document, const PlayOptions& options, MachineProgram program) {
     KeyScriptParse parsed = parse_key_script(options.keys);
     if (!parsed.script) {
         PlayResult failed;
@@ -72,8 +72,7 @@ PlayResult play_program(const DocumentImage& document, const PlayOptions& option
     run->client.on_stuck([raw = run.get()] { raw->abandon(); });
     run->client.start(run->pc);
     std::thread viewer([run, program = std::move(program)] {
-        Viewer v{*run->image, run->pc};
-        program(v);
+        program(*run->image, run->pc);
         // A program that returns without exiting is ended by the entry stub with code 0.
         if (!run->pc.exited()) run->pc.exit_program(0);
         run->finish(false);
@@ -81,6 +80,13 @@ PlayResult play_program(const DocumentImage& document, const PlayOptions& option
     if (run->await()) viewer.join();
     else viewer.detach();  // it keeps the run alive, waiting for good
     return run->client.take_result();
+}
+
+PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program) {
+    return play_machine(document, options, [program = std::move(program)](DocumentImage& image, VirtualPc& pc) {
+        Viewer viewer{image, pc};
+        program(viewer);
+    });
 }
 
 PlayResult play(const DocumentImage& document, const PlayOptions& options) {

@@ -24,9 +24,18 @@ struct PlayOptions {
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
     uint32_t command_timeout_ms = 10000;   // a command's process group is ended after this long (0: no limit)
+    bool keep_frames = true;               // false: no screen kept per key read (a long script stays small)
+    bool record_screens = false;           // keep the video memory each time it changes (screens)
 };
 
 using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8
+
+// The video memory as it stood from `tick` on, until the next screen of a run.
+struct ScreenFrame {
+    std::array<uint8_t, video_buffer_bytes> video{};
+    CursorPosition cursor;
+    uint32_t tick = 0;
+};
 
 struct PlayResult {
     bool ok = false;        // false: the key script did not parse (see error)
@@ -35,6 +44,7 @@ struct PlayResult {
     std::array<uint8_t, video_buffer_bytes> video{};  // the final video memory
     CursorPosition cursor;
     std::vector<ScreenText> frames;  // the screen at every call of the blocking key read
+    std::vector<ScreenFrame> screens;  // with record_screens: each change, seen at a key read or a tick
     std::string end;                 // "exit", "blocked" or "ticks"
     int exit_code = 0;
     uint32_t ticks = 0;
@@ -56,6 +66,11 @@ PlayResult play(const DocumentImage& document, const PlayOptions& options);
 // The same with `program` in place of the viewer's start_viewer (for tests of the player itself).
 using Program = std::function<void(Viewer&)>;
 PlayResult play_program(const DocumentImage& document, const PlayOptions& options, Program program);
+
+// The same with a program that runs on the virtual PC itself, for one that needs more of the PC than
+// the viewer's interface gives (the 8086 engine reads video memory back).
+using MachineProgram = std::function<void(DocumentImage&, VirtualPc&)>;
+PlayResult play_machine(const DocumentImage& document, const PlayOptions& options, MachineProgram program);
 
 // Video memory as 25 lines of 80 characters: CP437 shown as Unicode, NUL as a space.
 ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video);

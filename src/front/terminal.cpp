@@ -24,12 +24,21 @@ public:
     bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
 };
 
+// A terminal that terminfo describes says whether it can address its cursor; one it does not know is
+// taken for the common case, a colour terminal, unless TERM is unset or names none ("dumb").
 TerminalKind examine_terminal() {
     TerminalKind kind;
     kind.is_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (const auto size = terminal_size(STDOUT_FILENO)) kind.size = *size;
-    if (kind.is_terminal && load_terminfo(STDOUT_FILENO)) kind.colours = terminfo_colours();
-    else if (kind.is_terminal) kind.colours = 8;  // no terminfo entry: the common case is a colour terminal
+    if (const char* term = std::getenv("TERM")) kind.name = term;
+    if (!kind.is_terminal) return kind;
+    if (load_terminfo(STDOUT_FILENO)) {
+        kind.colours = terminfo_colours();
+        kind.addressable = terminfo_string("cup").has_value();
+    } else {
+        kind.colours = 8;
+        kind.addressable = !kind.name.empty() && kind.name != "dumb";
+    }
     return kind;
 }
 
@@ -65,24 +74,39 @@ int refuse(DocumentImage& document, const TerminalKind& kind) {
     return pc.exit_code();
 }
 
+// TERM as a message may quote it: control bytes shown as '?'.
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return out;
+}
+
 }  // namespace
 
 uint8_t video_mode_for(const TerminalKind& kind) {
-    if (!kind.is_terminal || kind.size.rows < screen_rows || kind.size.columns < screen_columns)
-        return refused_video_mode;
+    if (!kind.is_terminal || !kind.addressable || !page_fits(kind.size)) return refused_video_mode;
     return kind.colours >= 8 ? 3 : 7;
 }
 
 std::string refusal_message(const TerminalKind& kind) {
-    if (!kind.is_terminal) return "selfdoc: standard input and output are not a terminal; the viewer needs one of at least 80x25";
+    const std::string needed = std::to_string(smallest_terminal.columns) + "x" + std::to_string(smallest_terminal.rows);
+    if (!kind.is_terminal) return "selfdoc: standard input and output are not a terminal; the viewer needs one of at least " + needed;
+    if (kind.name.empty()) return "selfdoc: TERM is not set, so the terminal's cursor cannot be moved; the viewer needs a terminal that can";
+    if (!kind.addressable)
+        return "selfdoc: the terminal (TERM=" + printable(kind.name) + ") cannot move its cursor; the viewer needs one that can";
     return "selfdoc: the terminal is " + std::to_string(kind.size.columns) + "x" + std::to_string(kind.size.rows) +
-           "; the viewer needs at least 80x25";
+           "; the viewer needs at least " + needed;
 }
 
 int view_in_terminal(DocumentImage& document, const TerminalOptions& options) {
+    return run_in_terminal(document, options).exit_code;
+}
+
+TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& options) {
     const TerminalKind kind = examine_terminal();
     const uint8_t mode = video_mode_for(kind);
-    if (mode == refused_video_mode) return refuse(document, kind);
+    if (mode == refused_video_mode) return {refuse(document, kind), false};
 
     TerminalModes modes(STDIN_FILENO);
     SignalPipe signals;
@@ -91,15 +115,18 @@ int view_in_terminal(DocumentImage& document, const TerminalOptions& options) {
     setup.style = mode == 7 ? AttributeStyle::monochrome : AttributeStyle::colour;
     setup.background_erase = terminfo_background_erase();
     setup.printer_command = options.printer_command;
+    setup.mouse = options.mouse;
+    setup.wake_fd = options.wake_fd;
     TerminalClient client(setup, modes, signals);
     VirtualPc pc(document, client, {mode, dos_environment()});
     pc.set_ticks(ticks_at(nanoseconds_since_midnight()));
     Viewer viewer{document, pc};
-    start_viewer(viewer);
+    if (options.keep_view) resume_viewer(viewer);
+    else start_viewer(viewer);
     client.flush(pc, Flush::program_exit);
     client.restore_screen();
     modes.restore();
-    return pc.exit_code();
+    return {pc.exit_code(), client.woken()};
 }
 
 }  // namespace selfdoc

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "front/terminal_clock.h"
 #include "image/cp437.h"
 #include "platform/host_process.h"
 
@@ -16,6 +16,9 @@ namespace selfdoc {
 namespace {
 
 constexpr int64_t nanoseconds_per_ms = 1'000'000;
+// SGR mouse reports of button presses, the wheel's included; and both off again.
+constexpr std::string_view mouse_on = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1000l";
 
 uint32_t host_ticks() { return ticks_at(nanoseconds_since_midnight()); }
 
@@ -28,6 +31,16 @@ int ms_until_tick(uint32_t tick) {
 
 }  // namespace
 
+bool page_fits(TerminalSize size) {
+    return size.rows >= smallest_terminal.rows && size.columns >= smallest_terminal.columns;
+}
+
+std::string size_needed_line(TerminalSize size) {
+    return "selfdoc needs a terminal of at least " + std::to_string(smallest_terminal.columns) + "x" +
+           std::to_string(smallest_terminal.rows) + "; this one is " + std::to_string(size.columns) + "x" +
+           std::to_string(size.rows);
+}
+
 TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, SignalPipe& signals)
     : setup_(std::move(setup)),
       modes_(modes),
@@ -35,10 +48,24 @@ TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, Signal
       screen_(setup_.style, setup_.background_erase),
       decoder_(terminfo_key_sequences()) {
     resize_screen();
+    mouse_reports(true);
 }
 
+void TerminalClient::mouse_reports(bool on) {
+    if (setup_.mouse) send(on ? mouse_on : mouse_off);
+}
+
+// A terminal too small for the page gets one line saying so in place of the page, once; the page is
+// sent in full when it fits again.
 void TerminalClient::resize_screen() {
-    if (const auto size = terminal_size(setup_.output_fd)) screen_.resize(size->rows, size->columns);
+    const auto size = terminal_size(setup_.output_fd);
+    if (!size) return;
+    size_ = *size;
+    screen_.resize(size_.rows, size_.columns);
+    screen_.invalidate();
+    repaint_due_ = true;
+    if (page_fits(size_)) return;
+    send("\x1b[0m\x1b[r\x1b[H\x1b[2J" + size_needed_line(size_).substr(0, size_.columns));
 }
 
 void TerminalClient::send(std::string_view bytes) {
@@ -52,12 +79,14 @@ void TerminalClient::send(std::string_view bytes) {
 
 void TerminalClient::show(VirtualPc& pc) {
     const auto scrolls = pc.take_scrolls();
+    if (!page_fits(size_)) return;
+    repaint_due_ = false;
     send(screen_.frame(pc.video(), pc.cursor(), scrolls));
 }
 
 void TerminalClient::restore_screen() {
-    const auto size = terminal_size(setup_.output_fd);
-    send(screen_.restore(size ? size->rows : screen_rows));
+    mouse_reports(false);
+    send(screen_.restore(size_.rows != 0 ? size_.rows : screen_rows));
 }
 
 void TerminalClient::flush(VirtualPc& pc, Flush why) {
@@ -86,8 +115,14 @@ void TerminalClient::show_text_since_command(VirtualPc& pc) {
     send(out);
 }
 
-void TerminalClient::deliver_keys(VirtualPc& pc) {
-    while (!typed_.empty() && pc.push_key(typed_.front())) typed_.pop_front();
+// Keys wait while the page does not fit: the user cannot see what they would do.
+bool TerminalClient::deliver_keys(VirtualPc& pc) {
+    bool delivered = false;
+    while (page_fits(size_) && !typed_.empty() && pc.push_key(typed_.front())) {
+        typed_.pop_front();
+        delivered = true;
+    }
+    return delivered;
 }
 
 void TerminalClient::read_keys(VirtualPc& pc) {
@@ -110,7 +145,7 @@ int TerminalClient::ms_since_input() const {
 }
 
 void TerminalClient::take_input(VirtualPc& pc, int timeout_ms) {
-    deliver_keys(pc);
+    if (deliver_keys(pc)) return;
     if (decoder_.pending()) {
         // An unfinished sequence counts as a lone Esc, or is dropped, once its bytes have paused long enough.
         const int pause_left = escape_pause_ms - ms_since_input();
@@ -121,11 +156,17 @@ void TerminalClient::take_input(VirtualPc& pc, int timeout_ms) {
         }
         if (timeout_ms < 0 || timeout_ms > pause_left) timeout_ms = pause_left;
     }
-    pollfd fds[2] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}};
-    if (poll(fds, 2, timeout_ms) <= 0) return;
-    if (fds[1].revents & POLLIN)
-        while (const auto signal = signals_.take()) answer_signal(pc, *signal);
+    pollfd fds[3] = {{setup_.input_fd, POLLIN, 0}, {signals_.read_fd(), POLLIN, 0}, {setup_.wake_fd, POLLIN, 0}};
+    if (poll(fds, setup_.wake_fd >= 0 ? 3 : 2, timeout_ms) <= 0) return;
+    if (fds[1].revents & POLLIN) {
+        answer_signals(pc);
+        if (repaint_due_) show(pc);
+    }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) read_keys(pc);
+    if (fds[2].revents & POLLIN) {
+        woken_ = true;
+        pc.drain();
+    }
 }
 
 void TerminalClient::await_key(VirtualPc& pc) {
@@ -146,46 +187,81 @@ void TerminalClient::sleep_to_next_tick(VirtualPc& pc, bool until_key) {
     pc.set_ticks(host_ticks());
 }
 
-void TerminalClient::time_passes(VirtualPc& pc, Poll why) {
-    if (why == Poll::retrace_poll) {
-        // Direct output reads the port twice a cell: show the screen at most once a tick, never sleep.
-        const uint32_t now = host_ticks();
-        pc.set_ticks(now);
-        if (now != last_flush_tick_) {
-            last_flush_tick_ = now;
-            show(pc);
-        }
-        return;
-    }
+// A key check takes in what came without waiting, unless it is one of a loop that does nothing else.
+void TerminalClient::key_check(VirtualPc& pc) {
     show(pc);
-    sleep_to_next_tick(pc, why == Poll::key_check);
+    const uint8_t before = pc.keys_waiting();
+    take_input(pc, 0);
+    const uint32_t now = host_ticks();
+    pc.set_ticks(now);
+    if (pc.keys_waiting() == before && pacer_.key_check_waits(now)) sleep_to_next_tick(pc, true);
+}
+
+// The next read hands out the count set here: the host's tick, after a sleep to the next edge when the
+// viewer has already seen this one.
+void TerminalClient::tick_read(VirtualPc& pc) {
+    const uint32_t handed = pc.ticks();
+    show(pc);
+    take_input(pc, 0);
+    const uint32_t now = host_ticks();
+    pc.set_ticks(now);
+    if (pacer_.tick_read_waits(handed, now)) sleep_to_next_tick(pc, false);
+}
+
+void TerminalClient::time_passes(VirtualPc& pc, Poll why) {
+    switch (why) {
+    case Poll::retrace_poll:
+        // Direct output reads the port twice a cell, in the middle of drawing: nothing is shown here and
+        // nothing sleeps; a signal is answered as soon as it comes.
+        if (SignalPipe::arrived()) answer_signals(pc);
+        return;
+    case Poll::key_check: key_check(pc); return;
+    case Poll::tick_read: tick_read(pc); return;
+    }
 }
 
 void TerminalClient::run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) {
     send("\x1b[0m");
+    mouse_reports(false);
     modes_.restore();
-    (void)run_attached(program, {"-c", argument});
+    const AttachedWatch watch{signals_.read_fd(), [this](int child) { answer_signals_during_command(child); }};
+    (void)run_attached(program, {"-c", argument}, watch);
     modes_.resume_raw();
+    mouse_reports(true);
     // Interrupts and stops typed for the command were the command's; the screen is repainted in full anyway.
     while (const auto signal = signals_.take())
         if (*signal == SIGTERM || *signal == SIGHUP) answer_signal(pc, *signal);
-    screen_.invalidate();
+    resize_screen();
     after_command_ = true;
     command_cursor_ = pc.cursor();
+}
+
+// While a command runs it has the terminal: Ctrl+C and Ctrl+Z typed there are its own, and it stops with
+// us. A signal sent to us alone that ends us ends it too.
+void TerminalClient::answer_signals_during_command(int child) {
+    while (const auto signal = signals_.take()) {
+        if (*signal != SIGTERM && *signal != SIGHUP) continue;
+        kill(child, *signal);
+        kill(child, SIGCONT);  // a stopped command gets it too
+        die_by_signal(*signal);
+    }
 }
 
 // The printer gets a few seconds. A signal that ends the viewer ends the printer's group first; the
 // others are answered while it runs.
 bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
+    answer_signals(pc);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::optional<int> ending;
-    const ChildLimits limits{printer_timeout_ms, signals_.read_fd(), [&] {
+    ChildLimits limits = ChildLimits::within(printer_timeout_ms);
+    limits.interrupt_fd = signals_.read_fd();
+    limits.interrupted = [&] {
         while (const auto signal = signals_.take()) {
             if (*signal != SIGWINCH && *signal != SIGCONT && *signal != SIGTSTP) return ending = signal, true;
             answer_signal(pc, *signal);
         }
         return false;
-    }};
+    };
     const ChildRun run = run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd, limits);
     if (null_fd >= 0) close(null_fd);
     if (ending) answer_signal(pc, *ending);
@@ -193,22 +269,25 @@ bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> byte
     return run.succeeded();
 }
 
-void TerminalClient::answer_signal(VirtualPc& pc, int signal) {
+void TerminalClient::answer_signals(VirtualPc& pc) {
+    while (const auto signal = signals_.take()) answer_signal(pc, *signal);
+}
+
+// Resizes and continues mark the page for a full repaint, sent at the next moment the screen is shown.
+void TerminalClient::answer_signal(VirtualPc&, int signal) {
     switch (signal) {
     case SIGWINCH:
     case SIGCONT:
-        resize_screen();
         modes_.resume_raw();
-        screen_.invalidate();
-        show(pc);
+        resize_screen();
         return;
     case SIGTSTP:
         restore_screen();
         modes_.restore();
         stop_process();
         modes_.resume_raw();
-        screen_.invalidate();
-        show(pc);
+        mouse_reports(true);
+        resize_screen();
         return;
     default:  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
         restore_screen();

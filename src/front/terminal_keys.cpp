@@ -5,6 +5,7 @@
 
 #include "front/terminal_info.h"
 #include "image/cp437.h"
+#include "image/text_encoding.h"
 
 namespace selfdoc {
 namespace {
@@ -166,6 +167,10 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences)
 void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
 
 std::optional<KeyPress> KeyDecoder::next() {
+    if (repeats_left_ != 0) {
+        --repeats_left_;
+        return repeated_;
+    }
     skip_rest_of_overlong_sequence();
     while (!buffer_.empty()) {
         const Step step = decode();
@@ -175,7 +180,11 @@ std::optional<KeyPress> KeyDecoder::next() {
             skipping_ = step.match == Match::overlong_parameters ? Skipping::parameters : Skipping::intermediates;
             skip_rest_of_overlong_sequence();
         }
-        if (step.match == Match::key) return step.key;
+        if (step.match == Match::key) {
+            repeated_ = step.key;
+            repeats_left_ = static_cast<uint8_t>(step.repeat - 1);
+            return step.key;
+        }
     }
     return std::nullopt;
 }
@@ -219,14 +228,14 @@ KeyDecoder::Step KeyDecoder::decode() const {
     const size_t length = utf8_length(lead);
     if (length == 0) return {Match::dropped, 1};
     if (buffer_.size() < length) return {Match::incomplete};
-    char32_t code_point = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<uint8_t>(buffer_[i]);
-        if ((b & 0xC0) != 0x80) return {Match::dropped, i};
-        code_point = code_point << 6 | (b & 0x3F);
-    }
+    // A byte out of place ends the sequence and is read again; an overlong form or a surrogate goes whole.
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<uint8_t>(buffer_[i]) & 0xC0) != 0x80) return {Match::dropped, i};
+    size_t end = 0;
+    const auto code_point = decode_utf8({reinterpret_cast<const uint8_t*>(buffer_.data()), length}, end);
+    if (!code_point) return {Match::dropped, length};
     // A character typed outside ASCII arrives as the PC gives a character entered by its code: scan code 0.
-    const auto byte = cp437_from_unicode(code_point);
+    const auto byte = cp437_from_unicode(*code_point);
     if (!byte || *byte < 0x80) return {Match::dropped, length};
     return {Match::key, length, KeyPress{0, *byte}};
 }
@@ -283,11 +292,29 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view bytes) {
         if (bytes[3] < 'A' || bytes[3] > 'E') return {Match::dropped, 4};
         return {Match::key, 4, modified(console_function_keys[bytes[3] - 'A'], 1)};
     }
+    if (bytes[1] == '[' && bytes.size() > 2 && bytes[2] == '<') return mouse_report(bytes, length);
     std::array<int, 2> p{};
     if (parameters_end != i || !parse_parameters(bytes.substr(2, parameters_end - 2), p))
         return {Match::dropped, length};
     const auto key = sequence_key(bytes[1], final, p);
     return key ? Step{Match::key, length, *key} : Step{Match::dropped, length};
+}
+
+// An SGR mouse report "CSI < button ; column ; row M" (or m on release). Only the wheel is a key: a notch
+// up or down is that many arrows; clicks and releases are dropped.
+KeyDecoder::Step KeyDecoder::mouse_report(std::string_view bytes, size_t length) {
+    constexpr int wheel_up = 64, wheel_down = 65;
+    constexpr int modifier_bits = 4 | 8 | 16;  // Shift, Alt and Ctrl held with the wheel
+    const char final = bytes[length - 1];
+    const std::string_view parameters = bytes.substr(3, length - 4);
+    const size_t first_end = parameters.find(';');
+    std::array<int, 2> button{};
+    if (final != 'M' || first_end == std::string_view::npos || !parse_parameters(parameters.substr(0, first_end), button))
+        return {Match::dropped, length};
+    const int wheel = button[0] & ~modifier_bits;
+    if (wheel != wheel_up && wheel != wheel_down) return {Match::dropped, length};
+    const NamedKey arrow = wheel == wheel_up ? NamedKey::up : NamedKey::down;
+    return {Match::key, length, modified(arrow, 1), wheel_notch_lines};
 }
 
 // The key of a complete CSI or SS3 sequence with its parameters.

@@ -46,6 +46,7 @@ private:
         Match match;
         size_t length = 0;  // bytes taken
         KeyPress key{};
+        uint8_t repeat = 1;  // the key this many times (a wheel notch is several arrows)
     };
 
     Step decode() const;
@@ -54,13 +55,19 @@ private:
     static Step alt_key(char second);
     static Step control_sequence(std::string_view bytes);
     static std::optional<KeyPress> sequence_key(char introducer, char final, std::array<int, 2> parameters);
+    static Step mouse_report(std::string_view bytes, size_t length);
 
     void skip_rest_of_overlong_sequence();
 
     std::vector<KeySequence> terminal_sequences_;
     std::string buffer_;
+    KeyPress repeated_{};   // a key still owed by a step with repeat > 1
+    uint8_t repeats_left_ = 0;
     Skipping skipping_ = Skipping::none;  // inside an overlong sequence, until its final byte
 };
+
+// Up or Down arrows one notch of the mouse wheel moves, as pagers scroll.
+inline constexpr uint8_t wheel_notch_lines = 3;
 
 // Time after a lone Esc byte before it counts as the Esc key, in milliseconds.
 inline constexpr int escape_pause_ms = 25;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <termios.h>
 
 namespace selfdoc {
@@ -14,8 +15,9 @@ struct TerminalSize {
 // The size of the terminal on `fd`, if it is one.
 std::optional<TerminalSize> terminal_size(int fd);
 
-// The terminal's modes as found, and raw mode for the viewer: no echo, no line editing, no signal keys,
-// no flow control (Ctrl+S reaches the viewer), no CR to LF translation.
+// The terminal's modes as found, and raw mode for the viewer: no echo, no line editing, no flow control
+// (Ctrl+S reaches the viewer), no CR to LF translation. Ctrl+C and Ctrl+Z stay the terminal's own keys,
+// sending SIGINT and SIGTSTP whatever the viewer is doing; every other control key reaches the viewer.
 class TerminalModes {
 public:
     explicit TerminalModes(int fd) : fd_(fd) {}
@@ -26,6 +28,8 @@ public:
     bool enter_raw();  // saves the modes first; false when fd is no terminal
     void restore();    // the saved modes, if raw mode was entered
     void resume_raw(); // raw mode (again) after restore() or after someone else changed the modes
+    int fd() const { return fd_; }
+    const std::optional<termios>& saved() const { return saved_; }
 
 private:
     int fd_;
@@ -44,9 +48,23 @@ public:
 
     int read_fd() const { return fds_[0]; }
     std::optional<int> take();  // the next signal received, without waiting
+    // True once a signal has come that take() has not yet handed out (or may not have): one load, no
+    // system call, for loops too busy to poll the pipe.
+    static bool arrived();
 
 private:
     int fds_[2] = {-1, -1};
+};
+
+// While one lives, a signal that ends the viewer (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is answered in the
+// handler itself: `restore_bytes` go to `output_fd`, the saved modes back to the terminal, and the process
+// ends by that signal. For the moments the front end waits on the host and cannot read the pipe.
+class EndOnSignal {
+public:
+    EndOnSignal(const TerminalModes& modes, int output_fd, std::string_view restore_bytes);
+    ~EndOnSignal();
+    EndOnSignal(const EndOnSignal&) = delete;
+    EndOnSignal& operator=(const EndOnSignal&) = delete;
 };
 
 // Ends the process by `signal` with its default action, as if no handler had caught it.

@@ -1,4 +1,4 @@
-// The banner a DOS listing of an image shows, and the entry stub that a DOS start runs.
+// The banner a DOS listing of an image shows.
 #include "image/banner.h"
 
 #include <algorithm>
@@ -15,21 +15,17 @@ constexpr std::string_view second_line = "Text and viewer settings in one DOS ex
 constexpr std::string_view closing = "\nenter the name of the file from the DOS prompt.\r\n\x1A";
 
 constexpr std::array<std::string_view, notice_lines> our_notice = {
-    "To read this document, open it with selfdoc:"sv,
+    "This file is a DOS program that shows this document."sv,
+    "On other systems, open it with selfdoc:"sv,
     "    selfdoc view DOCUMENT.EXE"sv,
     "Its text comes out with: selfdoc unpack DOCUMENT.EXE"sv,
-    "Started under DOS it only says how it is opened."sv,
     ""sv,
 };
 
 // Bytes the seven banner lines may hold between them: the banner less their CR LFs and the closing.
 constexpr size_t line_room = field::banner.width - 7 * 2 - closing.size();
 
-constexpr std::string_view stub_message = "This document is opened with selfdoc.\r\n$";
-constexpr uint16_t stub_message_address = field::viewer_code.address;
-
 static_assert(identification.size() + second_line.size() <= line_room);
-static_assert(stub_message.size() <= field::tick_mask.address - field::viewer_code.address);
 
 std::optional<std::string> check_notice(std::span<const std::string> notice) {
     if (notice.size() > notice_lines)
@@ -72,21 +68,6 @@ std::optional<std::string> write_banner(DocumentImage& image, std::span<const st
     banner += closing;
     std::ranges::copy(banner.substr(0, field::banner.width), image.bytes(field::banner).begin());
     return std::nullopt;
-}
-
-void write_entry_stub(DocumentImage& image) {
-    const uint8_t lo = stub_message_address & 0xFF, hi = stub_message_address >> 8;
-    const std::array<uint8_t, 12> code = {
-        0xBA, lo, hi,       // mov dx, message (DS is the PSP's segment, as CS)
-        0xB4, 0x09,         // mov ah, 09h: print the "$"-terminated string
-        0xCD, 0x21,         // int 21h
-        0xB8, 0x00, 0x4C,   // mov ax, 4C00h: end with exit code 0
-        0xCD, 0x21,         // int 21h
-    };
-    auto stub = image.bytes(field::entry_stub);
-    std::ranges::fill(stub, 0);
-    std::ranges::copy(code, stub.begin());
-    std::ranges::copy(stub_message, image.all().begin() + stub_message_address);
 }
 
 }  // namespace selfdoc

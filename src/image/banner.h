@@ -1,4 +1,4 @@
-// The two parts of a new image that a DOS listing or a DOS start meets first: the banner and the entry stub.
+// The banner: the part of a new image that a DOS listing of the file shows.
 #pragma once
 
 #include <optional>
@@ -21,9 +21,5 @@ std::span<const std::string_view> default_notice();
 // line and 1Ah. Trailing spaces fill it to its exact width. Returns an error when the notice does not
 // fit (more than five lines, a line over 79 characters, or more bytes than the banner has room for).
 std::optional<std::string> write_banner(DocumentImage& image, std::span<const std::string> notice);
-
-// Writes the entry stub and its "$"-terminated message at the start of the first code area: started
-// under DOS, the image prints that it is opened with selfdoc and ends with exit code 0.
-void write_entry_stub(DocumentImage& image);
 
 }  // namespace selfdoc

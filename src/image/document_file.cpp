@@ -3,6 +3,7 @@
 #include "image/document_file.h"
 
 #include "image/host_file.h"
+#include "image/image_load.h"
 #include "image/image_reader.h"
 #include "image/native_image.h"
 #include "image/pack.h"
@@ -10,6 +11,7 @@
 namespace selfdoc {
 
 LoadedDocument load_document_file(const std::string& path, const TextLoading& text) {
+    if (auto in_place = load_image_in_place(path)) return std::move(*in_place);
     const auto file = read_file_bytes(path);
     if (!file.ok()) return {nullptr, file.error};
     return load_document_bytes(file.bytes, path, text);
@@ -30,7 +32,7 @@ LoadedDocument load_document_bytes(std::span<const uint8_t> bytes, std::string_v
     options.substitute = true;
     const auto packed = pack_document(bytes, options);
     if (!packed.ok()) return {nullptr, packed.error};
-    LoadedDocument loaded = read_image_file(packed.file, name);
+    LoadedDocument loaded{copy_image_bytes(packed.file), {}};  // packing makes a valid image: no second validation
     loaded.substituted = packed.substituted;
     return loaded;
 }

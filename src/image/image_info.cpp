@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "image/dos_viewer.h"
 #include "image/image_reader.h"
 #include "image/mz_header.h"
 #include "image/text_encoding.h"
@@ -53,6 +54,17 @@ std::string flags_text(const DocumentImage& image) {
     return out + "\n";
 }
 
+// Which code the image carries in its code areas; selfdoc itself never runs it.
+std::string code_text(const DocumentImage& image) {
+    switch (carried_code(image)) {
+    case CarriedCode::this_viewer:
+        return "code: selfdoc DOS viewer, version " + std::to_string(*dos_viewer_version(image)) + "\n";
+    case CarriedCode::other: return "code: other (not the selfdoc DOS viewer)\n";
+    case CarriedCode::none: break;
+    }
+    return "code: none\n";
+}
+
 // True when the file holds the image bytes up to the end of the field at [address, address + width).
 bool holds(std::span<const uint8_t> file, uint32_t address, uint32_t width) {
     return file.size() >= mz::header_bytes + address + width - psp::image_start;
@@ -69,6 +81,8 @@ ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view na
         info.report += "title: " + title_text(*image) + "\n";
     if (mz && holds(file, field::line_table_address.address, 2)) info.report += sizes_text(*image);
     if (mz && holds(file, field::text_attribute.address, 1)) info.report += flags_text(*image);
+    if (mz && holds(file, field::run_command_code.address, field::run_command_code.width))
+        info.report += code_text(*image);
     info.report += info.fault ? "valid: no: " + *info.fault + "\n" : "valid: yes\n";
     return info;
 }

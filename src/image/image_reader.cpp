@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/mz_header.h"
+#include "platform/pc.h"
 
 namespace selfdoc {
 namespace {
@@ -108,6 +109,15 @@ Fault check_sizes(const ImageFile& f) {
     return std::nullopt;
 }
 
+// Start-up sets the port from the video mode, yet a viewer may poll the stored one first: a port that
+// is neither adapter's never shows a retrace, and direct output would wait for it for ever.
+Fault check_crt_status_port(const ImageFile& f) {
+    const uint16_t port = f.field_word(field::crt_status_port.address);
+    if (port == mono_crt_status_port || port == colour_crt_status_port) return std::nullopt;
+    return "crt_status_port is " + hex(port) + ", not " + hex(mono_crt_status_port) + " or " +
+           hex(colour_crt_status_port);
+}
+
 // Entry k must be the address after the k-th LF; `from` is the text offset after LF k-1.
 Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
     const uint32_t length = f.text_length();
@@ -127,9 +137,19 @@ Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
     return name() + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) + ")";
 }
 
-uint32_t count_line_feeds(const ImageFile& f) {
-    return static_cast<uint32_t>(std::ranges::count(f.text(), uint8_t{'\n'}));
+// How many times `byte` occurs in `text`, by memchr's scan rather than a byte at a time.
+uint32_t count_of(std::span<const uint8_t> text, uint8_t byte) {
+    uint32_t count = 0;
+    const uint8_t* at = text.data();
+    const uint8_t* const end = at + text.size();
+    while (const void* found = std::memchr(at, byte, static_cast<size_t>(end - at))) {
+        ++count;
+        at = static_cast<const uint8_t*>(found) + 1;
+    }
+    return count;
 }
+
+uint32_t count_line_feeds(const ImageFile& f) { return count_of(f.text(), '\n'); }
 
 Fault check_line_table(const ImageFile& f) {
     const uint16_t first = f.line_table_entry(0);
@@ -158,7 +178,7 @@ bool line_ends_are_pairs(const ImageFile& f) {
         const uint32_t lf = f.line_table_entry(k) - field::text_address - 1u;
         if (lf == 0 || text[lf - 1] != '\r') return false;
     }
-    return static_cast<uint32_t>(std::ranges::count(text, uint8_t{'\r'})) + 1 == f.line_count();
+    return count_of(text, '\r') + 1 == f.line_count();
 }
 
 Fault check_line_ends(const ImageFile& f) {
@@ -181,7 +201,7 @@ Fault check_line_ends(const ImageFile& f) {
 std::optional<std::string> find_image_fault(std::span<const uint8_t> file) {
     const ImageFile f{file};
     for (auto check : {check_signature_and_header_size, check_page_counts, check_loader_values, check_sizes,
-                       check_line_table, check_line_ends})
+                       check_crt_status_port, check_line_table, check_line_ends})
         if (auto fault = check(f)) return fault;
     return std::nullopt;
 }

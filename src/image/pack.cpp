@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <memory>
 
 #include "image/banner.h"
+#include "image/dos_viewer.h"
 #include "image/mz_header.h"
 #include "image/stored_fields.h"
 
@@ -37,7 +37,7 @@ uint32_t line_table_entries(std::span<const uint8_t> text) {
 
 // The title in CP437, at most 80 bytes.
 TextResult title_bytes(const PackOptions& options) {
-    const std::string title = options.title.value_or(std::filesystem::path(options.name).filename().string());
+    const std::string title = options.title.value_or(options.name.substr(options.name.rfind('/') + 1));
     auto result = cp437_from_line(title);
     if (!result.ok()) result.error = "title, " + result.error;
     else if (result.bytes.size() > title_limit)
@@ -99,7 +99,7 @@ PackResult pack_document(std::span<const uint8_t> input, const PackOptions& opti
     if (!notice.error.empty()) return {{}, with_name(options.notice_name, notice.error)};
 
     auto image = std::make_unique<DocumentImage>();
-    write_entry_stub(*image);
+    lay_dos_viewer(*image);
     if (auto fault = write_banner(*image, notice.lines))
         return {{}, with_name(options.notice ? options.notice_name : options.name, *fault)};
     write_stored_fields(*image, title.bytes);

@@ -40,7 +40,8 @@ struct PackResult {
 };
 
 // Packs `input` (a text) into an MZ image file: the stored text, its LineTable, every field at its
-// stored value, the title centred, the banner with the notice, the entry stub, then the settings.
+// stored value, the title centred, the banner with the notice, the 16-bit viewer in the code areas
+// (src/image/dos_viewer.h), then the settings.
 // A text whose text and LineTable pass max_text_and_table is refused with both sizes.
 PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options);
 

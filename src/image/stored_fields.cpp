@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/pc.h"
+
 namespace selfdoc {
 namespace {
 
@@ -63,8 +65,8 @@ void put_exec_parameter_block(DocumentImage& image) {
 void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title) {
     put(image, field::press_key_message, press_key_text);
     put(image, field::wrong_mode_message, wrong_mode_text);
-    image.set(field::video_segment, uint16_t{0xB000});
-    image.set(field::crt_status_port, uint16_t{0x03BA});
+    image.set(field::video_segment, mono_video_segment);
+    image.set(field::crt_status_port, mono_crt_status_port);
     put(image, field::write_prompt, write_prompt_text);
     put_input_field(image, field::file_name_field);
     image.set(field::text_attribute, stored_text_attribute);

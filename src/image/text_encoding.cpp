@@ -9,28 +9,6 @@
 namespace selfdoc {
 namespace {
 
-// One code point decoded from strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
-    const uint8_t lead = in[pos];
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
-    if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
-    char32_t cp = lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const uint8_t next = in[pos + i];
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        cp = cp << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    pos += 1 + extra;
-    return cp;
-}
-
 // Where the conversion stands, for messages: line and column from 1 (line 0: a one-line text).
 struct Position {
     size_t line = 1;
@@ -188,6 +166,27 @@ void expand_tab(int tab_stop, ShapedLine& line, std::vector<uint8_t>& out) {
 }
 
 }  // namespace
+
+std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
+    const uint8_t lead = in[pos];
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
+    char32_t cp = lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const uint8_t next = in[pos + i];
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        cp = cp << 6 | (next & 0x3F);
+    }
+    static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    pos += 1 + extra;
+    return cp;
+}
 
 bool is_valid_utf8(std::span<const uint8_t> bytes) {
     for (size_t pos = 0; pos < bytes.size();) {

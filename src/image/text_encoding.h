@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct TextShaping {
     bool plain = false;       // every tilde is doubled, so that nothing in the text acts as markup
     bool substitute = false;  // a character CP437 lacks gets its stand-in instead of being refused
 };
+
+// One code point of strict UTF-8 at `pos` (no overlong forms, surrogates or values past U+10FFFF), and
+// `pos` moved past it; nothing, with `pos` where it was, for a malformed or cut sequence. Every reader
+// of UTF-8 in selfdoc goes through this one routine.
+std::optional<char32_t> decode_utf8(std::span<const uint8_t> bytes, size_t& pos);
 
 bool is_valid_utf8(std::span<const uint8_t> bytes);
 

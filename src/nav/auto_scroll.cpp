@@ -26,11 +26,13 @@ uint16_t doubled_period(uint16_t mask) {
     return static_cast<uint16_t>(~static_cast<uint16_t>(static_cast<uint16_t>(period << 1) - 1));
 }
 
-uint8_t request_of(ScrollDirection d) { return d == ScrollDirection::forward ? 0x01 : 0xFF; }
+uint8_t request_of(ScrollDirection d) {
+    return d == ScrollDirection::forward ? scroll_request::forward : scroll_request::backward;
+}
 
 // A key that ends the run stays waiting for the main loop.
 LoopEntry stop_by_key(Viewer& v) {
-    v.image.set(field::auto_scroll_request, uint8_t{0});
+    v.image.set(field::auto_scroll_request, scroll_request::none);
     return LoopEntry::status;
 }
 

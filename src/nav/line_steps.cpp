@@ -2,16 +2,17 @@
 #include "nav/view_movement.h"
 #include "render/render.h"
 #include "screen/screen.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 
 RenderOutcome step_forward(Viewer& v) {
     const int top = v.image.get(field::top_line);
     const int n = v.image.get(field::line_count);
-    if (n <= 23 || top >= n - 24) return RenderOutcome::continue_drawing;  // the last full page shows
+    if (n <= page_lines || top >= last_full_page(n)) return RenderOutcome::continue_drawing;  // it shows
     v.image.set(field::top_line, static_cast<int16_t>(top + 1));
     scroll_text_up(v);
-    return draw_document_line(v, static_cast<int16_t>(top + 1 + 22), 23);
+    return draw_document_line(v, static_cast<int16_t>(top + page_lines), last_text_row);
 }
 
 RenderOutcome step_back(Viewer& v) {
@@ -19,7 +20,7 @@ RenderOutcome step_back(Viewer& v) {
     if (top <= 0) return RenderOutcome::continue_drawing;  // already at the first line
     v.image.set(field::top_line, static_cast<int16_t>(top - 1));
     scroll_text_down(v);
-    return draw_document_line(v, static_cast<int16_t>(top - 1), 1);
+    return draw_document_line(v, static_cast<int16_t>(top - 1), first_text_row);
 }
 
 }  // namespace selfdoc

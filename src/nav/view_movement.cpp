@@ -1,12 +1,13 @@
 // The movement keys: sideways by 20 bytes, by page, to either end, and by one line.
 #include "nav/view_movement.h"
 
+#include "screen/screen_geometry.h"
+
 namespace selfdoc {
 namespace {
 
 constexpr int sideways_step = 20;
 constexpr int right_limit = 1020;
-constexpr int page_lines = 23;
 
 int16_t top_line(const Viewer& v) { return v.image.get(field::top_line); }
 int16_t line_count(const Viewer& v) { return v.image.get(field::line_count); }
@@ -20,8 +21,8 @@ void clamp_top(Viewer& v) {
     const int n = line_count(v);
     if (top < 0 || n <= page_lines)
         set_top_line(v, 0);
-    else if (top > n - 24)
-        set_top_line(v, n - 24);
+    else if (top > last_full_page(n))
+        set_top_line(v, last_full_page(n));
 }
 
 LoopEntry view_left(Viewer& v) {
@@ -40,7 +41,7 @@ LoopEntry view_home(Viewer&) { return LoopEntry::home; }
 
 LoopEntry view_end(Viewer& v) {
     set_column_offset(v, 0);
-    set_top_line(v, line_count(v) - 24);
+    set_top_line(v, last_full_page(line_count(v)));
     clamp_top(v);
     return LoopEntry::redraw;
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos_files.h"
 #include "platform/virtual_pc.h"
@@ -31,14 +33,30 @@ DosTarget dos_target(std::string_view name) {
     return DosTarget::host_file;
 }
 
-std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name) {
+// The record an attempt writes into: a new one, or, for an open of the name whose create just failed
+// (the viewer's fallback), the create's own, so that one attempt is one record.
+size_t VirtualPc::record_for(std::string name, bool create) {
+    const std::optional<size_t> failed = std::exchange(failed_create_, std::nullopt);
+    if (!create && failed && written_[*failed].name == name) return *failed;
+    written_.push_back({std::move(name), 0, {}});
+    return written_.size() - 1;
+}
+
+void VirtualPc::record_failed_open(const std::string& name, bool create, int error) {
+    const size_t record = record_for(name, create);
+    written_[record].error = std::string(create ? "create" : "open") + " failed: " + std::strerror(error);
+    if (create) failed_create_ = record;
+}
+
+std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name, bool create) {
     const auto free = std::ranges::find(files_, OpenFile::Kind::closed, &OpenFile::kind);
     if (free == files_.end()) {
         if (file.descriptor >= 0) close(file.descriptor);
+        record_failed_open(name, create, EMFILE);
         return std::nullopt;
     }
-    file.record = written_.size();
-    written_.push_back({std::move(name), 0});
+    file.record = record_for(std::move(name), create);
+    written_[file.record].error.clear();
     *free = std::move(file);
     return static_cast<uint16_t>(first_handle + (free - files_.begin()));
 }
@@ -47,7 +65,10 @@ std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name) 
 std::optional<uint16_t> VirtualPc::open_target(FarPointer path, bool create) {
     if (drained_) return std::nullopt;
     const std::optional<std::string> name = read_zero_terminated(path, max_path);
-    if (!name) return std::nullopt;
+    if (!name) {
+        record_failed_open("", create, ENAMETOOLONG);
+        return std::nullopt;
+    }
     OpenFile file;
     switch (dos_target(*name)) {
     case DosTarget::printer: file.kind = OpenFile::Kind::printer; break;
@@ -55,12 +76,15 @@ std::optional<uint16_t> VirtualPc::open_target(FarPointer path, bool create) {
     case DosTarget::host_file: {
         const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
         file.descriptor = open(name->c_str(), flags, 0666);
-        if (file.descriptor < 0) return std::nullopt;
+        if (file.descriptor < 0) {
+            record_failed_open(*name, create, errno);
+            return std::nullopt;
+        }
         file.kind = OpenFile::Kind::host_file;
         break;
     }
     }
-    return take_handle(std::move(file), *name);
+    return take_handle(std::move(file), *name, create);
 }
 
 std::optional<uint16_t> VirtualPc::create_file(FarPointer path) { return open_target(path, true); }
@@ -73,40 +97,75 @@ VirtualPc::OpenFile* VirtualPc::file_of(uint16_t handle) {
     return file.kind == OpenFile::Kind::closed ? nullptr : &file;
 }
 
-void VirtualPc::write_file(uint16_t handle, FarPointer buffer, uint16_t count) {
+// The first failure of an attempt is the one its record keeps.
+void VirtualPc::note_error(const OpenFile& file, std::string error) {
+    if (!drained_ && written_[file.record].error.empty()) written_[file.record].error = std::move(error);
+}
+
+// As DOS writes: a full disk takes fewer bytes without an error; no bytes at all cut the file where it stands.
+std::optional<uint16_t> VirtualPc::write_host_file(OpenFile& file, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) {
+        const off_t here = lseek(file.descriptor, 0, SEEK_CUR);
+        if (here >= 0 && ftruncate(file.descriptor, here) == 0) return 0;
+        note_error(file, std::string("cut failed: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(file.descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (done == bytes.size()) return static_cast<uint16_t>(done);
+    if (done == 0 && error != ENOSPC) {
+        note_error(file, std::string("write failed: ") + std::strerror(error));
+        return std::nullopt;
+    }
+    note_error(file, std::string("short write: ") + std::strerror(error));
+    return static_cast<uint16_t>(done);
+}
+
+std::optional<uint16_t> VirtualPc::write_file(uint16_t handle, FarPointer buffer, uint16_t count) {
     OpenFile* file = file_of(handle);
-    if (!file) return;
+    if (!file) return std::nullopt;
     std::vector<uint8_t> bytes(count);
     const uint32_t start = (uint32_t{buffer.segment} << 4) + buffer.offset;
     for (uint16_t i = 0; i < count; ++i) bytes[i] = read_linear(start + i);
-    size_t done = 0;
+    std::optional<uint16_t> done = count;
     switch (file->kind) {
-    case OpenFile::Kind::host_file:
-        while (done < bytes.size()) {
-            const ssize_t n = write(file->descriptor, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        break;
-    case OpenFile::Kind::printer: file->printed.insert(file->printed.end(), bytes.begin(), bytes.end()); [[fallthrough]];
-    case OpenFile::Kind::null_device: done = bytes.size(); break;
+    case OpenFile::Kind::host_file: done = write_host_file(*file, bytes); break;
+    case OpenFile::Kind::printer: file->printed.insert(file->printed.end(), bytes.begin(), bytes.end()); break;
+    case OpenFile::Kind::null_device:
     case OpenFile::Kind::closed: break;
     }
-    if (!drained_) written_[file->record].bytes += static_cast<uint32_t>(done);
+    if (!drained_ && done) written_[file->record].bytes += *done;
+    return done;
 }
 
-// Closing a printer device hands what it received to the printer.
-void VirtualPc::close_file(uint16_t handle) {
+// Closing a printer device hands what it received to the printer, whose failure is the close's.
+bool VirtualPc::close_file(uint16_t handle) {
     OpenFile* file = file_of(handle);
-    if (!file) return;
-    if (file->kind == OpenFile::Kind::host_file) close(file->descriptor);
-    if (file->kind == OpenFile::Kind::printer && !drained_) client_.printer_output(*this, file->printed);
+    if (!file) return false;
+    bool closed = true;
+    if (file->kind == OpenFile::Kind::host_file && close(file->descriptor) != 0) {
+        note_error(*file, std::string("close failed: ") + std::strerror(errno));
+        closed = false;
+    }
+    if (file->kind == OpenFile::Kind::printer && !drained_ && !client_.printer_output(*this, file->printed)) {
+        note_error(*file, "printer failed");
+        closed = false;
+    }
     *file = OpenFile{};
+    return closed;
 }
 
 void VirtualPc::close_all_files() {
-    for (size_t i = 0; i < handle_count; ++i) close_file(static_cast<uint16_t>(first_handle + i));
+    for (size_t i = 0; i < handle_count; ++i) (void)close_file(static_cast<uint16_t>(first_handle + i));
 }
 
 }  // namespace selfdoc

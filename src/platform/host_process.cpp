@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,48 @@ int await_status(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return exit_status_of(status);
+}
+
+// How often an attached child is looked at for a stop, which wakes no descriptor.
+constexpr int stop_check_ms = 100;
+
+// A descriptor that becomes readable when `pid` ends; -1 where the kernel has none.
+int end_descriptor_of(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Sleeps until the child may have ended or stopped, answering the watch meanwhile.
+void await_attached_event(pid_t pid, int end_fd, const AttachedWatch& watch) {
+    pollfd fds[2] = {{end_fd, POLLIN, 0}, {watch.on_ready ? watch.fd : -1, POLLIN, 0}};
+    if (poll(fds, 2, stop_check_ms) <= 0) return;
+    if ((fds[1].revents & POLLIN) && watch.on_ready) watch.on_ready(pid);
+}
+
+// The stop reaches us too: the shell sees the whole job stopped and gets the terminal back.
+void stop_with_child(pid_t pid) {
+    raise(SIGSTOP);
+    kill(pid, SIGCONT);  // fg continues the process group; this covers a child moved out of it
+}
+
+int await_attached(pid_t pid, const AttachedWatch& watch) {
+    const int end_fd = end_descriptor_of(pid);
+    int result = -1;
+    for (;;) {
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        if (got == pid && WIFSTOPPED(status)) {
+            stop_with_child(pid);
+        } else if (got == pid) {
+            result = exit_status_of(status);
+            break;
+        } else {
+            await_attached_event(pid, end_fd, watch);
+        }
+    }
+    if (end_fd >= 0) close(end_fd);
+    return result;
 }
 
 // A child starts with the default action for SIGPIPE, whatever ours is; with `own_group`, as the
@@ -273,12 +316,12 @@ CapturedRun run_capturing(const std::string& program, const std::vector<std::str
     return captured;
 }
 
-int run_attached(const std::string& program, const std::vector<std::string>& arguments) {
+int run_attached(const std::string& program, const std::vector<std::string>& arguments, const AttachedWatch& watch) {
     SpawnAttributes attributes(false);
     std::vector<char*> argv = argv_of(program, arguments);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, &attributes.attr, argv.data(), environ) != 0) return -1;
-    return await_status(pid);
+    return await_attached(pid, watch);
 }
 
 ChildRun run_with_input(const std::string& command, std::span<const uint8_t> input, int output_fd,

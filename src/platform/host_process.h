@@ -59,8 +59,18 @@ ChildRun run_streaming(const std::string& program, const std::vector<std::string
 // The same without a limit, the output collected.
 CapturedRun run_capturing(const std::string& program, const std::vector<std::string>& arguments);
 
+// What the caller keeps answering while an attached program runs: whenever `fd` can be read, `on_ready`
+// is called with the program's process id (to pass a signal on to it, say).
+struct AttachedWatch {
+    int fd = -1;
+    std::function<void(int child)> on_ready;
+};
+
 // The same with the caller's standard input, output and error (the terminal); returns the exit status.
-int run_attached(const std::string& program, const std::vector<std::string>& arguments);
+// A program stopped from the terminal (Ctrl+Z) stops the caller with it, so that the shell gets the
+// terminal back; once both are continued (fg) the wait goes on.
+int run_attached(const std::string& program, const std::vector<std::string>& arguments,
+                 const AttachedWatch& watch = {});
 
 // Runs `command` through /bin/sh -c with `input` on its standard input and its standard output on
 // `output_fd` (standard error stays ours); awaits it within `limits`.

@@ -13,6 +13,7 @@ bool VirtualPc::push_key(KeyPress key) {
 // Waits through the client until a key is typed. A drained PC answers Esc at once, to every read.
 KeyPress VirtualPc::read_key() {
     if (drained_) {
+        if (drained_escapes_ > 0) --drained_escapes_;
         client_.drained_key_read(*this);
         return esc_key;
     }
@@ -27,10 +28,12 @@ KeyPress VirtualPc::read_key() {
     return key;
 }
 
-// The oldest key, left in the buffer. An empty check lets time pass after it has answered.
+// The oldest key, left in the buffer. An empty check lets time pass after it has answered; on a
+// drained PC it also brings a full buffer of Esc keys for the checks after it.
 std::optional<KeyPress> VirtualPc::peek_key() {
-    if (drained_) return esc_key;
-    if (key_count_ != 0) return keys_[key_first_];
+    if (drained_ && drained_escapes_ > 0) return esc_key;
+    if (drained_) drained_escapes_ = keyboard_capacity;
+    else if (key_count_ != 0) return keys_[key_first_];
     client_.time_passes(*this, Poll::key_check);
     return std::nullopt;
 }

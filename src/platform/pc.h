@@ -43,6 +43,12 @@ inline constexpr uint8_t screen_rows = 25;
 inline constexpr uint8_t screen_columns = 80;
 inline constexpr uint16_t video_buffer_bytes = 4000;
 
+// The two display adapters: the segment of their text buffer and their CRT status port.
+inline constexpr uint16_t colour_video_segment = 0xB800;
+inline constexpr uint16_t mono_video_segment = 0xB000;
+inline constexpr uint16_t colour_crt_status_port = 0x03DA;
+inline constexpr uint16_t mono_crt_status_port = 0x03BA;
+
 // One abstract PC. The viewer logic calls nothing of the host but this.
 class Pc {
 public:
@@ -68,8 +74,10 @@ public:
     virtual void print_string(FarPointer text) = 0;                 // up to "$"
     virtual std::optional<uint16_t> create_file(FarPointer path) = 0;  // zero-terminated; a handle or failure
     virtual std::optional<uint16_t> open_file(FarPointer path) = 0;    // read and write
-    virtual void write_file(uint16_t handle, FarPointer buffer, uint16_t count) = 0;
-    virtual void close_file(uint16_t handle) = 0;
+    // The bytes written (fewer than `count`: the disk is full), or nothing on a DOS error. A write of
+    // 0 bytes cuts a file at its current position.
+    virtual std::optional<uint16_t> write_file(uint16_t handle, FarPointer buffer, uint16_t count) = 0;
+    virtual bool close_file(uint16_t handle) = 0;                     // false: the close failed
     virtual void resize_memory(uint16_t paragraphs) = 0;               // the program's own block
     virtual void exec_program(FarPointer path, FarPointer parameter_block) = 0;  // returns when it ends
     virtual void exit_program(uint8_t code) = 0;                       // the caller then returns to the top

@@ -34,9 +34,9 @@ void VirtualPc::exec_program(FarPointer path, FarPointer parameter_block) {
     if (drained_) return;
     const FarPointer tail{word_at(*this, parameter_block, 4), word_at(*this, parameter_block, 2)};
     std::string text = read_command_tail(*this, tail);
-    commands_.push_back(text);
     const std::optional<std::string> program = read_zero_terminated(path, max_program_path);
     if (!program || program->empty()) return;
+    commands_.push_back(text);
     if (text.starts_with(interpreter_switch)) text.erase(0, interpreter_switch.size());
     client_.flush(*this, Flush::program_start);
     client_.run_interpreter(*this, *program, text);

@@ -18,6 +18,16 @@ ScreenWindow clipped(ScreenWindow w) {
 
 }  // namespace
 
+// After a mode set the BIOS leaves every cell a space in 07h.
+std::array<uint8_t, video_buffer_bytes> VirtualPc::blank_video() {
+    std::array<uint8_t, video_buffer_bytes> cells;
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = plain_attribute;
+    }
+    return cells;
+}
+
 uint8_t VirtualPc::get_video_mode() { return video_mode_; }
 
 // The BIOS keeps any position; writes address cell row x 80 + column, as the hardware does.

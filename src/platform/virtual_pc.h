@@ -69,10 +69,11 @@ struct WindowScroll {
     uint8_t fill = 0x07;   // attribute of the lines that came in
 };
 
-// A file or device the viewer wrote, in the order it was opened.
+// A file or device the viewer tried to write, in the order it was created or opened.
 struct WrittenFile {
-    std::string name;  // as the viewer named it
-    uint32_t bytes;    // bytes written to it
+    std::string name;   // as the viewer named it
+    uint32_t bytes;     // bytes written to it (0 when it could not be created or opened)
+    std::string error;  // empty, or what failed first: the create and open, a write or the close
 };
 
 class VirtualPc final : public Pc {
@@ -81,10 +82,10 @@ public:
     static constexpr uint16_t environment_segment = 0x0800;  // the environment block, below the program
     static constexpr uint16_t environment_capacity = 0x8000; // bytes the block may take (up to the program)
     static constexpr uint8_t keyboard_capacity = 15;         // keys the BIOS buffer holds
-    static constexpr uint16_t colour_video_segment = 0xB800;
-    static constexpr uint16_t mono_video_segment = 0xB000;
-    static constexpr uint16_t colour_status_port = 0x03DA;
-    static constexpr uint16_t mono_status_port = 0x03BA;
+    static constexpr uint16_t colour_video_segment = selfdoc::colour_video_segment;
+    static constexpr uint16_t mono_video_segment = selfdoc::mono_video_segment;
+    static constexpr uint16_t colour_status_port = colour_crt_status_port;
+    static constexpr uint16_t mono_status_port = mono_crt_status_port;
     static constexpr KeyPress esc_key{0x01, 0x1B};
 
     // Writes the environment segment into the prefix word at 2Ch of `image`.
@@ -110,8 +111,8 @@ public:
     void print_string(FarPointer text) override;
     std::optional<uint16_t> create_file(FarPointer path) override;
     std::optional<uint16_t> open_file(FarPointer path) override;
-    void write_file(uint16_t handle, FarPointer buffer, uint16_t count) override;
-    void close_file(uint16_t handle) override;
+    std::optional<uint16_t> write_file(uint16_t handle, FarPointer buffer, uint16_t count) override;
+    bool close_file(uint16_t handle) override;
     void resize_memory(uint16_t paragraphs) override;
     void exec_program(FarPointer path, FarPointer parameter_block) override;
     void exit_program(uint8_t code) override;
@@ -133,8 +134,9 @@ public:
     uint32_t ticks() const { return ticks_; }
     void set_ticks(uint32_t ticks) { ticks_ = ticks; }
     bool interrupts_enabled() const { return interrupts_enabled_; }
-    // Winds the viewer down: every key read gives Esc, files cannot be opened, no program starts,
-    // nothing more is recorded. Time still passes.
+    // Winds the viewer down: every key read gives Esc, and a key check finds Esc as if at most 15 Esc
+    // keys waited (an empty check lets time pass and brings 15 again), so loops that drop or watch
+    // keys end. Files cannot be opened, no program starts, nothing more is recorded.
     void drain() { drained_ = true; }
     bool drained() const { return drained_; }
     bool exited() const { return exited_; }
@@ -166,7 +168,11 @@ private:
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
     void teletype_line_feed();
     std::optional<uint16_t> open_target(FarPointer path, bool create);
-    std::optional<uint16_t> take_handle(OpenFile file, std::string name);
+    std::optional<uint16_t> take_handle(OpenFile file, std::string name, bool create);
+    void record_failed_open(const std::string& name, bool create, int error);
+    size_t record_for(std::string name, bool create);
+    void note_error(const OpenFile& file, std::string error);
+    std::optional<uint16_t> write_host_file(OpenFile& file, std::span<const uint8_t> bytes);
     OpenFile* file_of(uint16_t handle);
     void close_all_files();
     void build_environment(const std::vector<std::string>& environment);
@@ -174,7 +180,8 @@ private:
     DocumentImage& image_;
     PcClient& client_;
     uint8_t video_mode_;
-    std::array<uint8_t, video_buffer_bytes> video_{};  // 80 x 25 cells: character, attribute
+    static std::array<uint8_t, video_buffer_bytes> blank_video();
+    std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
     uint32_t bells_ = 0;
@@ -187,6 +194,8 @@ private:
     std::vector<uint8_t> environment_;                // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};
     bool drained_ = false;
+    uint8_t drained_escapes_ = keyboard_capacity;     // Esc keys a drained keyboard holds now
+    std::optional<size_t> failed_create_;             // record of a create that failed, for the open after it
     bool exited_ = false;
     uint8_t exit_code_ = 0;
     std::vector<WrittenFile> written_;

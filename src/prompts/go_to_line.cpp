@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/text_bytes.h"
 #include "prompts/status_prompt.h"
 
 namespace selfdoc {
@@ -11,8 +12,6 @@ namespace {
 constexpr uint8_t line_field_column = 19;
 constexpr int number_positions = 4;  // the reader never looks at the byte at index 4
 constexpr int leading_space_limit = 3;
-
-bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 // Up to three leading spaces, then digits up to position 3; a space or zero byte after a digit ends
 // the number, and whatever follows it is ignored. Anything else refuses the entry.

@@ -3,16 +3,14 @@
 
 #include <algorithm>
 
+#include "core/text_bytes.h"
+
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t blank_attribute = 0x71;     // blank cells and characters as they are typed
 constexpr uint8_t contents_attribute = 0x70;  // contents when the whole field is drawn
 
-constexpr uint8_t escape = 0x1B;
-constexpr uint8_t enter = 0x0D;
-constexpr uint8_t backspace = 0x08;
-constexpr uint8_t carriage_return = 0x0D;  // also ends a field's contents when it is drawn
 constexpr uint8_t scan_delete = 0x53;
 constexpr uint8_t scan_left = 0x4B;
 constexpr uint8_t scan_right = 0x4D;
@@ -90,7 +88,7 @@ void type_character(Edit& e, uint8_t character) {
 }
 
 // 1Ch to 7Fh are typed: the character as a signed byte is above 1Bh.
-bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > 0x1B; }
+bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > escape; }
 
 // One key that does not end the edit, in the order the keys are told apart.
 void handle_key(Edit& e, KeyPress key) {
@@ -132,11 +130,26 @@ void draw_field(Viewer& v, InputFieldAt field) {
     const uint8_t capacity = field_capacity(v.image, field);
     const auto buffer = v.image.buffer(field);
     v.pc.write_char_attr(' ', blank_attribute, capacity);
-    for (uint8_t k = 0; k < capacity && buffer[k] != 0 && buffer[k] != carriage_return; ++k) {
+    for (uint8_t k = 0; k < drawn_length(v.image, field); ++k) {
         v.pc.set_cursor(start.row, static_cast<uint8_t>(start.column + k));
         v.pc.write_char_attr(buffer[k], contents_attribute, 1);
     }
     v.pc.set_cursor(start.row, start.column);
+}
+
+// The drawn contents end at the first zero byte, at the first carriage return, or at the M-th cell.
+uint8_t drawn_length(const DocumentImage& image, InputFieldAt field) {
+    const uint8_t capacity = field_capacity(image, field);
+    const auto buffer = image.buffer(field);
+    uint8_t length = 0;
+    while (length < capacity && buffer[length] != 0 && buffer[length] != carriage_return) ++length;
+    return length;
+}
+
+void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field) {
+    const auto buffer = image.buffer(field);
+    std::fill(buffer.begin() + drawn_length(image, field), buffer.begin() + field_capacity(image, field) + 1,
+              uint8_t{0});
 }
 
 void clear_field(Viewer& v, InputFieldAt field) {

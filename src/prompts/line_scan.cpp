@@ -4,14 +4,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t tilde = '~';
-constexpr uint8_t hash = '#';
-
-// Letters a to z fold to capitals; every other byte stays itself.
-uint8_t fold(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 0x20) : byte; }
-
-uint16_t text_end(const DocumentImage& image) { return image.get(field::line_table_address); }
-
 // Whether the pattern's bytes 1 to length - 1 agree with the text after `start`: 1 agree, 0 differ,
 // -1 the line (its CR or the end of the text) ends first, so no later start can fit either.
 int rest_agrees(const DocumentImage& image, uint16_t start, uint16_t length) {
@@ -50,7 +42,7 @@ std::optional<uint16_t> match_in_line(const DocumentImage& image, uint16_t posit
 }
 
 std::optional<uint16_t> find_marker_in_line(const DocumentImage& image, uint16_t position, uint8_t marker) {
-    enum class Seen { text, tilde, tilde_hash };
+    enum class Seen { text, tilde, tilde_marker_sign };
     const uint16_t end = text_end(image);
     Seen seen = Seen::text;
     for (uint16_t at = position; at < end; ++at) {
@@ -58,8 +50,8 @@ std::optional<uint16_t> find_marker_in_line(const DocumentImage& image, uint16_t
         if (byte == carriage_return) return std::nullopt;
         switch (seen) {
         case Seen::text: seen = byte == tilde ? Seen::tilde : Seen::text; break;
-        case Seen::tilde: seen = byte == hash ? Seen::tilde_hash : Seen::text; break;  // "~~" is an escaped tilde
-        case Seen::tilde_hash:
+        case Seen::tilde: seen = byte == marker_sign ? Seen::tilde_marker_sign : Seen::text; break;  // "~~" is an escaped tilde
+        case Seen::tilde_marker_sign:
             if (byte == marker) return static_cast<uint16_t>(at + 1);
             seen = byte == tilde ? Seen::tilde : Seen::text;
             break;

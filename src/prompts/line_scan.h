@@ -6,10 +6,9 @@
 #include <optional>
 
 #include "core/document_image.h"
+#include "core/text_bytes.h"
 
 namespace selfdoc {
-
-inline constexpr uint8_t carriage_return = 0x0D;
 
 // Where a scan found its place: the line, and the test's end position in the text.
 struct ScanHit {

@@ -3,15 +3,14 @@
 
 #include <optional>
 
-#include "commands/braced_text.h"
 #include "screen/screen.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint16_t longest_command_text = 123;  // DOS passes 126 tail characters; "/C " takes three
 constexpr uint16_t environment_scan_bytes = 255;
-constexpr uint8_t carriage_return = 0x0D;
 constexpr uint8_t screen_attribute = 0x1F;
 constexpr uint16_t stack_start = 0x15DB;
 constexpr char comspec_name[] = "COMSPEC";
@@ -69,7 +68,7 @@ std::optional<FarPointer> find_comspec(Viewer& v) {
 }
 
 void clear_screen(Viewer& v) {
-    v.pc.scroll_window_down(0, ScreenWindow{0, 0, 24, 79}, screen_attribute);
+    v.pc.scroll_window_down(0, whole_screen, screen_attribute);
     routed_set_cursor(v, 0, 0);
 }
 
@@ -90,20 +89,17 @@ void start_interpreter(Viewer& v, FarPointer path) {
 
 }  // namespace
 
-uint16_t run_command(Viewer& v, uint16_t position) {
+void run_command(Viewer& v, const std::optional<BracedText>& text) {
     v.pc.resize_memory(image_paragraphs(v.image));
     write_tail_prefix(v.image);
-    if (position >= text_end(v.image)) return position;
-    if (v.image.byte(position) != open_brace) return static_cast<uint16_t>(position + 1);
-    const BracedText text = scan_braced_text(v.image, position);
-    const bool fits = write_command_text(v.image, text);
+    if (!text) return;
+    const bool fits = write_command_text(v.image, *text);
     clear_screen(v);
     point_parameter_block_here(v);
     const std::optional<FarPointer> comspec = find_comspec(v);
     if (fits && comspec) start_interpreter(v, *comspec);
     v.pc.print_string(v.at(field::press_key_message.address));
     (void)v.pc.read_key();  // not a key read for the repeat guard: no key here can end a repeating page
-    return text.next;
 }
 
 }  // namespace selfdoc

@@ -1,11 +1,15 @@
 // Run a command through the command interpreter that COMSPEC names.
 #pragma once
 
+#include <optional>
+
+#include "core/braced_text.h"
 #include "core/viewer.h"
 
 namespace selfdoc {
 
-// Given the position just after the X; returns the position after what it consumed.
-uint16_t run_command(Viewer& v, uint16_t position);
+// X with the braced text after it, if there was one: without one only the memory block is shrunk and
+// the tail begun; with one the interpreter runs it (when COMSPEC is set), then a key is awaited.
+void run_command(Viewer& v, const std::optional<BracedText>& text);
 
 }  // namespace selfdoc

@@ -1,12 +1,11 @@
 // The prompts of F and N: prompt text and field on the status row, straight through the BIOS.
 #include "prompts/status_prompt.h"
 
+#include "core/text_bytes.h"
 #include "prompts/line_editor.h"
 
 namespace selfdoc {
 namespace {
-
-constexpr uint8_t enter = 0x0D;
 
 // The teletype keeps each cell's attribute, so the prompt takes on the status bar's colours.
 void write_prompt_text(Viewer& v, Block prompt) {

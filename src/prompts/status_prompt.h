@@ -2,10 +2,11 @@
 #pragma once
 
 #include "core/viewer.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 
-inline constexpr uint8_t prompt_row = 24;
+inline constexpr uint8_t prompt_row = status_row;
 
 // Writes `prompt` from row 24, column 0, up to its zero byte, then edits `field` from `column`.
 // True when the edit ended with Enter and the field is not empty.

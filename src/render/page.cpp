@@ -1,15 +1,10 @@
 // One document line at the column offset, and the page of rows 1 to 23.
 #include "render/render.h"
 
+#include "core/text_bytes.h"
+#include "screen/screen_geometry.h"
+
 namespace selfdoc {
-namespace {
-
-constexpr uint8_t first_text_row = 1;
-constexpr uint8_t last_text_row = 23;
-
-bool ends_line(uint8_t b) { return b == 0x0D || b == 0x0A; }
-
-}  // namespace
 
 RenderOutcome draw_document_line(Viewer& v, int16_t line, uint8_t row) {
     v.image.set(field::render_row, uint16_t{row});

@@ -2,25 +2,13 @@
 #include "render/render.h"
 
 #include "commands/embedded_commands.h"
+#include "core/text_bytes.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t tilde = '~';
 constexpr uint8_t row_columns = 80;
-
-// The value of a hexadecimal digit in either case, or -1; bytes from 80h on are never digits.
-int hex_value(uint8_t b) {
-    if (b >= '0' && b <= '9') return b - '0';
-    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-    return -1;
-}
-
-bool ends_line(uint8_t b) { return b == carriage_return || b == line_feed; }
 
 // A shown byte takes its column whether or not hidden text lets it be written.
 void show(Viewer& v, uint8_t character) {
@@ -52,7 +40,7 @@ Column read_column(Viewer& v, uint16_t& p, uint8_t c) {
             show(v, tilde);
             return {ColumnEnd::shown, RenderOutcome::continue_drawing};
         }
-        if (next == '{') continue;  // the "{" is read next as an ordinary byte
+        if (next == open_brace) continue;  // the "{" is read next as an ordinary byte
         if (next == '/') {
             ++p;
             const CommandResult result = run_embedded_command(v, p, c);

@@ -1,12 +1,12 @@
 // The title bar on row 0, the status bar on row 24 and the Row and Col figures in it.
 #include "screen/screen.h"
 
+#include "screen/screen_geometry.h"
+
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t title_row = 0;
-constexpr uint8_t status_row = 24;
-constexpr uint8_t bar_columns = 80;
+constexpr uint8_t bar_columns = last_column + 1;
 constexpr uint16_t row_digits_end = 70;     // last of the four Row digits in status_line
 constexpr uint16_t column_digits_end = 78;  // last of the three Col digits
 
@@ -31,7 +31,7 @@ void draw_title_bar(Viewer& v) {
 }
 
 void draw_status_bar(Viewer& v) {
-    v.pc.set_cursor(23, 0);  // the BIOS cursor rests here while direct output draws
+    v.pc.set_cursor(last_text_row, 0);  // the BIOS cursor rests here while direct output draws
     const auto status = v.image.bytes(field::status_line);
     for (uint8_t i = 0; i < bar_columns; ++i) {
         routed_set_cursor(v, status_row, i);

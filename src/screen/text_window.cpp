@@ -1,10 +1,10 @@
 // Clearing the text window (rows 1 to 23) and scrolling it by one line, through the BIOS.
 #include "screen/screen.h"
 
+#include "screen/screen_geometry.h"
+
 namespace selfdoc {
 namespace {
-
-constexpr ScreenWindow text_window{1, 0, 23, 79};
 
 uint8_t fill(const Viewer& v) { return v.image.get(field::text_attribute); }
 

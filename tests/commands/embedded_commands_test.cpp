@@ -139,6 +139,7 @@ TEST(EmbeddedCommands, WaitDropsKeysTypedAheadAndTakesTheNextOne) {
         {"Esc typed ahead is dropped", "<Esc> <wait 5> x", "blocked", 0},
         {"Esc at the wait quits", "<wait 5> <Esc>", "exit", 0},
         {"any other key lets the drawing go on", "<wait 5> x", "blocked", 0},
+        {"more keys typed ahead than the buffer holds", std::string(40, 'x') + " <wait 5> <Esc>", "exit", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,9 +148,7 @@ TEST(EmbeddedCommands, WaitDropsKeysTypedAheadAndTakesTheNextOne) {
         ASSERT_FALSE(result.frames.empty());
         EXPECT_EQ(result.frames[0][3], padded("a"));      // the page stands drawn down to the command
         EXPECT_EQ(result.frames[0][4], padded(""));
-        if (std::string(c.end) == "blocked") {
-            EXPECT_EQ(row_text(result, 3), padded("ab"));
-        }
+        EXPECT_EQ(row_text(result, 3), padded(std::string(c.end) == "blocked" ? "ab" : "a"));
     }
 }
 
@@ -160,6 +159,14 @@ TEST(EmbeddedCommands, WaitDropsNoMoreKeysThanTheBufferHolds) {
     const auto run = invariants::run_checked(*test::make_document("~/X{}\n~/W\n"), "", 2000);
     EXPECT_EQ(run.end, "blocked");
     EXPECT_EQ(run.fault, "");
+}
+
+// Row 24 is not drawn before the first page's checks: at a wait it shows the screen as the mode set left it.
+TEST(EmbeddedCommands, AWaitOnTheFirstPageShowsRowTwentyFourBlankIn07h) {
+    const auto result = run_document(*lines_with(30, {{2, "a~/Wb"}}), "");
+    EXPECT_EQ(row_text(result, 3), padded("a"));  // the run ended at the wait
+    EXPECT_EQ(row_text(result, 24), padded(""));
+    for (const int column : {0, 40, 79}) EXPECT_EQ(result.attribute_at(24, column), 0x07) << column;
 }
 
 TEST(EmbeddedCommands, TheKeyAtAWaitGoesNowhereElse) {

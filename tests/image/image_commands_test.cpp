@@ -44,10 +44,12 @@ protected:
 
     fs::path at(const std::string& name) const { return dir_ / name; }
 
-    CommandRun run(const std::vector<std::string>& args) const {
-        std::string command = "cd '" + dir_.string() + "' && '" SELFDOC_BINARY "'";
+    // Runs selfdoc with `args` after the shell commands `setup`, its output to `out` (default: a file).
+    CommandRun run(const std::vector<std::string>& args, const std::string& setup = "", std::string out = "") const {
+        if (out.empty()) out = at("stdout").string();
+        std::string command = "cd '" + dir_.string() + "' && " + setup + " '" SELFDOC_BINARY "'";
         for (const auto& a : args) command += " '" + a + "'";
-        command += " >'" + at("stdout").string() + "' 2>'" + at("stderr").string() + "'";
+        command += " >'" + out + "' 2>'" + at("stderr").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(at("stdout")), slurp(at("stderr"))};
     }
@@ -103,6 +105,10 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     auto image = test::pack_text("ab\ncd\n").file;
     image.resize(image.size() - 3);
     spit(at("CUT.EXE"), std::string(image.begin(), image.end()));
+    auto port = test::pack_text("ab\ncd\n").file;
+    port[0x221] = 0x34;  // crt_status_port 1234h: no adapter's, its retrace never comes
+    port[0x222] = 0x12;
+    spit(at("PORT.EXE"), std::string(port.begin(), port.end()));
     struct Case { std::vector<std::string> args; std::string err; };
     const Case cases[] = {
         {{"pack", "CR.TXT", "-o", "X.EXE"}, "CR.TXT: line 2: a carriage return without a line feed\n"},
@@ -114,6 +120,9 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
         {{"info", "CUT.EXE"},
          "CUT.EXE: file is truncated: header says 5814 bytes, file has 5811 (it ends inside the line table)\n"},
         {{"info", "PLAIN.TXT"}, "PLAIN.TXT: not an image (no MZ signature)\n"},
+        {{"unpack", "PORT.EXE"}, "PORT.EXE: crt_status_port is 1234h, not 03BAh or 03DAh\n"},
+        {{"play", "PORT.EXE", "--mode", "7", "--keys", "S <PgDn> <Esc>"},
+         "PORT.EXE: crt_status_port is 1234h, not 03BAh or 03DAh\n"},
         {{"pack", "/dev/zero", "-o", "X.EXE"}, "/dev/zero: is too large (more than 64 MiB)\n"},
     };
     for (const auto& c : cases) {
@@ -134,8 +143,8 @@ TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
         {{"pack"}, "selfdoc pack: missing TEXT"},
         {{"pack", "A.TXT"}, "selfdoc pack: missing -o OUT"},
         {{"pack", "A.TXT", "B.TXT", "-o", "X"}, "selfdoc pack: more than one TEXT"},
-        {{"pack", "A.TXT", "-o"}, "selfdoc pack: -o needs a file name"},
-        {{"pack", "A.TXT", "-o", "X", "--encoding", "latin1"}, "selfdoc pack: unknown encoding 'latin1'; use utf8 or cp437"},
+        {{"pack", "A.TXT", "-o"}, "selfdoc pack: -o needs a value"},
+        {{"pack", "A.TXT", "-o", "X", "--encoding", "latin1"}, "selfdoc pack: --encoding: unknown encoding 'latin1'; use utf8 or cp437"},
         {{"pack", "A.TXT", "-o", "X", "--set", "colour=1"}, "selfdoc pack: --set: unknown field 'colour'; settable: " + settable_field_names()},
         {{"pack", "A.TXT", "-o", "X", "--title"}, "selfdoc pack: --title needs a value"},
         {{"pack", "A.TXT", "-o", "X", "--frobnicate"}, "selfdoc pack: unknown option --frobnicate"},
@@ -143,6 +152,13 @@ TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
         {{"unpack", "A.EXE", "--bogus"}, "selfdoc unpack: unknown option --bogus"},
         {{"info", "A.EXE", "B.EXE"}, "selfdoc info: more than one IMAGE"},
         {{"info", "A.EXE", "-o", "X"}, "selfdoc info: unknown option -o"},
+        {{"pack", "A.TXT", "-o", "X", "--native=yes"}, "selfdoc pack: --native takes no value"},
+        {{"pack", "A.TXT", "-o", "X", "--title=" + std::string(81, 't')},
+         "selfdoc pack: --title: '" + std::string(81, 't') + "' has 81 characters; at most 80 fit"},
+        {{"pack", "A.TXT", "-o", "A.TXT"}, "selfdoc pack: -o names TEXT itself: A.TXT"},
+        {{"pack", "A.TXT", "--output=./A.TXT"}, "selfdoc pack: -o names TEXT itself: A.TXT"},
+        {{"unpack", "A.TXT", "-o", "A.TXT"}, "selfdoc unpack: -o names IMAGE itself: A.TXT"},
+        {{"pack", "A.TXT", "-o", "-", "--native"}, "selfdoc pack: --native needs a file to write with -o"},
     };
     for (const auto& c : cases) {
         const auto result = run(c.args);
@@ -160,10 +176,136 @@ TEST_F(ImageCommands, EachSubcommandHasItsOwnHelp) {
     }
 }
 
+// Every option with a value takes it as the next word or after "=".
+TEST_F(ImageCommands, ValuesFollowAnEqualsSignAsWellAsASpace) {
+    spit(at("A.TXT"), "a\n");
+    const auto packed = run({"pack", "A.TXT", "--output=A.EXE", "--title=Equals", "--set=hide_text=1", "--encoding=cp437"});
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    const auto info = run({"info", "A.EXE"}).out;
+    EXPECT_NE(info.find("title: Equals\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("hide_text=01h"), std::string::npos) << info;
+    ASSERT_EQ(run({"unpack", "A.EXE", "--output=BACK.TXT"}).exit_code, 0);
+    EXPECT_EQ(slurp(at("BACK.TXT")), "a\r\n");
+}
+
 TEST_F(ImageCommands, DoubleDashEndsTheOptions) {
     spit(at("-dash.txt"), "d\n");
     ASSERT_EQ(run({"pack", "-o", "D.EXE", "--", "-dash.txt"}).exit_code, 0);
     EXPECT_EQ(run({"unpack", "--", "D.EXE"}).out, "d\r\n");
+}
+
+// A write that fails part way (here at the file size limit, as on a full disk) leaves the old file whole.
+TEST_F(ImageCommands, AFailedWriteKeepsTheOldFile) {
+    spit(at("LONG.TXT"), std::string(20000, 'x') + "\n");
+    spit(at("SHORT.TXT"), "s\n");
+    spit(at("OLD.EXE"), "the old file");
+    const std::string limit = "trap '' XFSZ; ulimit -f 8;";  // 4 KiB: the image of LONG.TXT is larger
+    for (const auto& args : {std::vector<std::string>{"pack", "LONG.TXT", "-o", "OLD.EXE"},
+                             std::vector<std::string>{"pack", "--native", "SHORT.TXT", "-o", "OLD.EXE"}}) {
+        const auto result = run(args, limit);
+        EXPECT_EQ(result.exit_code, 2) << args[1];
+        EXPECT_EQ(result.err.rfind("OLD.EXE: cannot be written: File too large", 0), 0u) << result.err;
+        EXPECT_EQ(slurp(at("OLD.EXE")), "the old file");
+    }
+    for (const auto& entry : fs::directory_iterator(at("")))
+        EXPECT_EQ(entry.path().filename().string().find(".selfdoc-"), std::string::npos) << entry.path();
+}
+
+TEST_F(ImageCommands, AWriteReplacesTheFileALinkNamesAndKeepsTheLink) {
+    spit(at("A.TXT"), "a\n");
+    spit(at("TARGET.EXE"), "old");
+    fs::permissions(at("TARGET.EXE"), fs::perms(0640));
+    fs::create_symlink("TARGET.EXE", at("LINK.EXE"));
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", "LINK.EXE"}).exit_code, 0);
+    EXPECT_TRUE(fs::is_symlink(at("LINK.EXE")));
+    EXPECT_EQ(slurp(at("TARGET.EXE")).substr(0, 2), "MZ");
+    EXPECT_EQ(fs::status(at("TARGET.EXE")).permissions(), fs::perms(0640));
+    EXPECT_EQ(run({"unpack", "TARGET.EXE", "-o", "/dev/null"}).exit_code, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(ImageCommands, DashMeansStandardOutput) {
+    spit(at("A.TXT"), "a\n");
+    const auto packed = run({"pack", "A.TXT", "-o", "-"});
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    EXPECT_EQ(packed.out.substr(0, 2), "MZ");
+    EXPECT_FALSE(fs::exists(at("-")));
+    spit(at("A.EXE"), packed.out);
+    EXPECT_EQ(run({"unpack", "A.EXE", "-o", "-"}).out, "a\r\n");
+}
+
+// Output that cannot be written is an error, whatever the command prints.
+TEST_F(ImageCommands, AFullStandardOutputFailsEveryCommand) {
+    spit(at("A.TXT"), "a\n");
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", "A.EXE"}).exit_code, 0);
+    const std::vector<std::string> commands[] = {
+        {"--help"}, {"--version"}, {"pack", "--help"}, {"info", "A.EXE"}, {"unpack", "A.EXE"},
+        {"play", "A.EXE", "--keys", ""}, {"play", "A.EXE", "--json", "--keys", "<Esc>"}, {"pack", "A.TXT", "-o", "-"},
+    };
+    for (const auto& args : commands) {
+        const auto result = run(args, "", "/dev/full");
+        EXPECT_EQ(result.exit_code, 2) << args[0] << " " << args.back();
+        EXPECT_EQ(result.err, "standard output: cannot be written: No space left on device\n") << args[0];
+    }
+}
+
+// Names and texts that messages quote show their control characters escaped, never raw.
+TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
+    spit(at("A.TXT"), "a\n");
+    struct Case { std::vector<std::string> args; std::string err; };
+    const Case cases[] = {
+        {{"unpack", "\x1b]52;c;QQ==\a.exe"}, "\\x1B]52;c;QQ==\\x07.exe: cannot be read: No such file or directory\n"},
+        {{"info", "\xc2\x9b" "31m\x7f"}, "\\u009B31m\\x7F: cannot be read: No such file or directory\n"},
+        {{"pack", "\xe2\x80\xae" "txt.exe", "-o", "X"}, "\\u202Etxt.exe: cannot be read: No such file or directory\n"},
+        {{"unpack", "bad\xff\xc0\x80"}, "bad\\xFF\\xC0\\x80: cannot be read: No such file or directory\n"},
+        {{"pack", "A.TXT", "-o", "X", "--\x1b[2J"},
+         "selfdoc pack: unknown option --\\x1B[2J\nTry 'selfdoc pack --help'.\n"},
+        {{"play", "A.TXT", "--env", "\x1b[5m"}, "selfdoc play: --env: '\\x1B[5m' is not NAME=VALUE\nTry 'selfdoc play --help'.\n"},
+        {{"play", "A.TXT", "--mode", "\xe2\x81\xa6"},
+         "selfdoc play: --mode: '\\u2066' is not a number from 0 to 255\nTry 'selfdoc play --help'.\n"},
+        {{"play", "A.TXT", "--keys", "<Esc\x1b[1m>"},
+         "selfdoc play: bad key script: unknown key name <Esc\\x1B[1m>\nTry 'selfdoc play --help'.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(c.args);
+        EXPECT_NE(result.exit_code, 0);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// A character that CP437 lacks is quoted in the message; a bidirectional control, escaped.
+TEST_F(ImageCommands, PackQuotesARefusedControlCharacterEscaped) {
+    spit(at("BIDI.TXT"), "ab\xe2\x80\xae" "cd\n");
+    const auto result = run({"pack", "BIDI.TXT", "-o", "X.EXE"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err.find("\xe2\x80\xae"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("U+202E"), std::string::npos) << result.err;
+}
+
+TEST_F(ImageCommands, InfoEscapesTheFileName) {
+    spit(at("A.TXT"), "a\n");
+    const std::string name = "\x1b[31mred\xe2\x80\xae.exe";
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", name, "--title", "T"}).exit_code, 0);
+    const auto info = run({"info", name});
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("\\x1B[31mred\\u202E.exe"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find('\x1b'), std::string::npos);
+}
+
+// Memory is bounded: a regular file past the size limit is refused from its size, before it is read.
+TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
+    fs::resize_file((spit(at("HUGE.TXT"), ""), at("HUGE.TXT")), (size_t{64} << 20) + 1);
+    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, "ulimit -v 40000;");
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "HUGE.TXT: is too large (more than 64 MiB)\n");
+}
+
+// The binary reads and writes files through the system calls alone: no file streams (nor the locale
+// machinery they bring) linked in, whose type names would show in its data even when stripped.
+TEST_F(ImageCommands, TheBinaryCarriesNoFileStreams) {
+    const std::string binary = slurp(SELFDOC_BINARY);
+    ASSERT_GT(binary.size(), 100000u);
+    EXPECT_EQ(binary.find("13basic_filebuf"), std::string::npos);
 }
 
 }  // namespace

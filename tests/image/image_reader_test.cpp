@@ -71,6 +71,8 @@ TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
         {"text_length", set_word(field_at(0x11D7), 9), "image has 5750 bytes, but text_length 9 and line_count 3 make 5751"},
         {"line_count", set_word(field_at(0x11D9), 2), "image has 5750 bytes, but text_length 8 and line_count 2 make 5748"},
         {"line_table_address", set_word(field_at(0x11DB), 0x1700), "line_table_address is 1700h, not the end of the text 1770h"},
+        {"crt_status_port of no adapter", set_word(field_at(0x02E1), 0x1234), "crt_status_port is 1234h, not 03BAh or 03DAh"},
+        {"crt_status_port zero", set_word(field_at(0x02E1), 0), "crt_status_port is 0000h, not 03BAh or 03DAh"},
         {"entry 0", set_word(table_at, 0x1769), "line table entry 0 is 1769h, not the text start 1768h"},
         {"entry past the text", set_word(table_at + 2, 0x1771), "line table entry 1 points past the text"},
         {"entry before the text", set_word(table_at + 4, 0x1000), "line table entry 2 points before the text"},

@@ -6,6 +6,7 @@
 
 #include "image/banner.h"
 #include "image/document_file.h"
+#include "image/dos_viewer.h"
 #include "image/image_reader.h"
 #include "image/mz_header.h"
 #include "image/pack.h"
@@ -277,17 +278,26 @@ TEST(Pack, NoticeThatDoesNotFitIsRefused) {
     }
 }
 
-TEST(Pack, EntryStubPrintsItsMessageAndEnds) {
+TEST(Pack, EntryStubMovesTheStackIntoTheImageAndCallsTheViewer) {
     const auto image = load(test::pack_text("x\n"));
     const auto stub = image->bytes(field::entry_stub);
-    const std::vector<uint8_t> code = {0xBA, 0xEC, 0x02, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(stub.begin(), stub.end()), code);
-    const auto code_area = image->bytes(field::viewer_code);
-    const std::string message = "This document is opened with selfdoc.\r\n$";
-    EXPECT_EQ(std::string(code_area.begin(), code_area.begin() + message.size()), message);
-    EXPECT_TRUE(std::all_of(code_area.begin() + message.size(), code_area.end(), [](uint8_t b) { return b == 0; }));
-    const auto run_code = image->bytes(field::run_command_code);
-    EXPECT_TRUE(std::all_of(run_code.begin(), run_code.end(), [](uint8_t b) { return b == 0; }));
+    ASSERT_EQ(stub[0], 0xBC);  // mov sp, 15DBh
+    EXPECT_EQ(image->word(static_cast<uint16_t>(field::entry_stub.address + 1)), 0x15DB);
+    ASSERT_EQ(stub[3], 0xE8);  // call start_viewer: somewhere in the first code area
+    const auto target = static_cast<uint16_t>(field::entry_stub.address + 6 +
+                                              image->word(static_cast<uint16_t>(field::entry_stub.address + 4)));
+    EXPECT_GE(target, field::viewer_code.address + 7);
+    EXPECT_LT(target, field::auto_scroll_direction.address);
+    const std::vector<uint8_t> exit_zero = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h
+    EXPECT_EQ(std::vector<uint8_t>(stub.begin() + 6, stub.begin() + 11), exit_zero);
+}
+
+TEST(Pack, ImageCarriesTheTaggedViewerAndNoticeSaysWhatTheFileIs) {
+    const auto image = load(test::pack_text("x\n"));
+    const auto code = image->bytes(field::viewer_code);
+    EXPECT_EQ(std::string(code.begin(), code.begin() + 6), "SDVIEW");
+    EXPECT_EQ(dos_viewer_version(*image), std::optional<uint8_t>{1});
+    EXPECT_EQ(banner_lines(*image)[2], "This file is a DOS program that shows this document.");
 }
 
 TEST(Pack, FieldSettingsParse) {

@@ -71,13 +71,67 @@ TEST_F(DosFiles, OpenKeepsTheFileAndOverwritesItsStart) {
     EXPECT_EQ(contents(name), "XYcdef");
 }
 
-TEST_F(DosFiles, MissingFilesAndDirectoriesFailAndAreNotRecorded) {
+TEST_F(DosFiles, MissingFilesAndDirectoriesFailAndAreRecordedWithTheirError) {
     EXPECT_EQ(f_->pc.open_file(path((dir_ / "none.txt").string())), std::nullopt);
     EXPECT_EQ(f_->pc.create_file(path((dir_ / "no/dir.txt").string())), std::nullopt);
     EXPECT_EQ(f_->pc.create_file(path("")), std::nullopt);
     EXPECT_EQ(f_->pc.create_file(path(dir_.string())), std::nullopt);  // a directory
     EXPECT_FALSE(fs::exists(dir_ / "none.txt"));
-    EXPECT_TRUE(f_->pc.written().empty());
+    const std::string errors[] = {"open failed: No such file or directory", "create failed: No such file or directory",
+                                  "create failed: No such file or directory", "create failed: Is a directory"};
+    ASSERT_EQ(f_->pc.written().size(), std::size(errors));
+    for (size_t i = 0; i < std::size(errors); ++i) {
+        EXPECT_EQ(f_->pc.written()[i].bytes, 0u) << i;
+        EXPECT_EQ(f_->pc.written()[i].error, errors[i]) << i;
+    }
+}
+
+// The viewer's fallback, an open of the name whose create failed, is the same attempt: one record.
+TEST_F(DosFiles, AnOpenAfterAFailedCreateOfTheSameNameKeepsOneRecord) {
+    const std::string missing = (dir_ / "no/dir.txt").string();
+    EXPECT_EQ(f_->pc.create_file(path(missing)), std::nullopt);
+    EXPECT_EQ(f_->pc.open_file(path(missing)), std::nullopt);
+    const std::string existing = (dir_ / "old.txt").string();
+    put_file(existing, "old");
+    const auto handle = f_->pc.open_file(path(existing));
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(f_->pc.written().size(), 2u);
+    EXPECT_EQ(f_->pc.written()[0].name, missing);
+    EXPECT_EQ(f_->pc.written()[0].error, "open failed: No such file or directory");
+    EXPECT_EQ(f_->pc.written()[1].name, existing);
+    EXPECT_EQ(f_->pc.written()[1].error, "");
+}
+
+// DOS results: the count written, a short count on a full disk, a cut at a write of 0 bytes.
+TEST_F(DosFiles, WritesReportTheBytesTakenAndAZeroWriteCutsTheFile) {
+    const std::string name = (dir_ / "cut.txt").string();
+    put_file(name, "0123456789");
+    const auto handle = f_->pc.open_file(path(name));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(f_->pc.write_file(*handle, f_->put(0x5000, "ab"), 2), 2);
+    EXPECT_EQ(contents(name), "ab23456789");
+    EXPECT_EQ(f_->pc.write_file(*handle, f_->put(0x5000, ""), 0), 0);
+    EXPECT_EQ(contents(name), "ab");
+    EXPECT_TRUE(f_->pc.close_file(*handle));
+    EXPECT_EQ(f_->pc.written()[0].error, "");
+
+    const auto full = f_->pc.create_file(path("/dev/full"));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(f_->pc.write_file(*full, f_->put(0x5000, "text"), 4), 0);
+    EXPECT_TRUE(f_->pc.close_file(*full));
+    EXPECT_EQ(f_->pc.written()[1].bytes, 0u);
+    EXPECT_EQ(f_->pc.written()[1].error, "short write: No space left on device");
+}
+
+TEST_F(DosFiles, AFailedPrinterFailsTheClose) {
+    f_->client.printer_works = false;
+    const auto printer = f_->pc.create_file(path("LPT2"));
+    ASSERT_TRUE(printer);
+    write(*printer, "page");
+    EXPECT_FALSE(f_->pc.close_file(*printer));
+    EXPECT_EQ(f_->client.printed, std::vector<std::string>{"page"});
+    EXPECT_EQ(f_->pc.written()[0].bytes, 4u);
+    EXPECT_EQ(f_->pc.written()[0].error, "printer failed");
 }
 
 TEST_F(DosFiles, PrinterCollectsUntilTheCloseAndNulDiscards) {
@@ -120,10 +174,12 @@ TEST_F(DosFiles, HandlesRunOutAtFifteenAndComeBackOnClose) {
     EXPECT_EQ(f_->pc.create_file(path((dir_ / "x").string())), std::nullopt);
     f_->pc.close_file(handles[3]);
     EXPECT_EQ(f_->pc.create_file(path("NUL")), handles[3]);
-    // Unknown and closed handles are ignored.
-    f_->pc.write_file(1, {f_->pc.program_segment(), 0}, 10);
-    f_->pc.close_file(999);
-    EXPECT_EQ(f_->pc.written().size(), 16u);
+    // Unknown and closed handles fail and change no record.
+    EXPECT_EQ(f_->pc.write_file(1, {f_->pc.program_segment(), 0}, 10), std::nullopt);
+    EXPECT_FALSE(f_->pc.close_file(999));
+    ASSERT_EQ(f_->pc.written().size(), 18u);  // 16 opened, 2 refused for want of a handle
+    EXPECT_EQ(f_->pc.written()[15].error, "create failed: Too many open files");
+    EXPECT_EQ(f_->pc.written()[16].error, "create failed: Too many open files");
 }
 
 // The tail as the viewer lays it out: a count byte, the text, a carriage return; the parameter block
@@ -160,11 +216,11 @@ TEST(ExecProgram, HandsTheTextAfterTheSwitchToTheInterpreterAsOneArgument) {
     }
 }
 
-TEST(ExecProgram, WithoutAProgramPathRecordsTheTailAndStartsNothing) {
+TEST(ExecProgram, WithoutAProgramPathStartsNothingAndRecordsNoCommand) {
     auto f = std::make_unique<PcFixture>();
     const FarPointer block = put_exec_block(*f, "/C ver");
     f->pc.exec_program(f->put(0x3000, ""), block);
-    EXPECT_EQ(f->pc.commands(), std::vector<std::string>{"/C ver"});
+    EXPECT_TRUE(f->pc.commands().empty());
     EXPECT_TRUE(f->client.interpreters.empty());
 }
 

@@ -76,5 +76,21 @@ TEST(Drained, KeysAreEscFilesFailNothingStartsNothingIsRecorded) {
     EXPECT_TRUE(f->pc.take_scrolls().empty());
 }
 
+// A loop that drops every waiting key, or watches for one, ends on a drained PC: checks find at
+// most 15 Esc keys, then none (time passes), then 15 again.
+TEST(Drained, ChecksFindFifteenEscKeysAtMostThenNoneThenMore) {
+    auto f = std::make_unique<PcFixture>();
+    f->pc.drain();
+    int dropped = 0;
+    while (f->pc.peek_key() && dropped < 100) {
+        (void)f->pc.read_key();
+        ++dropped;
+    }
+    EXPECT_EQ(dropped, 15);
+    EXPECT_EQ(f->client.polls, std::vector<Poll>{Poll::key_check});
+    EXPECT_EQ(f->pc.read_key(), VirtualPc::esc_key);  // a blocking read never waits
+    EXPECT_EQ(f->pc.peek_key(), VirtualPc::esc_key);
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -16,7 +16,6 @@ struct TestClient final : PcClient {
     std::vector<Flush> flushes;
     std::vector<std::pair<std::string, std::string>> interpreters;  // program, argument
     std::vector<std::string> printed;
-    bool printer_succeeds = true;  // what printer_output answers
 
     void flush(VirtualPc&, Flush why) override { flushes.push_back(why); }
     void await_key(VirtualPc& pc) override {
@@ -27,9 +26,10 @@ struct TestClient final : PcClient {
     void run_interpreter(VirtualPc&, const std::string& program, const std::string& argument) override {
         interpreters.emplace_back(program, argument);
     }
+    bool printer_works = true;  // what printer_output answers
     bool printer_output(VirtualPc&, std::span<const uint8_t> bytes) override {
         printed.emplace_back(bytes.begin(), bytes.end());
-        return printer_succeeds;
+        return printer_works;
     }
 };
 

@@ -18,6 +18,14 @@ void paint(VirtualPc& pc) {
     }
 }
 
+TEST(Screen, StartsAsAfterAModeSetSpacesIn07h) {
+    auto f = std::make_unique<PcFixture>();
+    for (size_t i = 0; i < video_buffer_bytes; i += 2) {
+        ASSERT_EQ(f->pc.video()[i], ' ') << "cell " << i / 2;
+        ASSERT_EQ(f->pc.video()[i + 1], 0x07) << "cell " << i / 2;
+    }
+}
+
 struct TeletypeCase {
     const char* name;
     CursorPosition start;
@@ -207,7 +215,7 @@ TEST(DirectStores, LandOnlyAtTheAdaptersSegmentAndInsideThePage) {
         f->pc.store_video_word(own, 4000, 0x7044);
         EXPECT_EQ(f->character(1, 1), 'A');
         EXPECT_EQ(f->attribute(1, 1), 0x4F);
-        EXPECT_EQ(f->character(1, 2), 0) << "mode " << int{mode};
+        EXPECT_EQ(f->character(1, 2), ' ') << "mode " << int{mode};
         EXPECT_EQ(f->pc.video()[3999], 0x43);
     }
 }

@@ -120,5 +120,35 @@ TEST(KeyScript, FaultsAreReportedNamingTheItem) {
     EXPECT_FALSE(parse_key_script("ab\xFF").script);  // not UTF-8
 }
 
+TEST(KeyScript, OnlyStrictUtf8IsTyped) {
+    const std::string refused[] = {
+        "N\xC0\xB1",          // "1" in an overlong two-byte form
+        "\xE0\x83\xA9",      // e acute in an overlong three-byte form
+        "\xF0\x80\x81\x81",  // "A" in an overlong four-byte form
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
+        "\xC3",              // cut short
+    };
+    for (const std::string& script : refused) {
+        const KeyScriptParse parsed = parse_key_script(script);
+        EXPECT_FALSE(parsed.script) << testing::PrintToString(script);
+        EXPECT_NE(parsed.error.find("not valid UTF-8"), std::string::npos) << parsed.error;
+    }
+}
+
+// Sums of waits that would wrap a 64-bit count (both found by fuzzing) are refused, not wrapped.
+TEST(KeyScript, WaitsThatPassTheLastTickAreRefused) {
+    const std::string scripts[] = {
+        "<wait 5> <Down> <wait 18446744073709551615> <Esc>",
+        "<wait 1> <wait 18446744073709551615> a",
+        "a <wait 4294967295> <wait 4294967295>",
+    };
+    for (const std::string& script : scripts) {
+        const KeyScriptParse parsed = parse_key_script(script);
+        EXPECT_FALSE(parsed.script) << script;
+        EXPECT_NE(parsed.error.find("past 4294967295 ticks"), std::string::npos) << script << ": " << parsed.error;
+    }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -48,7 +48,7 @@ TEST(PlayJson, HasEveryFieldInItsShape) {
         EXPECT_EQ(line.text.find_first_not_of("0123456789abcdef"), std::string::npos);
     }
     EXPECT_EQ(j["attrs"][0].text.substr(0, 4), "7070");
-    EXPECT_EQ(j["attrs"][2].text.substr(0, 4), "ab00");
+    EXPECT_EQ(j["attrs"][2].text.substr(0, 4), "ab07");
     EXPECT_EQ(j["cursor"].items.size(), 2u);
     EXPECT_EQ(j["cursor"][0].number, 7);
     EXPECT_EQ(j["cursor"][1].number, 9);
@@ -87,13 +87,15 @@ TEST(PlayJson, StringsAreCp437AsUnicodeAndEscaped) {
 
 TEST(PlayJson, WrittenFilesAndCommandsAreListed) {
     PlayResult r = sample_run();
-    r.written = {{"LPT1", 12}, {"a\"b.txt", 0}};
+    r.written = {{"LPT1", 12, ""}, {"a\"b.txt", 0, "create failed: Permission denied"}};
     r.commands = {"/C echo \"x\" > y"};
     const Json j = *test::JsonReader(play_json(r)).read();
     ASSERT_EQ(j["written"].items.size(), 2u);
     EXPECT_EQ(j["written"][0]["name"].text, "LPT1");
     EXPECT_EQ(j["written"][0]["bytes"].number, 12);
     EXPECT_EQ(j["written"][1]["name"].text, "a\"b.txt");
+    EXPECT_EQ(j["written"][0].members.count("error"), 0u);  // only a failed attempt has one
+    EXPECT_EQ(j["written"][1]["error"].text, "create failed: Permission denied");
     EXPECT_EQ(j["commands"][0].text, "/C echo \"x\" > y");
 }
 

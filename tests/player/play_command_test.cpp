@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "front/player.h"
+#include "front/sample_document.h"
 #include "player/json_reader.h"
 #include "support/scratch_dir.h"
 
@@ -21,9 +23,9 @@ struct CommandRun {
     std::string out;
 };
 
-// Runs the selfdoc binary through the shell, standard error dropped.
-CommandRun run_selfdoc(const std::string& arguments) {
-    const std::string command = std::string(SELFDOC_BINARY) + " " + arguments + " 2>/dev/null";
+// Runs a shell command, standard error dropped.
+CommandRun run_shell(const std::string& shell_command) {
+    const std::string command = shell_command + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
@@ -31,6 +33,9 @@ CommandRun run_selfdoc(const std::string& arguments) {
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+// Runs the selfdoc binary with `arguments` through the shell.
+CommandRun run_selfdoc(const std::string& arguments) { return run_shell(std::string(SELFDOC_BINARY) + " " + arguments); }
 
 class PlayCommand : public selfdoc::test::ScratchDir {
 protected:
@@ -64,7 +69,7 @@ TEST_F(PlayCommand, ExitCodesForUsageAndBadInput) {
         int status;
     } cases[] = {
         {"play --help", 0},
-        {"play", 1},
+        {"play --keys", 1},
         {"play " + text_ + " --keys '<Nope>'", 1},
         {"play " + text_ + " --mode 256", 1},
         {"play " + text_ + " --mode x3", 1},
@@ -73,9 +78,41 @@ TEST_F(PlayCommand, ExitCodesForUsageAndBadInput) {
         {"play " + text_ + " --keys", 1},
         {"play " + text_ + " --frobnicate", 1},
         {"play " + text_ + " " + text_, 1},
+        {"play " + text_ + " --keys '<wait 5> <Down> <wait 18446744073709551615> <Esc>'", 1},
+        {"play " + text_ + " --keys a --keys-file " + text_, 1},
+        {"play " + text_ + " --keys-file " + (dir_ / "missing.keys").string(), 2},
         {"play " + (dir_ / "missing.txt").string() + " --keys ''", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(run_selfdoc(c.arguments).status, c.status) << c.arguments;
+}
+
+TEST_F(PlayCommand, KeysFileGivesTheScriptThatKeysGives) {
+    const std::string keys = (dir_ / "script.keys").string();
+    std::ofstream(keys) << "<Down>\n<wait 3>\n<Esc>\n";
+    const CommandRun from_file = run_selfdoc("play " + text_ + " --json --keys-file=" + keys);
+    const CommandRun from_word = run_selfdoc("play " + text_ + " --json --keys '<Down> <wait 3> <Esc>'");
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.out, from_word.out);
+    EXPECT_NE(from_file.out.find("\"end\":\"exit\""), std::string::npos) << from_file.out;
+}
+
+// Without FILE, play shows what selfdoc alone shows: this binary carries no document, so the sample.
+TEST_F(PlayCommand, WithoutAFilePlaysTheSampleAndDashReadsStandardInput) {
+    const auto sample = selfdoc::sample_document();
+    ASSERT_NE(sample.image, nullptr);
+    selfdoc::PlayOptions page_down;
+    page_down.keys = "<PgDn>";
+    const CommandRun bare = run_selfdoc("play --keys '<PgDn>'");
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, selfdoc::play_text(selfdoc::play(*sample.image, page_down)));
+
+    // The same text from a file and from standard input: the same page under their titles.
+    const auto below_title = [](const std::string& screen) { return screen.substr(screen.find('\n') + 1); };
+    const CommandRun piped = run_selfdoc("play - --keys '' < " + text_);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_NE(piped.out.find("standard input"), std::string::npos) << piped.out;
+    EXPECT_EQ(below_title(piped.out), below_title(run_selfdoc("play " + text_ + " --keys ''").out));
+    EXPECT_EQ(run_shell("cat " + text_ + " | " SELFDOC_BINARY " play - --keys ''").out, piped.out);
 }
 
 TEST_F(PlayCommand, BadImageIsBadInput) {

@@ -33,5 +33,18 @@ TEST(PlayViewer, BlocksWhenKeysRunOut) {
     EXPECT_EQ(r.frames.size(), 2u);
 }
 
+// A run that prints no frames keeps none, so its memory does not grow with the script; the rest is the same.
+TEST(PlayViewer, KeepsFramesOnlyWhenAsked) {
+    auto doc = test::numbered_document(40);
+    PlayOptions options = with_keys("<Down> <Down> <PgDn> <Esc>");
+    const PlayResult kept = play(*doc, options);
+    options.keep_frames = false;
+    const PlayResult dropped = play(*doc, options);
+    EXPECT_EQ(kept.frames.size(), 4u);
+    EXPECT_TRUE(dropped.frames.empty());
+    EXPECT_EQ(play_text(kept), play_text(dropped));
+    EXPECT_EQ(dropped.ticks, kept.ticks);
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -141,7 +141,7 @@ TEST_F(VirtualTime, TheSnapshotIsTakenBeforeTheViewerWindsDown) {
     EXPECT_EQ(r.end, "blocked");
     EXPECT_EQ(r.character_at(3, 4), 'A');
     EXPECT_EQ(r.attribute_at(3, 4), 0x1E);
-    EXPECT_EQ(r.character_at(0, 0), 0);
+    EXPECT_EQ(r.character_at(0, 0), ' ');
     EXPECT_EQ(r.screen[3].substr(0, 5), "    A");
     EXPECT_EQ(r.cursor, (CursorPosition{3, 4}));
     EXPECT_EQ(r.image->get(field::top_line), 0);

@@ -7,13 +7,14 @@
 
 #include "core/document_image.h"
 #include "front/player.h"
+#include "support/both_viewers.h"
 
 namespace selfdoc::test {
 
 inline PlayResult run_prompt_keys(const DocumentImage& document, std::string keys) {
     PlayOptions options;
     options.keys = std::move(keys);
-    PlayResult result = play(document, options);
+    PlayResult result = play_both(document, options);
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_NE(result.image, nullptr);
     return result;

@@ -85,8 +85,14 @@ public:
     void print_string(FarPointer text) override { count(); pc_.print_string(text); }
     std::optional<uint16_t> create_file(FarPointer path) override { return inside(path) ? pc_.create_file(path) : std::nullopt; }
     std::optional<uint16_t> open_file(FarPointer path) override { return inside(path) ? pc_.open_file(path) : std::nullopt; }
-    void write_file(uint16_t h, FarPointer b, uint16_t n) override { count(); pc_.write_file(h, b, n); }
-    void close_file(uint16_t h) override { count(); pc_.close_file(h); }
+    std::optional<uint16_t> write_file(uint16_t h, FarPointer b, uint16_t n) override {
+        count();
+        return pc_.write_file(h, b, n);
+    }
+    bool close_file(uint16_t h) override {
+        count();
+        return pc_.close_file(h);
+    }
     void resize_memory(uint16_t paragraphs) override { count(); pc_.resize_memory(paragraphs); }
     void exec_program(FarPointer path, FarPointer block) override { count(); pc_.exec_program(path, block); }
     void exit_program(uint8_t code) override { count(); pc_.exit_program(code); }

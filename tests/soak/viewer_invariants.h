@@ -126,7 +126,8 @@ private:
         if (now.get(field::column_offset) < 0)
             return "column_offset " + std::to_string(now.get(field::column_offset)) + " is negative";
         const uint8_t request = now.get(field::auto_scroll_request);
-        if (request != 0 && request != 1 && request != 0xFF && request != 0xFE)
+        if (request != scroll_request::none && request != scroll_request::forward &&
+            request != scroll_request::backward && request != scroll_request::to_top)
             return "auto_scroll_request " + hex(request);
         const uint8_t marker = now.get(field::pending_marker);
         if (marker != 0 && (marker < '0' || marker > '9')) return "pending_marker " + hex(marker);

@@ -118,6 +118,29 @@ TEST_F(NativeExecutable, AFaultyCarriedImageIsRefusedWithAMessage) {
     EXPECT_NE(session.output().find(exe_), std::string::npos) << session.output();
 }
 
+// The commands that read an image read the one a native executable carries, as they read a DOS image.
+TEST_F(NativeExecutable, InfoUnpackAndPlayGiveWhatTheDosImageGives) {
+    const std::string dos = exe_ + ".exe";
+    ASSERT_EQ(std::system((std::string(SELFDOC_BINARY) + " pack " + text_ + " -o " + dos).c_str()), 0);
+    const auto output = [](const std::string& arguments) {
+        FILE* pipe = popen((std::string(SELFDOC_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+        std::string out;
+        char chunk[4096];
+        while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+        const int status = pclose(pipe);
+        return (WIFEXITED(status) ? std::to_string(WEXITSTATUS(status)) : "signal") + ":" + out;
+    };
+    const auto without_first_line = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+    EXPECT_EQ(without_first_line(output("info " + exe_)), without_first_line(output("info " + dos)));
+    for (const std::string command : {"unpack ", "unpack --utf8 ", "play --json --keys '<PgDn>' "}) {
+        const std::string from_native = output(command + exe_);
+        EXPECT_EQ(from_native.substr(0, 2), "0:") << command << from_native;
+        EXPECT_EQ(from_native, output(command + dos)) << command;
+        EXPECT_EQ(from_native, output(command + "- <" + exe_)) << command << "from standard input";
+    }
+    std::remove(dos.c_str());
+}
+
 TEST_F(NativeExecutable, ViewOfANativeExecutableShowsItsDocument) {
     test::PtySession session({"view", exe_});
     EXPECT_TRUE(session.wait_for([&] { return shows(session, first_page(text_)); })) << session.row_text(1);

@@ -73,6 +73,8 @@ TEST_F(PrinterEndToEnd, APrinterThatNeverEndsIsEndedAndThePageComesBack) {
     ASSERT_TRUE(session.wait_for([&] { return printer_pid() != 0; }));
     EXPECT_TRUE(session.wait_for([&] { return shows_played(session, print_keys); }));
     EXPECT_TRUE(printer_ends());
+    session.type("x");  // the key for the failure's message
+    EXPECT_TRUE(session.wait_for([&] { return shows_played(session, std::string(print_keys) + " x"); }));
     session.type("\x1b");
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value());

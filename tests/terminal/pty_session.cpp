@@ -17,8 +17,6 @@
 namespace selfdoc::test {
 namespace {
 
-constexpr auto deadline = std::chrono::seconds(20);
-
 // A terminal as a login shell would leave it: cooked input, echo, signals, output processing.
 termios cooked_modes() {
     termios t{};
@@ -34,6 +32,24 @@ termios cooked_modes() {
     return t;
 }
 
+// A shell's part, in the child: the rest runs in a new foreground process group while this process,
+// the session leader, waits for it and ends as it ends.
+void become_job() {
+    const pid_t job = fork();
+    if (job != 0) {
+        setpgid(job, job);
+        int status = 0;
+        while (waitpid(job, &status, 0) != job) {
+        }
+        if (WIFSIGNALED(status)) _exit(128 + WTERMSIG(status));
+        _exit(WEXITSTATUS(status));
+    }
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+}
+
 }  // namespace
 
 bool same_modes(const termios& a, const termios& b) {
@@ -42,8 +58,8 @@ bool same_modes(const termios& a, const termios& b) {
 }
 
 PtySession::PtySession(std::string program, std::vector<std::string> arguments, int rows, int columns,
-                       std::vector<std::string> environment)
-    : initial_(cooked_modes()), screen_(rows, columns) {
+                       std::vector<std::string> environment, Launch launch)
+    : as_job_(launch == Launch::job), initial_(cooked_modes()), screen_(rows, columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     if (openpty(&master_, &slave_, nullptr, &initial_, &size) != 0) return;
     tcgetattr(slave_, &initial_);
@@ -54,6 +70,7 @@ PtySession::PtySession(std::string program, std::vector<std::string> arguments, 
         ioctl(slave_, TIOCSCTTY, 0);
         for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
         if (slave_ > 2) close(slave_);
+        if (as_job_) become_job();
         setenv("TERM", "xterm-256color", 1);
         unsetenv("COMSPEC");
         for (const auto& e : environment) {
@@ -71,6 +88,10 @@ PtySession::PtySession(std::string program, std::vector<std::string> arguments, 
 }
 
 PtySession::~PtySession() {
+    if (as_job_ && pid_ > 0) {
+        const int job = foreground_group();
+        if (job > 0 && job != pid_) kill(-job, SIGKILL);
+    }
     if (pid_ > 0 && !exited_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -91,8 +112,8 @@ void PtySession::pump(int timeout_ms) {
 
 void PtySession::type(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
 
-bool PtySession::wait_for(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+bool PtySession::wait_for(const std::function<bool()>& done, int deadline_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         pump(20);
@@ -113,6 +134,14 @@ std::optional<int> PtySession::wait_exit() {
 }
 
 void PtySession::signal(int number) { kill(pid_, number); }
+
+void PtySession::resize(int rows, int columns) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+    screen_.resize(rows, columns);
+}
+
+int PtySession::foreground_group() const { return tcgetpgrp(master_); }
 
 std::string PtySession::row_text(int row) const {
     std::string out;

@@ -1,6 +1,11 @@
 // The host clock as PC ticks: 1,193,182 / 65,536 a second from midnight, and where each tick begins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "front/terminal_clock.h"
 
 namespace selfdoc {
@@ -32,6 +37,60 @@ TEST(TerminalClock, EachTickBeginsWhereTheCountChanges) {
         EXPECT_EQ(ticks_at(start), tick);
         EXPECT_EQ(ticks_at(start - 1), tick - 1);
     }
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The zone of the process for a test's lifetime.
+class ZoneFor {
+public:
+    explicit ZoneFor(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneFor() {
+        if (old_) setenv("TZ", old_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(TerminalClock, TheLocalDayEndsAtTheNextLocalMidnightAcrossClockChanges) {
+    const ZoneFor zone("CET-1CEST,M3.5.0,M10.5.0/3");  // central Europe: summer time from late March to late October
+    struct Case {
+        int64_t seconds;   // since the epoch
+        int64_t midnight;  // the local midnight before it
+        int64_t length;    // seconds to the next local midnight
+    };
+    const Case cases[] = {
+        {1'767'225'600, 1'767'222'000, 86400},       // 2026-01-01 00:00 UTC is 01:00 local
+        {1'767'222'000, 1'767'222'000, 86400},       // local midnight itself
+        {1'774'746'000, 1'774'738'800, 82800},       // 2026-03-29, the day of 23 hours
+        {1'792'886'400, 1'792'879'200, 90000},       // 2026-10-25, the day of 25 hours
+    };
+    for (const auto& c : cases) {
+        const LocalDay day = local_day_of(c.seconds);
+        EXPECT_EQ(day.midnight, c.midnight) << c.seconds;
+        EXPECT_EQ(day.next_midnight - day.midnight, c.length) << c.seconds;
+    }
+}
+
+TEST(TerminalClock, TheTimeOfDayAgreesWithTheLocalClock) {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    const int64_t expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const int64_t got = nanoseconds_since_midnight() / second;
+    const int64_t apart = (got - expected + 86400) % 86400;  // read later: the same second or the next, midnight included
+    EXPECT_LE(apart, 1) << got << " against " << expected;
 }
 
 }  // namespace

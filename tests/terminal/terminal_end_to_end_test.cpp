@@ -11,6 +11,7 @@
 #include "image/host_file.h"
 #include "image/pack.h"
 #include "pty_session.h"
+#include "screen_compare.h"
 #include "support/document.h"
 
 namespace selfdoc {
@@ -49,24 +50,7 @@ protected:
     std::string path_;
 };
 
-// The first cell that differs between the terminal and the PC's screen, or "" when none does.
-std::string difference(const test::VtermScreen& term, const PlayResult& pc, bool with_cursor = true) {
-    for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-            const auto want = test::expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
-            const auto got = term.cell(r, c);
-            if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
-                got.blink != want.blink)
-                return "cell " + std::to_string(r) + "," + std::to_string(c) + ": glyph U+" +
-                       std::to_string(uint32_t(got.glyph)) + " fg " + std::to_string(got.foreground) + " bg " +
-                       std::to_string(got.background) + "; the PC has U+" + std::to_string(uint32_t(want.glyph)) +
-                       " fg " + std::to_string(want.foreground) + " bg " + std::to_string(want.background);
-        }
-    if (with_cursor && !(term.cursor() == pc.cursor))
-        return "cursor " + std::to_string(term.cursor().row) + "," + std::to_string(term.cursor().column) +
-               "; the PC has " + std::to_string(pc.cursor.row) + "," + std::to_string(pc.cursor.column);
-    return "";
-}
+using test::difference;
 
 bool alternate_screen_requested(const std::string& bytes) {
     for (const char* s : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
@@ -184,15 +168,28 @@ TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
     std::remove(printed.c_str());
 }
 
-TEST_F(TerminalEndToEnd, NarrowTerminalGetsTheViewersMessageAndExitZero) {
-    test::PtySession session({"view", path_}, 24, 70);
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
-    EXPECT_NE(session.output().find("selfdoc: the terminal is 70x24; the viewer needs at least 80x25"),
-              std::string::npos);
-    EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
+TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
+    struct Case {
+        int rows, columns;
+        std::vector<std::string> environment;
+        const char* why;  // the line on standard error
+    };
+    const Case cases[] = {
+        {24, 70, {}, "selfdoc: the terminal is 70x24; the viewer needs at least 80x24"},
+        {23, 80, {}, "selfdoc: the terminal is 80x23; the viewer needs at least 80x24"},
+        {25, 80, {"TERM=dumb"}, "selfdoc: the terminal (TERM=dumb) cannot move its cursor; the viewer needs one that can"},
+        {25, 80, {"TERM"}, "selfdoc: TERM is not set, so the terminal's cursor cannot be moved"},
+    };
+    for (const auto& c : cases) {
+        test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << c.why;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.why;
+        EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
+        EXPECT_NE(session.output().find(c.why), std::string::npos) << session.output();
+        EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "no cursor addressing: " << c.why;
+        EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << c.why;
+    }
 }
 
 TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {

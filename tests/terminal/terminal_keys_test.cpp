@@ -70,6 +70,8 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"\x80\xff" "b", {'b'}},        // bytes that begin no character
         {"\xc3(c", {'(', 'c'}},         // a broken UTF-8 sequence
         {"\xe2\x82\xac" "d", {'d'}},    // a character the PC cannot show (euro sign)
+        {"\xe0\x83\xa9" "e", {'e'}},    // e acute in an overlong form: the strict decoder refuses it
+        {"\xed\xa0\x80" "f", {'f'}},    // a surrogate
     };
     for (const auto& c : cases) {
         KeyDecoder decoder;
@@ -158,6 +160,36 @@ TEST(TerminfoKeys, XtermKeyStringsDecodeToTheirKeys) {
     EXPECT_TRUE(has("\x1b[5~", {0x49, 0}));     // kpp
     EXPECT_TRUE(has("\x1bOA", {0x48, 0}));      // kcuu1, the keypad-transmit form
     for (const auto& s : sequences) EXPECT_EQ(s.sequence[0], '\x1b');
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+TEST(KeyDecoder, AWheelNotchIsThreeArrowsAndOtherMouseReportsAreDropped) {
+    struct Case {
+        const char* bytes;
+        std::vector<uint8_t> scans;  // the keys, all without a character
+    };
+    const Case cases[] = {
+        {"\x1b[<64;10;5M", {0x48, 0x48, 0x48}},       // wheel up
+        {"\x1b[<65;1;1M", {0x50, 0x50, 0x50}},        // wheel down
+        {"\x1b[<69;80;25M", {0x50, 0x50, 0x50}},      // with Shift held
+        {"\x1b[<0;10;5M\x1b[<0;10;5m", {}},           // a click and its release
+        {"\x1b[<65;10;5m", {}},                       // no wheel release exists
+        {"\x1b[<32;10;5M", {}},                       // a drag
+        {"\x1b[<64;10;5M" "a", {0x48, 0x48, 0x48, 0x1E}},  // the key after a notch comes after its arrows
+        {"\x1b[<64:2;1;1M", {}},                      // a button not a number: dropped whole
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        std::vector<uint8_t> scans;
+        for (const KeyPress& key : decode_all(decoder, c.bytes)) scans.push_back(key.scan);
+        EXPECT_EQ(scans, c.scans) << ::testing::PrintToString(std::string(c.bytes));
+        EXPECT_FALSE(decoder.pending());
+    }
 }
 
 }  // namespace

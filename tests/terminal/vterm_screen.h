@@ -26,6 +26,7 @@ public:
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
     TerminalCell cell(int row, int column) const;
     CursorPosition cursor() const;
     bool cursor_visible() const { return cursor_visible_; }

@@ -13,13 +13,15 @@ using test::padded_row;
 using test::row_bytes;
 using test::run_keys;
 
+// Virtual time is exact: the first period of a run brings it to a period's edge, and each period
+// after it moves one line, so p periods show p - 1 lines.
 TEST(AutoScroll, MovesOneLinePerPeriodOfEightTicks) {
     const auto document = test::numbered_document(200);
     for (int periods : {1, 5, 12, 40}) {
         const auto result = run_keys(*document, "<Ctrl-S> <wait " + std::to_string(periods * 8) + ">");
         SCOPED_TRACE(periods);
         EXPECT_EQ(result.end, "ticks");
-        EXPECT_NEAR(result.image->get(field::top_line), periods, 1);
+        EXPECT_EQ(result.image->get(field::top_line), periods - 1);
         EXPECT_EQ(result.image->get(field::tick_mask), 0xFFF8);
         EXPECT_EQ(result.image->get(field::auto_scroll_direction), 0);
     }
@@ -27,7 +29,7 @@ TEST(AutoScroll, MovesOneLinePerPeriodOfEightTicks) {
 
 TEST(AutoScroll, DelDoublesThePeriod) {
     const auto result = run_keys(*test::numbered_document(200), "<Ctrl-S> <Del> <wait 160>");
-    EXPECT_NEAR(result.image->get(field::top_line), 10, 1);
+    EXPECT_EQ(result.image->get(field::top_line), 9);  // ten periods of 16 ticks
     EXPECT_EQ(result.image->get(field::tick_mask), 0xFFF0);
 }
 
@@ -55,8 +57,8 @@ TEST(AutoScroll, SpacePausesAndSpaceResumes) {
     const auto paused = run_keys(*document, "<Ctrl-S> <wait 20> <Space> <wait 200> <Space> <wait 20>");
     const auto steady = run_keys(*document, "<Ctrl-S> <wait 240>");
     EXPECT_EQ(paused.end, "ticks");
-    EXPECT_NEAR(paused.image->get(field::top_line), 6, 2);  // about 40 ticks of running
-    EXPECT_NEAR(steady.image->get(field::top_line), 30, 1);
+    EXPECT_EQ(paused.image->get(field::top_line), 5);  // 40 ticks of running, in two runs
+    EXPECT_EQ(steady.image->get(field::top_line), 29);
 }
 
 TEST(AutoScroll, AnotherKeyEndsTheRunAndIsActedOn) {

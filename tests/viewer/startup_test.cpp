@@ -158,7 +158,7 @@ TEST(StoredFlags, TakeEffectFromTheStart) {
     document = test::numbered_document(60);
     document->set(field::auto_scroll_request, uint8_t{1});
     const auto scrolled = run_keys(*document, "<wait 80>");
-    EXPECT_NEAR(scrolled.image->get(field::top_line), 10, 1);
+    EXPECT_EQ(scrolled.image->get(field::top_line), 9);  // ten periods of 8 ticks, the first to an edge
     EXPECT_EQ(scrolled.image->get(field::auto_scroll_request), 1);
 
     document = test::numbered_document(60);

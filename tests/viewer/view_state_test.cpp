@@ -104,7 +104,8 @@ TEST(Bars, LeaveTheOutputPositionBehindTheirLastCell) {
     EXPECT_EQ(bench.image->get(field::cell_offset), 160);  // row 0, column 80: the first cell of row 1
     EXPECT_EQ(bench.pc.video()[5 * 2], 0);                 // a zero byte is written as it is
     EXPECT_EQ(bench.pc.video()[6 * 2 + 1], bar_attribute);
-    EXPECT_EQ(bench.pc.video()[160], 0);                   // nothing written at the end position
+    EXPECT_EQ(bench.pc.video()[160], ' ');                 // nothing written at the end position:
+    EXPECT_EQ(bench.pc.video()[161], 0x07);                // the cell is still blank in 07h
     EXPECT_TRUE(bench.pc.interrupts_enabled());
 
     draw_status_bar(bench.viewer);

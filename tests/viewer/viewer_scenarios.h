@@ -9,6 +9,7 @@
 
 #include "core/document_image.h"
 #include "front/player.h"
+#include "support/both_viewers.h"
 
 namespace selfdoc::test {
 
@@ -16,7 +17,7 @@ inline PlayResult run_keys(const DocumentImage& document, std::string keys, uint
     PlayOptions options;
     options.keys = std::move(keys);
     options.video_mode = mode;
-    PlayResult result = play(document, options);
+    PlayResult result = play_both(document, options);
     EXPECT_TRUE(result.ok) << result.error;
     return result;
 }

@@ -1,17 +1,12 @@
 // Finding the end of a braced text and copying it into a fixed field without passing the field's end.
-#include "commands/braced_text.h"
+#include "core/braced_text.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t close_brace = '}';
-constexpr uint8_t carriage_return = 0x0D;
-
 bool ends_text(uint8_t b) { return b == close_brace || b == carriage_return; }
 
 }  // namespace
-
-uint16_t text_end(const DocumentImage& image) { return image.get(field::line_table_address); }
 
 BracedText scan_braced_text(const DocumentImage& image, uint16_t brace, uint16_t bound) {
     const uint16_t end = text_end(image);
@@ -21,6 +16,13 @@ BracedText scan_braced_text(const DocumentImage& image, uint16_t brace, uint16_t
     const auto length = static_cast<uint16_t>(p - first);
     const bool terminated = p < end && length < bound;
     return {first, length, static_cast<uint16_t>(terminated ? p + 1 : p)};
+}
+
+BracedArgument braced_argument(const DocumentImage& image, uint16_t brace, uint16_t bound) {
+    if (brace >= text_end(image)) return {std::nullopt, brace};
+    if (image.byte(brace) != open_brace) return {std::nullopt, static_cast<uint16_t>(brace + 1)};
+    const BracedText text = scan_braced_text(image, brace, bound);
+    return {text, text.next};
 }
 
 uint16_t copy_braced_text(DocumentImage& image, const BracedText& text, uint16_t destination, uint16_t room) {

@@ -1,12 +1,13 @@
 // A drawing that a command gives up without moving the view would come back the same; the guard
 // lets the next pass draw the page to its end, and bounds any longer run with no key read.
-#include "commands/repeat_guard.h"
+#include "core/repeat_guard.h"
+
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint8_t guard_next_pass = 1;
-constexpr int page_lines = 23;
 
 // The view the main loop draws next after `outcome`: home puts it at line 0, column 0.
 View view_after(const DocumentImage& image, RenderOutcome outcome) {

@@ -1,0 +1,142 @@
+// Reading what lint checks: an image's stored text, or a text file's lines as pack would store them.
+#include "authoring/lint_source.h"
+
+#include <string>
+
+#include "image/cp437.h"
+#include "image/image_reader.h"
+#include "image/native_image.h"
+#include "image/text_encoding.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr uint8_t tab = 0x09;
+constexpr uint8_t unmapped = '?';
+
+std::string code_point_name(char32_t cp) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string name = "U+";
+    const int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) name.push_back(hex[cp >> shift & 0xF]);
+    return name;
+}
+
+// One code point of text already checked as valid UTF-8, through the one strict decoder; a byte that
+// would not decode still moves the reading on, so no input can stop it.
+char32_t next_code_point(std::span<const uint8_t> in, size_t& pos) {
+    if (const auto cp = decode_utf8(in, pos)) return *cp;
+    return in[pos++];
+}
+
+// Builds the lines one character at a time, noting what pack would refuse or change.
+class LineBuilder {
+public:
+    explicit LineBuilder(std::vector<LintFinding>& findings) : findings_(findings) {}
+
+    void add_code_point(char32_t cp) {
+        const auto byte = cp437_from_unicode(cp);
+        if (!byte) {
+            note(Severity::error, "no-cp437", code_point_name(cp) + " has no CP437 character");
+            add_byte(unmapped);
+        } else if (*byte == '\r' || *byte == '\n') {
+            note(Severity::error, "line-end-glyph", code_point_name(cp) + " stands for a line-end byte");
+            add_byte(unmapped);
+        } else {
+            add_byte(*byte);
+        }
+    }
+    void add_byte(uint8_t byte) {
+        if (byte == tab)
+            note(Severity::warning, "tab", "a tab: packing turns it into spaces up to the next tab stop");
+        line_.bytes.push_back({byte, column_++});
+    }
+    void lone_carriage_return() {
+        note(Severity::error, "lone-cr", "a carriage return without a line feed");
+        ++column_;
+    }
+    void end_line() {
+        source_.lines.push_back(std::move(line_));
+        line_ = {static_cast<uint32_t>(source_.lines.size() + 1), {}};
+        column_ = 1;
+    }
+    LintSource finish() {
+        if (!line_.bytes.empty()) end_line();
+        for (const SourceLine& line : source_.lines) {
+            for (const SourceByte& b : line.bytes) source_.stored_text.push_back(b.byte);
+            source_.stored_text.push_back('\r');
+            source_.stored_text.push_back('\n');
+        }
+        return std::move(source_);
+    }
+
+private:
+    void note(Severity severity, const char* kind, std::string message) {
+        findings_.push_back({line_.number, column_, severity, kind, std::move(message)});
+    }
+
+    std::vector<LintFinding>& findings_;
+    LintSource source_;
+    SourceLine line_{1, {}};
+    uint32_t column_ = 1;
+};
+
+LintSource read_text(std::span<const uint8_t> in, std::vector<LintFinding>& findings) {
+    const bool utf8 = is_valid_utf8(in);
+    LineBuilder builder(findings);
+    size_t pos = utf8 && in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF ? 3 : 0;
+    while (pos < in.size()) {
+        if (in[pos] == '\n') {
+            ++pos;
+            builder.end_line();
+        } else if (in[pos] == '\r') {
+            ++pos;
+            if (pos == in.size() || in[pos] != '\n') builder.lone_carriage_return();
+        } else if (utf8) {
+            builder.add_code_point(next_code_point(in, pos));
+        } else {
+            builder.add_byte(in[pos++]);
+        }
+    }
+    return builder.finish();
+}
+
+// An image's stored text as lines; its bytes are its columns.
+LintSource read_image_text(const DocumentImage& image) {
+    LintSource source;
+    const auto text = image.bytes(Block{field::text_address, image.get(field::text_length)});
+    source.stored_text.assign(text.begin(), text.end());
+    SourceLine line{1, {}};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        if (text[i] != '\n') {
+            line.bytes.push_back({text[i], static_cast<uint32_t>(line.bytes.size() + 1)});
+            continue;
+        }
+        source.lines.push_back(std::move(line));
+        line = {static_cast<uint32_t>(source.lines.size() + 1), {}};
+    }
+    return source;
+}
+
+// The MZ file inside a native executable, or the file itself.
+std::span<const uint8_t> image_part(std::span<const uint8_t> file) {
+    if (file.size() < native_trailer_bytes) return file;
+    const auto payload = parse_native_trailer(file.last(native_trailer_bytes), file.size());
+    return payload ? file.subspan(payload->offset, payload->length) : file;
+}
+
+}  // namespace
+
+LintSource read_lint_source(std::span<const uint8_t> file, std::vector<LintFinding>& findings) {
+    const auto image_file = image_part(file);
+    if (image_file.size() < 2 || image_file[0] != 'M' || image_file[1] != 'Z') return read_text(file, findings);
+    const auto loaded = read_image_file(image_file, "");
+    if (!loaded.image) {
+        findings.push_back({0, 0, Severity::error, "bad-image", "not a valid image" + loaded.error});
+        return {};
+    }
+    return read_image_text(*loaded.image);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,99 @@
+// selfdoc watch: the file's folder watched with inotify, the document loaded again, the view kept.
+#include "authoring/watch.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "screen/screen_geometry.h"
+
+namespace selfdoc {
+namespace {
+
+constexpr int settle_ms = 40;            // an editor's save comes as several events: wait for the last
+constexpr uint16_t key_help_width = 63;  // the part of status_line that carries the reason
+
+// Watches the folder, since editors often save by writing a new file and renaming it over the old.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& path) : name_(std::filesystem::path(path).filename().string()) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+    }
+    ~FolderWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    int fd() const { return fd_; }
+    // Takes the events that came, waiting a moment for those that follow; true when one names the file.
+    bool take_changes() {
+        bool changed = false;
+        while (read_events(changed)) {
+            pollfd more{fd_, POLLIN, 0};
+            if (poll(&more, 1, settle_ms) <= 0) break;
+        }
+        return changed;
+    }
+
+private:
+    bool read_events(bool& changed) {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name_ == event->name) changed = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        return true;
+    }
+
+    std::string name_;
+    int fd_ = -1;
+};
+
+// The reason a text does not pack, in the key-help part of the status row.
+void show_reason(DocumentImage& image, const std::string& reason) {
+    auto help = image.bytes(field::status_line).first(key_help_width);
+    std::ranges::fill(help, ' ');
+    std::copy_n(reason.begin(), std::min<size_t>(reason.size(), help.size()), help.begin());
+}
+
+// The old view on the new document: its top line bounded to the document's last full page.
+void keep_view(DocumentImage& image, int16_t top_line, int16_t column_offset) {
+    const int last_top = std::max(0, last_full_page(image.get(field::line_count)));
+    image.set(field::top_line, static_cast<int16_t>(std::clamp<int>(top_line, 0, last_top)));
+    image.set(field::column_offset, column_offset);
+}
+
+}  // namespace
+
+int watch_document(const std::string& path, DocumentImage first, const std::function<LoadedDocument()>& load,
+                   TerminalOptions options) {
+    FolderWatch watch(path);
+    auto good = std::make_unique<DocumentImage>(first);
+    auto shown = std::make_unique<DocumentImage>(first);
+    options.wake_fd = watch.fd();
+    for (;;) {
+        const TerminalRun run = run_in_terminal(*shown, options);
+        if (!run.woken) return run.exit_code;
+        options.keep_view = true;
+        if (!watch.take_changes()) continue;
+        const int16_t top = shown->get(field::top_line), column = shown->get(field::column_offset);
+        LoadedDocument next = load();
+        if (next.image) good = std::move(next.image);
+        shown = std::make_unique<DocumentImage>(*good);
+        if (!next.error.empty() && !next.image) show_reason(*shown, next.error);
+        keep_view(*shown, top, column);
+    }
+}
+
+}  // namespace selfdoc

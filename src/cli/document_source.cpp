@@ -1,0 +1,75 @@
+// Finding a command's document: files and standard input read once, native executables by their trailer.
+#include "cli/document_source.h"
+
+#include <unistd.h>
+
+#include "front/sample_document.h"
+#include "image/image_reader.h"
+#include "image/native_image.h"
+
+namespace selfdoc::cli {
+namespace {
+
+std::string name_of(const std::string& path) {
+    return path == standard_input_operand ? std::string(standard_input_name) : path;
+}
+
+// The path to read for FILE: standard input through its descriptor's name.
+std::string readable_path(const std::string& path) {
+    return path == standard_input_operand ? "/dev/stdin" : path;
+}
+
+// The image that the bytes of a native executable carry, if they end in its trailer.
+std::span<const uint8_t> appended_part(std::span<const uint8_t> bytes) {
+    if (bytes.size() < native_trailer_bytes) return {};
+    const auto payload = parse_native_trailer(bytes.last(native_trailer_bytes), bytes.size());
+    return payload ? bytes.subspan(payload->offset, payload->length) : std::span<const uint8_t>();
+}
+
+// A file's messages name the file as the user gave it.
+FileBytes renamed(FileBytes file, const std::string& path) {
+    if (!file.ok() && path == standard_input_operand) file.error = name_of(path) + file.error.substr(file.error.find(':'));
+    return file;
+}
+
+}  // namespace
+
+FileBytes operand_bytes(const std::string& path) { return renamed(read_file_bytes(readable_path(path)), path); }
+
+FileBytes image_file_of(const std::string& path) {
+    if (path != standard_input_operand) {
+        AppendedImage appended = read_appended_image(path);
+        if (!appended.error.empty()) return {{}, appended.error};
+        if (!appended.bytes.empty()) return {std::move(appended.bytes), {}};
+    }
+    FileBytes file = operand_bytes(path);
+    const auto image = appended_part(file.bytes);
+    if (!image.empty()) file.bytes = std::vector<uint8_t>(image.begin(), image.end());
+    return file;
+}
+
+LoadedDocument document_of(const std::string& path) {
+    if (path == standard_input_operand) {
+        const FileBytes file = image_file_of(path);
+        if (!file.ok()) return {nullptr, file.error};
+        return load_document_bytes(file.bytes, name_of(path));
+    }
+    const AppendedImage appended = read_appended_image(path);
+    if (!appended.error.empty()) return {nullptr, appended.error};
+    if (!appended.bytes.empty()) return read_image_file(appended.bytes, path);
+    return load_document_file(path);
+}
+
+std::optional<LoadedDocument> carried_document() {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
+    return load_carried_document("/proc/self/exe", name);
+}
+
+LoadedDocument own_document() {
+    std::optional<LoadedDocument> carried = carried_document();
+    return carried ? std::move(*carried) : sample_document();
+}
+
+}  // namespace selfdoc::cli

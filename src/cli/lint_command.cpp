@@ -1,0 +1,52 @@
+// selfdoc lint: the findings about a document, as editors and tools read them.
+#include <string>
+
+#include "authoring/lint.h"
+#include "cli/command_line.h"
+#include "cli/messages.h"
+#include "cli/subcommands.h"
+#include "image/host_file.h"
+
+namespace selfdoc::cli {
+namespace {
+
+struct LintLine {
+    bool json = false;
+};
+
+std::string take_format(LintLine& line, const std::string& value) {
+    if (value != "text" && value != "json") return "--format: '" + value + "' is not text or json";
+    line.json = value == "json";
+    return {};
+}
+
+constexpr Option<LintLine> lint_options[] = {
+    {"--format", "", "text|json", "the findings as lines (default) or as one JSON object", take_format},
+};
+
+constexpr CommandSpec<LintLine> lint_spec{
+    "lint", "lint FILE [--format text|json]",
+    "Reads FILE (a text, an image or a native executable) as the viewer reads it and reports what an\n"
+    "author should see, one finding a line as FILE:LINE:COLUMN: error|warning: MESSAGE: characters\n"
+    "CP437 lacks, tabs, codes behind the 80th column, unknown commands, braces that never close, texts\n"
+    "over their bounds, commands that repeat until the repeat guard stops them, jumps with no marker,\n"
+    "hidden text with no N, X (it needs COMSPEC), colour codes of one digit, a text too large.\n"
+    "Exit code 0 when no error was found (warnings may be printed), 2 when there is one.\n",
+    "FILE", 1, 1, lint_options};
+
+}  // namespace
+
+int lint_command(Args args) {
+    LintLine line;
+    const CommandWords words = read_command_words(lint_spec, args, line);
+    if (words.help) return print_help(help_text(lint_spec));
+    if (!words.error.empty()) return usage_error("lint", words.error);
+    const std::string& path = words.operands[0];
+    const FileBytes file = read_file_bytes(path);
+    if (!file.ok()) return bad_input(file.error);
+    const LintReport report = lint_document(file.bytes);
+    write_all(stdout, line.json ? lint_json(report, path) : shown_safely(lint_text(report, path), true));
+    return finish_standard_output(report.has_error() ? exit_bad_input : exit_ok);
+}
+
+}  // namespace selfdoc::cli

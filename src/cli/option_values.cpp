@@ -1,0 +1,35 @@
+// Reading the option values that play and shot share.
+#include "cli/option_values.h"
+
+#include <charconv>
+#include <limits>
+
+namespace selfdoc::cli {
+
+std::optional<uint64_t> number_value(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string take_video_mode(PlayOptions& options, const std::string& value) {
+    const auto mode = number_value(value);
+    if (!mode || *mode > 0xFF) return "--mode: '" + value + "' is not a number from 0 to 255";
+    options.video_mode = static_cast<uint8_t>(*mode);
+    return {};
+}
+
+std::string take_max_ticks(PlayOptions& options, const std::string& value) {
+    const auto ticks = number_value(value);
+    if (!ticks || *ticks > std::numeric_limits<uint32_t>::max()) return "--max-ticks: '" + value + "' is not a tick count";
+    options.max_ticks = static_cast<uint32_t>(*ticks);
+    return {};
+}
+
+}  // namespace selfdoc::cli

@@ -1,0 +1,20 @@
+// The values that several subcommands' options share, read in one way: numbers, video modes, tick limits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "front/player.h"
+
+namespace selfdoc::cli {
+
+// Decimal, or hexadecimal after "0x".
+std::optional<uint64_t> number_value(std::string_view text);
+
+// Each takes an option's value into `options`; the usage error, empty when the value is good.
+std::string take_video_mode(PlayOptions& options, const std::string& value);
+std::string take_max_ticks(PlayOptions& options, const std::string& value);
+
+}  // namespace selfdoc::cli

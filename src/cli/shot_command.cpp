@@ -1,0 +1,135 @@
+// selfdoc shot: the screen after a key script as a picture (PNG, SVG, HTML), or every frame as a GIF.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/picture_files.h"
+#include "cli/command_line.h"
+#include "cli/messages.h"
+#include "cli/option_values.h"
+#include "cli/subcommands.h"
+#include "front/player.h"
+#include "front/sample_document.h"
+#include "image/cp437.h"
+#include "image/document_file.h"
+#include "image/host_file.h"
+
+namespace selfdoc::cli {
+namespace {
+
+enum class PictureKind { png, svg, html, gif };
+
+std::optional<PictureKind> kind_of(std::string_view path) {
+    const auto ends = [&](std::string_view end) { return path.size() > end.size() && path.ends_with(end); };
+    if (ends(".png")) return PictureKind::png;
+    if (ends(".svg")) return PictureKind::svg;
+    if (ends(".html") || ends(".htm")) return PictureKind::html;
+    if (ends(".gif")) return PictureKind::gif;
+    return std::nullopt;
+}
+
+struct ShotLine {
+    std::optional<std::string> output;
+    CellWidth cell = CellWidth::eight;
+    bool frames = false;
+    PlayOptions options;
+};
+
+std::string take_cell(ShotLine& line, const std::string& value) {
+    if (value != "8x16" && value != "9x16") return "--cell: '" + value + "' is not 8x16 or 9x16";
+    line.cell = value == "9x16" ? CellWidth::nine : CellWidth::eight;
+    return {};
+}
+
+constexpr Option<ShotLine> shot_options[] = {
+    {"--keys", "", "SCRIPT", "the key script, as for play (default: none)",
+     [](ShotLine& line, const std::string& value) { line.options.keys = value; return std::string(); }},
+    {"--output", "-o", "OUT", "the picture to write", 
+     [](ShotLine& line, const std::string& value) { line.output = value; return std::string(); }},
+    {"--cell", "", "8x16|9x16", "9x16: cells nine pixels wide, the ninth column repeating the line-drawing characters",
+     take_cell},
+    {"--frames", "", "", "an animated GIF of every frame",
+     [](ShotLine& line, const std::string&) { line.frames = true; return std::string(); }},
+    {"--mode", "", "N", "the video mode the BIOS reports (default 3)",
+     [](ShotLine& line, const std::string& value) { return take_video_mode(line.options, value); }},
+    {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",
+     [](ShotLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
+};
+
+constexpr CommandSpec<ShotLine> shot_spec{
+    "shot", "shot [FILE] [--keys SCRIPT] -o OUT [--cell 8x16|9x16] [--frames] [--mode N]",
+    "Runs FILE (without FILE: the built-in sample) as `selfdoc play` does and writes the screen after\n"
+    "the keys as a picture. OUT's ending picks the kind: .png, .svg (the rows' text selectable) or\n"
+    ".html. With --frames every change of the screen becomes a frame of an animated GIF (OUT ends in\n"
+    ".gif), each shown for its virtual time.\n",
+    "FILE", 0, 1, shot_options};
+
+// The usage error in the output that the options name, empty when they agree.
+std::string output_error(const ShotLine& line) {
+    if (!line.output) return "missing -o OUT";
+    const auto kind = kind_of(*line.output);
+    if (!kind) return "OUT must end in .png, .svg, .html or .gif";
+    if ((kind == PictureKind::gif) != line.frames) return line.frames ? "--frames writes a .gif" : "a .gif needs --frames";
+    return {};
+}
+
+// A tick lasts 65,536 / 1,193,182 s; each frame's delay is rounded so that the delays add up.
+std::vector<TimedPicture> timed_frames(const PlayResult& result, CellWidth cell) {
+    std::vector<TimedPicture> frames;
+    const auto hundredths = [](uint32_t tick) {
+        return static_cast<uint32_t>((uint64_t{tick} * 65536 * 100 + 596591) / 1193182);
+    };
+    for (size_t i = 0; i < result.screens.size(); ++i) {
+        const uint32_t from = result.screens[i].tick;
+        const uint32_t to = i + 1 < result.screens.size() ? result.screens[i + 1].tick : result.ticks;
+        const uint32_t delay = to > from ? hundredths(to) - hundredths(from) : 100;
+        frames.push_back({draw_screen(result.screens[i].video, cell), static_cast<uint16_t>(std::min(delay, 65535u))});
+    }
+    return frames;
+}
+
+std::string title_of(const DocumentImage& image) {
+    std::string title;
+    for (const uint8_t b : image.bytes(field::title_line).first(80)) append_utf8(title, b == 0 ? U' ' : cp437_glyph(b));
+    const size_t first = title.find_first_not_of(' ');
+    return first == std::string::npos ? "selfdoc" : title.substr(first, title.find_last_not_of(' ') + 1 - first);
+}
+
+std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, const DocumentImage& image) {
+    switch (*kind_of(*line.output)) {
+    case PictureKind::png: return png_file(draw_screen(result.video, line.cell));
+    case PictureKind::gif: return gif_file(timed_frames(result, line.cell));
+    case PictureKind::svg: {
+        const std::string svg = svg_file(result.video, line.cell);
+        return {svg.begin(), svg.end()};
+    }
+    case PictureKind::html: {
+        const std::string html = html_file(result.video, line.cell, title_of(image));
+        return {html.begin(), html.end()};
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+int shot_command(Args args) {
+    ShotLine line;
+    const CommandWords words = read_command_words(shot_spec, args, line);
+    if (words.help) return print_help(help_text(shot_spec));
+    const std::string error = words.error.empty() ? output_error(line) : words.error;
+    if (!error.empty()) return usage_error("shot", error);
+    const LoadedDocument document = words.operands.empty() ? sample_document() : load_document_file(words.operands[0]);
+    if (!document.image) return bad_input(document.error);
+    line.options.record_screens = line.frames;
+    line.options.keep_frames = false;
+    const PlayResult result = play(*document.image, line.options);
+    if (!result.ok) return usage_error("shot", "bad key script: " + result.error);
+    const std::vector<uint8_t> picture = picture_of(line, result, *document.image);
+    if (picture.empty()) return bad_input(*line.output + ": the picture could not be made");
+    const std::string written = write_file_bytes(*line.output, picture);
+    return written.empty() ? exit_ok : bad_input(written);
+}
+
+}  // namespace selfdoc::cli

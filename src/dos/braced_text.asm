@@ -1,0 +1,47 @@
+; Braced texts after a command letter: where they end, and bounded copies of them into fixed fields.
+
+section code_a
+
+; take_braced_text: reads the text after an opening "{" up to the first "}" or CR, which is taken
+; with it, or up to a bound with nothing further taken, and never past the end of the text.
+; At most CX bytes of it are copied to DI; the rest is taken and dropped.
+; In: SI = the byte after the "{", DI = destination, CX = room, BX = bound (FFFFh: none).
+; Out: SI = where reading goes on, DI past the copied bytes, AX = the text's length.
+; Clobbers BX, CX. Preserves DX.
+take_braced_text:
+    push dx
+    xor ax, ax
+.byte:
+    cmp si, [line_table_address]
+    jae .done
+    cmp ax, bx
+    jae .done
+    mov dl, [si]
+    inc si
+    cmp dl, '}'
+    je .done
+    cmp dl, CR
+    je .done
+    inc ax
+    jcxz .byte
+    mov [di], dl
+    inc di
+    dec cx
+    jmp .byte
+.done:
+    pop dx
+    ret
+
+; skip_braced_text: where a braced text after SI ends when nothing of it is used; a byte other
+; than "{" is taken alone. In: SI = the byte after the letter, BX = bound. Out: SI.
+; Clobbers AX, BX, CX. Preserves DX, DI.
+skip_braced_text:
+    cmp si, [line_table_address]
+    jae .done
+    lodsb
+    cmp al, '{'
+    jne .done
+    xor cx, cx
+    jmp take_braced_text
+.done:
+    ret

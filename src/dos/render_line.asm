@@ -1,0 +1,98 @@
+; The line renderer: one row of text with the tilde markup, and the colour code reader.
+
+section code_a
+
+; render_line: draws the text from SI on row render_row, from column 0, up to 80 columns. Colour
+; codes and markers take no column; commands run where they stand. Returns only when the drawing
+; goes on. In: SI = text position. Clobbers AX, BX, CX, DX, SI.
+render_line:
+    cmp byte [quit_pending], 0
+    jne .done
+    mov dh, [render_row]
+    xor dl, dl
+.column:
+    call routed_set_cursor
+.read:
+    lodsb
+    cmp al, CR
+    je .done
+    cmp al, LF
+    je .done
+    cmp al, TILDE
+    jne .show
+    mov al, [si]
+    cmp al, TILDE
+    je .escaped
+    cmp al, '{'
+    je .read                        ; the "{" is read next as an ordinary byte
+    cmp al, '/'
+    je .command
+    cmp al, '#'
+    je .marker
+    call hex_value
+    jc .lone_tilde
+    call parse_color_code
+    jmp .read
+.marker:
+    inc si                          ; "#" and the marker's name
+    inc si
+    jmp .read
+.command:
+    inc si
+    call run_embedded_command
+    jmp .read
+.escaped:
+    inc si
+.lone_tilde:
+    mov al, TILDE                   ; the byte after it opens the next column
+.show:
+    cmp byte [hide_text], 0
+    jne .next
+    mov bl, [text_attribute]
+    call routed_write_cell
+.next:
+    inc dl
+    cmp dl, columns
+    jb .column
+.done:
+    ret
+
+; parse_color_code: two hexadecimal digits at SI become text_attribute.
+; In: SI = the byte after a "~". Out: SI past the code, or unchanged when it is none.
+; Clobbers AX, CX.
+parse_color_code:
+    mov al, [si]
+    call hex_value
+    jc .done
+    mov ch, al
+    mov al, [si + 1]
+    call hex_value
+    jc .done
+    mov cl, 4
+    shl ch, cl
+    or al, ch
+    mov [text_attribute], al
+    inc si
+    inc si
+.done:
+    ret
+
+; hex_value: the value of a hexadecimal digit in either case; bytes from 80h on are never digits.
+; In: AL = byte. Out: CF clear and AL = value for a digit; CF set otherwise. Clobbers AH.
+hex_value:
+    mov ah, al
+    sub al, '0'
+    cmp al, 10
+    jb .digit
+    mov al, ah
+    or al, 0x20                     ; "A" to "F" fold onto "a" to "f"; nothing else lands there
+    sub al, 'a'
+    cmp al, 6
+    jae .not_digit
+    add al, 10
+.digit:
+    clc
+    ret
+.not_digit:
+    stc
+    ret

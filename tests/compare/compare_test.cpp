@@ -1,0 +1,190 @@
+// Both viewers over the player's scenarios, Part by Part, and a random-key soak: every frame, cell, state field and file alike.
+#include <gtest/gtest.h>
+
+#include "support/both_viewers.h"
+#include "soak/random_keys.h"
+#include "soak/soak_documents.h"
+
+namespace selfdoc::compare {
+namespace {
+
+using test::first_difference;
+using test::packed_document;
+using test::run_cpp_viewer;
+using test::run_dos_viewer;
+using test::ViewerRun;
+
+struct Scenario {
+    std::string name;
+    std::string text;  // "\n" line ends; packed as CP437 bytes
+    std::string keys;
+    uint8_t mode = 3;
+    std::vector<std::string> environment{};
+    std::vector<FieldSetting> settings{};  // stored values other than the defaults
+};
+
+// Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
+std::string compare_scenario(const Scenario& scenario) {
+    const auto document = packed_document(scenario.text, scenario.settings);
+    if (!document) return "the text did not pack";
+    PlayOptions options;
+    options.keys = scenario.keys;
+    options.video_mode = scenario.mode;
+    options.environment = scenario.environment;
+    return first_difference(run_cpp_viewer(*document, options), run_dos_viewer(*document, options));
+}
+
+std::string numbered(int lines) {
+    std::string text;
+    for (int k = 0; k < lines; ++k) text += "Line " + std::to_string(k) + "\n";
+    return text;
+}
+
+// `lines` numbered lines with `extra` put at line `at`.
+std::string numbered_with(int lines, int at, const std::string& extra) {
+    std::string text;
+    for (int k = 0; k < lines; ++k) text += (k == at ? extra : "Line " + std::to_string(k)) + "\n";
+    return text;
+}
+
+// The comparison itself, on two runs of the C++ viewer: alike when the scripts are, else the first
+// difference named where it is.
+TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* difference;  // the start of what first_difference says; empty: no difference
+    } cases[] = {
+        {"<PgDn> <Esc>", "<PgDn> <Esc>", ""},
+        {"<PgDn> <Esc>", "<End> <Esc>", "frame 1, row 1:"},
+        {"<PgDn>", "<PgDn> <Down>", "frames: C++ 2, 16-bit 3"},
+        {"<wait 5> <Esc>", "<Esc>", "JSON at byte"},  // the same screens; the ticks differ
+    };
+    const auto document = packed_document(numbered(80));
+    ASSERT_NE(document, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        PlayOptions first, second;
+        first.keys = c.first;
+        second.keys = c.second;
+        const std::string difference = first_difference(run_cpp_viewer(*document, first), run_cpp_viewer(*document, second));
+        EXPECT_EQ(difference.substr(0, std::string(c.difference).size()), c.difference) << difference;
+        EXPECT_EQ(difference.empty(), std::string(c.difference).empty()) << difference;
+    }
+}
+
+class BothViewers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+    }
+    static void expect_agreement(const std::vector<Scenario>& scenarios) {
+        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
+    }
+};
+
+TEST_F(BothViewers, StartUpInEveryModeAndWithStoredFlags) {
+    const std::string text = numbered(60);
+    expect_agreement({
+        {"mode 3", text, "", 3},
+        {"mode 2", text, "<PgDn>", 2},
+        {"mode 7", text, "<PgDn> <Esc>", 7},
+        {"mode 1 refused", text, "", 1},
+        {"mode 19 refused", text, "", 0x13},
+        {"stored direct video", text, "<PgDn> <Down>", 3, {}, {{field::direct_video, 1}}},
+        {"stored restricted keys", text, "<PgDn> T <F1> <Esc>", 3, {}, {{field::restricted_keys, 1}}},
+        {"stored hide text", text, "<Up> <Down>", 3, {}, {{field::hide_text, 0xFF}}},
+        {"stored attribute", text, "<PgDn>", 3, {}, {{field::text_attribute, 0x4E}}},
+        {"stored auto-scroll", text, "<wait 200> <Esc>", 3, {}, {{field::auto_scroll_request, 1}}},
+        {"leading colour code", "~2Fcoloured start\n" + text, "<PgDn> <Home>"},
+    });
+}
+
+TEST_F(BothViewers, KeysOfTheMainLoopAndViewMovement) {
+    const std::string text = numbered(100);
+    expect_agreement({
+        {"pages", text, "<PgDn> <PgDn> <PgUp> <End> <PgDn> <Home> <PgUp> <Esc>"},
+        {"lines", text, "<Down> <Down> <Up> <Up> <Up> <End> <Down> <Up>"},
+        {"columns", numbered_with(30, 2, std::string(1100, 'w') + "end"), "<Right> <Right> <Left> " + std::string(60, ' ') + "<End> <Left>"},
+        {"output toggled", text, "S <PgDn> s <Down> <Up> S <Right> <Esc>"},
+        {"slots by scan code", text, "<Alt-T> <Esc> <Ctrl-N> <Esc> <key 51 00> <key 50 32> <Shift-F1>"},
+        {"short documents", "one\ntwo\n", "<PgDn> <End> <Down> <Up> <PgUp>"},
+        {"empty document", "", "<PgDn> <End> <Down> F x <Enter> <Esc>"},
+    });
+}
+
+TEST_F(BothViewers, MarkupOfTheRenderer) {
+    expect_agreement({
+        {"colour codes", "~1Eyellow ~4Fwhite on red ~G1 not a code ~5x\n~~ one tilde ~ ~\nplain\n", "<Right> <Left>"},
+        {"markers", numbered_with(80, 50, "here ~#5 is marker five") + "~#7 seven\n", "<F5> <F7> <F10> <F1> <Home>"},
+        {"long lines", numbered_with(10, 3, std::string(79, 'a') + "~1Fbcdefg" + std::string(200, 'h')), "<Right> <Right> <Right> <Right>"},
+        {"control and high bytes", "\x01\x02\x1b[31m\x7f\xb0\xdb\xff\ttab\nend\n", ""},
+    });
+}
+
+TEST_F(BothViewers, EmbeddedCommands) {
+    expect_agreement({
+        {"title and key help", numbered_with(40, 3, "~/H{NEW TITLE}~/F{New key help}"), "<PgDn> <Home>"},
+        {"unbraced and long texts", numbered_with(40, 2, "~/Hx ~/F{" + std::string(90, 'K') + "} ~/H{" + std::string(100, 'T') + "}"), ""},
+        {"hide and show", numbered_with(40, 4, "before ~/O hidden ~/N shown"), "<Up> <Down> <Up>"},
+        {"restrict and release", numbered_with(60, 30, "~/P restricted") + "~/R\n", "<PgDn> <PgDn> <F1> <End> <Esc>"},
+        {"wait for a key", numbered_with(40, 5, "wait ~/W here"), "<Down> x <Esc>"},
+        {"quit", numbered_with(40, 30, "~/Q quits"), "<PgDn> <Down>"},
+        {"scroll down and up", numbered_with(80, 10, "~/D down") + numbered_with(60, 40, "~/U up"), "<PgDn> <PgDn> <PgUp>"},
+        {"to the top", numbered_with(80, 40, "~/T home"), "<PgDn> <PgDn>"},
+        {"auto-scroll requests", numbered_with(200, 30, "~/S forward") + "~/B back\n~/Z top\n", "<PgDn> <wait 100> x <End> <wait 50> <Esc>"},
+        {"marker request", numbered_with(80, 2, "~/3 jump") + numbered_with(20, 15, "~#3 three"), "<Down>"},
+        {"search command", numbered_with(90, 5, "~/{LINE 70} find") + "~/{} empty\n", "<Down> <PgDn>"},
+        {"run a command", numbered_with(40, 3, "~/X{echo ran}"), "<Down> <Esc>", 3, {"COMSPEC=/bin/sh"}},
+        {"no COMSPEC", numbered_with(40, 3, "~/X{echo ran}"), "<Down> <Esc>"},
+    });
+}
+
+TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
+    const std::string text = numbered(120) + "needle at the end\n";
+    expect_agreement({
+        {"find and continue", text, "F line 1 <Enter> C C C <Esc>"},
+        {"find nothing", text, "F nowhere <Enter> C"},
+        {"find in upper case", text, "f NeEdLe <Enter>"},
+        {"editor keys", text, "F abc <Left> <Left> <Ins> X <Del> <Home> <End> <Bksp> <Bksp> <Enter>"},
+        {"editor escape", text, "F abc <Esc> <Down>"},
+        {"long pattern", text, "F " + std::string(70, 'q') + " <Enter>"},
+        {"go to line", text, "N 50 <Enter> N 9999 <Enter> N 0 <Enter> N <Enter> n 12 <Esc>"},
+        {"write a file", text, "T out.txt <Enter> <Down>"},
+        {"write to NUL and the printer", text, "T NUL <Enter> T LPT1 <Enter>"},
+        {"write refused", text, "T no/such/dir/x <Enter> x <Down>"},
+        {"auto-scroll forward", text, "<Ctrl-S> <wait 80> <Down> <wait 40> <Esc>"},
+        {"auto-scroll back and speeds", text, "<End> U <wait 30> + <wait 30> - <wait 30> <Esc>"},
+    });
+}
+
+// The soak's markup-heavy documents, packed, under random keys; the runs follow each other by seed
+// until each document has had its keys.
+TEST_F(BothViewers, RandomKeysOverMarkupHeavyDocuments) {
+    constexpr uint32_t keys_per_document = 5000;
+    constexpr int keys_per_script = 500;
+    for (const auto& document : soak::soak_documents()) {
+        if (document.name != "markup" && document.name != "commands") continue;
+        std::string text;
+        const uint16_t length = document.image->get(field::text_length);
+        for (uint16_t i = 0; i < length; ++i) {
+            const uint8_t byte = document.image->byte(static_cast<uint16_t>(field::text_address + i));
+            if (byte != '\r') text += static_cast<char>(byte);
+        }
+        const auto image = packed_document(text);
+        ASSERT_NE(image, nullptr);
+        uint32_t keys_read = 0;
+        for (uint32_t seed = 1; keys_read < keys_per_document; ++seed) {
+            PlayOptions options;
+            options.keys = soak::RandomKeys(seed).script(keys_per_script);
+            const ViewerRun cpp = run_cpp_viewer(*image, options);
+            const ViewerRun dos = run_dos_viewer(*image, options);
+            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed;
+            ASSERT_FALSE(cpp.result.frames.empty());
+            keys_read += static_cast<uint32_t>(cpp.result.frames.size());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc::compare

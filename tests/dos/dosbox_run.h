@@ -1,0 +1,39 @@
+// Runs a document under DOSBox through our harness with a key script, and reads back the screens it recorded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/document_image.h"
+#include "front/player.h"
+
+namespace selfdoc::dos {
+
+// The text screen as the harness recorded it: video memory and the BIOS cursor.
+struct RecordedScreen {
+    std::array<uint8_t, video_buffer_bytes> video{};
+    CursorPosition cursor;
+};
+
+struct DosboxRun {
+    std::vector<RecordedScreen> frames;  // at every blocking key read, in order
+    RecordedScreen final;                // at the end of the run
+    std::string end;                     // "exit", "blocked" or "ticks"
+    uint32_t ticks = 0;
+    std::string error;                   // why there is no run (DOSBox failed, no records); empty when it ran
+};
+
+// True when a dosbox binary is on the path.
+bool dosbox_available();
+
+// Plays `image` under DOSBox with `keys` (the player's key script). Mode 7 runs a Hercules machine,
+// every other mode a VGA one in mode 3.
+DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks = 100000);
+
+// Where a DOSBox run and a headless play first differ: frame, row and column, cursor, end. Empty when alike.
+std::string first_difference(const DosboxRun& dosbox, const PlayResult& played);
+
+}  // namespace selfdoc::dos

@@ -1,0 +1,142 @@
+// The DOSBox tier: the harness under DOSBox's own BIOS and DOS against the headless players, screen by screen.
+#include <gtest/gtest.h>
+
+#include "dosbox_run.h"
+#include "emulated/emulated_play.h"
+#include "emulated/test_programs.h"
+#include "image/document_file.h"
+#include "image/pack.h"
+
+namespace selfdoc::dos {
+namespace {
+
+PlayResult engine_play(const DocumentImage& image, const std::string& keys, uint8_t mode) {
+    PlayOptions options;
+    options.keys = keys;
+    options.video_mode = mode;
+    EmulatedPlay play = play_image_code(image, options);
+    EXPECT_EQ(play.failure, "");
+    return std::move(play.result);
+}
+
+// The text packed as `selfdoc pack` packs it.
+std::unique_ptr<DocumentImage> packed(const std::string& text) {
+    PackOptions options;
+    options.name = "DOSBOX.TXT";
+    options.title = "UNDER DOSBOX";
+    options.encoding = TextEncoding::cp437;
+    const PackResult result = pack_document({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
+    return result.ok() ? load_document_bytes(result.file, "DOSBOX.EXE").image : nullptr;
+}
+
+bool carries_dos_viewer(const DocumentImage& image) { return emulated_refusal(image).empty(); }
+
+std::string numbered(int lines) {
+    std::string text;
+    for (int k = 0; k < lines; ++k) text += "Line " + std::to_string(k) + "\n";
+    return text;
+}
+
+std::string markup_text() {
+    std::string text = "~1EA yellow start ~4Fwhite on red ~~ a tilde ~#2 marker two\n";
+    for (int k = 1; k < 60; ++k) text += "~" + std::string(1, "0123456789ABCDEF"[k % 16]) + "Fline " + std::to_string(k) + " ~#" + std::to_string(k % 10) + "\n";
+    return text + std::string(150, 'w') + " long\n";
+}
+
+std::string command_text() {
+    std::string text = "~/H{A TITLE OF ITS OWN}~/F{Its own key help}first line\n";
+    for (int k = 1; k < 80; ++k) {
+        text += "line " + std::to_string(k);
+        if (k == 3) text += " ~/O hidden ~/N shown";
+        if (k == 30) text += " ~/W waits";
+        if (k == 60) text += " ~/P restricted";
+        text += "\n";
+    }
+    return text;
+}
+
+class Dosbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!dosbox_available()) GTEST_SKIP() << "no dosbox on the path";
+    }
+};
+
+// Our small programs under a real BIOS and DOS, and on the engine over the virtual PC: the harness's
+// time and keys and the engine's services must agree, frame by frame.
+TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
+    struct Case {
+        const char* program;
+        const char* keys;
+        uint8_t mode;
+    } cases[] = {
+        {"echo_keys", "a b <Esc>", 3},
+        {"echo_keys", "x <wait 3> y", 3},
+        {"echo_keys", "", 7},
+        {"clock", "<wait 5> x", 3},
+        {"print", "", 3},
+        {"print", "", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " \"" + c.keys + "\" mode " + std::to_string(c.mode));
+        const auto image = test::image_with_program(c.program);
+        const DosboxRun dosbox = run_in_dosbox(*image, c.keys, c.mode);
+        EXPECT_EQ(first_difference(dosbox, engine_play(*image, c.keys, c.mode)), "");
+    }
+}
+
+// The document's own 16-bit viewer under DOSBox against the C++ viewer in `selfdoc play`.
+TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* keys;
+        uint8_t mode;
+    } cases[] = {
+        {"first page", numbered(60), "", 3},
+        {"first page, monochrome", numbered(60), "<PgDn>", 7},
+        {"movement", numbered(90), "<PgDn> <Down> <Up> <End> <PgUp> <Home> <Right> <Left>", 3},
+        {"markup", markup_text(), "<PgDn> <Right> <Right> <F2>", 3},
+        {"direct video", numbered(60), "S <PgDn> <Down> s <Up> <Esc>", 3},
+        {"direct video, monochrome", markup_text(), "S <PgDn> <Down> <Esc>", 7},
+        {"auto-scroll", numbered(200), "<Ctrl-S> <wait 40> <Ins> <wait 20> <Space> <wait 5> <Esc> <End> U <wait 30> <Esc>", 3},
+        {"embedded commands", command_text(), "<PgDn> x <PgDn> <PgDn> <F1> <Esc>", 3},
+        {"search", numbered(90) + "needle\n", "F line 4 <Enter> C C f NEEDLE <Enter>", 3},
+        {"go to line", numbered(90), "N 42 <Enter> N 9 <Bksp> 7 <Enter>", 7},
+        {"write", numbered(40), "T OUT.TXT <Enter> <Down> T NUL <Enter>", 3},
+        {"quit", numbered(40), "<PgDn> <Esc>", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = packed(c.text);
+        ASSERT_NE(image, nullptr);
+        if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        PlayOptions options;
+        options.keys = c.keys;
+        options.video_mode = c.mode;
+        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), play(*image, options)), "");
+    }
+}
+
+// X under DOSBox starts DOSBox's own command interpreter (COMSPEC of its environment), whose output
+// stands above the viewer's message until the key, as the host's shell's does in selfdoc play.
+TEST_F(Dosbox, RunACommandStartsDosboxsCommandInterpreter) {
+    const auto image = packed("first\n~/X{echo ran by COMMAND}\nthird\n");
+    ASSERT_NE(image, nullptr);
+    if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+    const DosboxRun run = run_in_dosbox(*image, "x <Esc>", 3);
+    ASSERT_EQ(run.error, "");
+    ASSERT_GE(run.frames.size(), 2u);
+    const ScreenText shown = screen_text(run.frames[0].video);
+    std::string all;
+    for (const std::string& row : shown) all += row + "\n";
+    EXPECT_NE(all.find("ran by COMMAND"), std::string::npos) << all;
+    EXPECT_NE(all.find("Press any key to continue......."), std::string::npos) << all;
+    PlayOptions options;
+    options.keys = "x <Esc>";
+    options.environment = {"COMSPEC=/bin/sh"};
+    EXPECT_EQ(first_difference(run, play(*image, options)), "");
+}
+
+}  // namespace
+}  // namespace selfdoc::dos

@@ -1,0 +1,99 @@
+// The 16-bit viewer in the image's code areas: what it occupies, what it leaves alone, how it is told apart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "image/dos_viewer.h"
+#include "image/image_info.h"
+#include "image/image_reader.h"
+#include "image_fixtures.h"
+
+namespace selfdoc {
+namespace {
+
+bool inside_an_area(uint32_t address) {
+    for (const CodeArea& area : dos_viewer_areas())
+        if (address >= area.start && address < area.end) return true;
+    return false;
+}
+
+// The table of the areas, as the README gives it; every area holds what the viewer puts in it.
+TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
+    std::printf("%-14s %6s %6s %6s %6s\n", "area", "start", "end", "size", "used");
+    unsigned used = 0;
+    for (const CodeArea& area : dos_viewer_areas()) {
+        std::printf("%-14s %05Xh %05Xh %6u %6u\n", std::string(area.name).c_str(), area.start, area.end,
+                    area.size(), area.used);
+        EXPECT_GT(area.used, 0u) << area.name << " at " << area.start;
+        EXPECT_LE(area.used, area.size()) << area.name << " at " << area.start;
+        used += area.used;
+    }
+    std::printf("in all: %u bytes\n", used);
+}
+
+// The work bytes and every field of the layout stay outside the areas.
+TEST(DosViewer, AreasLeaveTheFieldsAndTheWorkBytesAlone) {
+    const uint16_t outside[] = {field::direct_video.address,   field::auto_scroll_direction.address,
+                                field::tick_mask.address,      static_cast<uint16_t>(field::tick_mask.address + 1),
+                                field::repeat_guard.address,   field::abandoned_drawings.address,
+                                static_cast<uint16_t>(field::abandoned_drawings.address + 1),
+                                field::insert_mode.address,    field::reserved_before_write_prompt.address,
+                                static_cast<uint16_t>(field::exec_parameter_block.end() - 1), field::text_address};
+    for (const uint16_t address : outside) EXPECT_FALSE(inside_an_area(address)) << std::hex << address;
+}
+
+// Laid into a segment full of a canary byte, the viewer changes bytes inside the areas only.
+TEST(DosViewer, LayingTheViewerWritesOnlyItsAreas) {
+    auto image = std::make_unique<DocumentImage>();
+    std::ranges::fill(image->all(), uint8_t{0xA5});
+    lay_dos_viewer(*image);
+    for (uint32_t a = 0; a < DocumentImage::size; ++a) {
+        if (inside_an_area(a)) continue;
+        ASSERT_EQ(image->byte(static_cast<uint16_t>(a)), 0xA5) << std::hex << a;
+    }
+    EXPECT_EQ(dos_viewer_version(*image), std::optional<uint8_t>{1});
+}
+
+// Each of the 16 slots names a routine inside a code area that the viewer uses.
+TEST(DosViewer, ActionTableNamesRoutinesInsideTheViewer) {
+    auto image = std::make_unique<DocumentImage>();
+    lay_dos_viewer(*image);
+    for (uint16_t slot = 0; slot < 16; ++slot) {
+        const uint16_t routine = image->word(static_cast<uint16_t>(field::action_table.address + 2 * slot));
+        bool used = false;
+        for (const CodeArea& area : dos_viewer_areas())
+            used |= area.name != "action_table" && routine >= area.start && routine < area.start + area.used;
+        EXPECT_TRUE(used) << "slot " << slot << " at " << std::hex << routine;
+    }
+}
+
+TEST(DosViewer, InfoTellsWhichCodeTheImageCarries) {
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<uint8_t>&);
+        const char* line;
+    };
+    constexpr size_t tag_offset = field::viewer_code.address - 0x100 + 0x40;
+    const Case cases[] = {
+        {"packed", [](std::vector<uint8_t>&) {}, "code: selfdoc DOS viewer, version 1\n"},
+        {"version 2", [](std::vector<uint8_t>& f) { f[tag_offset + 6] = 2; }, "code: selfdoc DOS viewer, version 2\n"},
+        {"foreign code", [](std::vector<uint8_t>& f) { f[tag_offset] = 0x90; }, "code: other (not the selfdoc DOS viewer)\n"},
+        {"no code",
+         [](std::vector<uint8_t>& f) {
+             for (const CodeArea& area : dos_viewer_areas())
+                 std::fill(f.begin() + area.start - 0x100 + 0x40, f.begin() + area.end - 0x100 + 0x40, uint8_t{0});
+         },
+         "code: none\n"},
+    };
+    for (const Case& c : cases) {
+        auto file = test::pack_text("x\n").file;
+        c.change(file);
+        const ImageInfo info = describe_image_file(file, "A.EXE");
+        EXPECT_NE(info.report.find(c.line), std::string::npos) << c.name << "\n" << info.report;
+        EXPECT_FALSE(info.fault) << c.name;  // the code areas are never a reason to refuse an image
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc

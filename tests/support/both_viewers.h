@@ -1,0 +1,45 @@
+// One key script through both viewers, the C++ one and the image's own 16-bit one, and the first place they differ.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/document_image.h"
+#include "front/player.h"
+#include "image/pack.h"
+
+namespace selfdoc::test {
+
+// The files of a run, by name.
+using Files = std::map<std::string, std::string>;
+
+struct ViewerRun {
+    PlayResult result{};
+    Files files{};
+    std::string failure{};  // the 16-bit viewer could not be run to the end (ran away, ...)
+};
+
+// The text packed as `selfdoc pack` packs it, so the image carries what pack lays into every image.
+std::unique_ptr<DocumentImage> packed_document(const std::string& text, const std::vector<FieldSetting>& settings = {});
+
+// True when the images pack builds carry the 16-bit viewer, so there is a second viewer to compare.
+bool images_carry_dos_viewer();
+
+// Plays `document` in a fresh folder of its own, through the C++ viewer or the 16-bit one; the run's
+// files are every file the folder holds afterwards (printer output lands in one of them).
+ViewerRun run_cpp_viewer(const DocumentImage& document, const PlayOptions& options);
+ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& options);
+
+// Where the runs first disagree: the frame and row, the cell, the file, the state field. Empty when they agree.
+std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos);
+
+// play() as the scenario tables call it, checked against the 16-bit viewer: the C++ viewer runs in the
+// working folder as before; the same script then runs through the 16-bit viewer (laid into a copy of a
+// document that carries no code) in a copy of the test's scratch folder, and any difference in what
+// they show or write fails the calling test. Documents with code from elsewhere are played once.
+PlayResult play_both(const DocumentImage& document, const PlayOptions& options);
+
+}  // namespace selfdoc::test

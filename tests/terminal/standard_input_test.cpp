@@ -1,0 +1,34 @@
+// A document read from standard input, as pagers read one: the keys then come from the terminal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "pty_session.h"
+
+namespace selfdoc {
+namespace {
+
+TEST(StandardInput, APipedDocumentIsShownAndTheTerminalGivesTheKeys) {
+    const std::string binary = SELFDOC_BINARY;
+    const std::string text = "seq -f 'line %g' 40";
+    const std::string ways[] = {
+        text + " | " + binary + " view -",
+        text + " | " + binary,
+        text + " | " + binary + " pack - -o - | " + binary + " view -",
+    };
+    for (const std::string& way : ways) {
+        test::PtySession session("/bin/sh", {"-c", way}, 25, 80, {});
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("line 1 "); }))
+            << way << "\n" << session.row_text(1);
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("Row=0001") != std::string::npos; }));
+        session.type("\x1b[B");  // Down: a key from the terminal moves the view
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("line 2 "); })) << way;
+        session.type("\x1b");
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << way;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << way;
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,301 @@
+// The real selfdoc on a pseudo-terminal in each of its waiting states: signals and the terminal's own
+// keys end or suspend it with the terminal restored, keys typed ahead all arrive, the size is watched.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "front/player.h"
+#include "image/host_file.h"
+#include "image/pack.h"
+#include "pty_session.h"
+#include "screen_compare.h"
+#include "support/document.h"
+
+namespace selfdoc {
+namespace {
+
+using test::difference;
+
+// A document of 200 numbered lines; `first_page` is put on line 2 (a command, a W, a P ...).
+std::string fixture_text(const std::string& first_page = "") {
+    std::string text;
+    for (int k = 0; k < 200; ++k) text += "~1FLine " + std::to_string(k) + (k == 2 ? first_page : "") + "\n";
+    return text;
+}
+
+// A document written to a temporary image file for the session's lifetime.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& first_page = "")
+        : document_(test::make_document(fixture_text(first_page), "STATES TEST")),
+          path_(::testing::TempDir() + "selfdoc_states_" + std::to_string(getpid()) + "_" +
+                std::to_string(next_number_++) + ".exe") {
+        (void)write_file_bytes(path_, image_file_bytes(*document_));
+    }
+    ~ImageFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+    PlayResult played(const std::string& keys, std::vector<std::string> environment = {}) const {
+        PlayOptions options;
+        options.keys = keys;
+        options.environment = std::move(environment);
+        return play(*document_, options);
+    }
+
+private:
+    static inline int next_number_ = 0;
+    std::unique_ptr<DocumentImage> document_;
+    std::string path_;
+};
+
+bool shows(const test::PtySession& session, const std::string& text) {
+    return session.output().find(text) != std::string::npos;
+}
+
+// The terminal as the shell had it: its modes, the whole screen as scroll region, a visible cursor.
+void expect_restored(const test::PtySession& session, const std::string& state) {
+    EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << state;
+    EXPECT_TRUE(test::scroll_region_reset(session.output())) << state;
+    EXPECT_TRUE(session.screen().cursor_visible()) << state;
+}
+
+// A state of the viewer: how to reach it and how to tell it was reached.
+struct State {
+    const char* name;
+    const char* first_page;                // markup on line 2
+    std::vector<std::string> arguments;    // after "view" and before the file
+    std::vector<std::string> environment;
+    const char* typed;                     // keys that bring the viewer there
+    const char* reached;                   // output that shows it is there; nullptr: the first page moved
+};
+
+const std::vector<State>& waiting_states() {
+    static const std::vector<State> states = {
+        {"key wait", "", {}, {}, "", "Line 1"},
+        {"W", "~/W", {}, {}, "", "Line 2"},
+        {"restricted keys", "~/P", {}, {}, "", "Line 2"},
+        {"auto-scroll", "", {}, {}, "\x13", nullptr},
+        {"direct output auto-scroll", "", {}, {}, "S\x13", nullptr},
+        {"write prompt", "", {}, {}, "T", "ENTER:"},
+        {"command", "~/X{echo command-runs; exec sleep 30}", {}, {"COMSPEC=/bin/sh"}, "", "command-runs"},
+        {"printer", "", {"--printer", "echo printer-runs >&2; exec sleep 30"}, {}, "TLPT1\r", "printer-runs"},
+    };
+    return states;
+}
+
+// Starts a session in `state`; false when it never got there.
+bool reach(test::PtySession& session, const State& state) {
+    const bool from_first_page = *state.typed != 0 || state.reached == nullptr;
+    if (from_first_page && !session.wait_for([&] { return shows(session, "Line 1"); })) return false;
+    if (state.first_page == std::string("~/P")) session.type("\x1b[6~");  // PgDn: not a key for the page now
+    const std::string top_row = session.row_text(1);
+    session.type(state.typed);
+    if (state.reached != nullptr) return session.wait_for([&] { return shows(session, state.reached); });
+    return session.wait_for([&] { return session.row_text(1) != top_row; });
+}
+
+std::vector<std::string> view_arguments(const State& state, const ImageFile& image) {
+    std::vector<std::string> arguments{"view"};
+    arguments.insert(arguments.end(), state.arguments.begin(), state.arguments.end());
+    arguments.push_back(image.path());
+    return arguments;
+}
+
+TEST(TerminalStates, SigtermEndsTheViewerInEveryStateWithTheTerminalRestored) {
+    for (const State& state : waiting_states()) {
+        const ImageFile image(state.first_page);
+        test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
+        ASSERT_TRUE(reach(session, state)) << state.name << ": " << session.output();
+        session.signal(SIGTERM);
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << state.name << " holds SIGTERM back";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << state.name;
+        expect_restored(session, state.name);
+    }
+}
+
+TEST(TerminalStates, CtrlCEndsTheViewerInEveryStateItsOwnTerminalKeys) {
+    for (const State& state : waiting_states()) {
+        if (state.name == std::string("command") || state.name == std::string("printer")) continue;  // theirs
+        const ImageFile image(state.first_page);
+        test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
+        ASSERT_TRUE(reach(session, state)) << state.name;
+        session.type("\x03");
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << state.name << ": Ctrl+C did not end the viewer";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << state.name;
+        expect_restored(session, state.name);
+    }
+}
+
+TEST(TerminalStates, CtrlZSuspendsAndTheContinueRepaints) {
+    const struct {
+        const char* first_page;
+        const char* keys;  // the player's keys for the page after the PgDn that follows the continue
+    } cases[] = {{"", "<PgDn>"}, {"~/P", ""}};
+    for (const auto& c : cases) {
+        const ImageFile image(c.first_page);
+        test::PtySession session({"view", image.path()});
+        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+        session.type("\x1a");
+        ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }))
+            << c.first_page << ": Ctrl+Z did not hand the terminal back";
+        session.scribble("\x1b[0m\x1b[2J");
+        session.signal(SIGCONT);
+        session.type("\x1b[6~");
+        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(c.keys)).empty(); }))
+            << c.first_page << ": " << difference(session.screen(), image.played(c.keys));
+    }
+}
+
+TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
+    const ImageFile image;
+    test::PtySession session({"view", image.path()});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    std::string downs, script;
+    for (int k = 0; k < 40; ++k) downs += "\x1b[B", script += " <Down>";
+    session.type(downs);
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("Row=0041") != std::string::npos; }))
+        << session.row_text(24);
+    EXPECT_EQ(difference(session.screen(), image.played(script)), "");
+    session.type(std::string(100, 'a') + "\x1b");
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "the Esc behind 100 letters was not read";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+bool sets_a_mouse_mode(const std::string& bytes) {
+    for (const char* mode : {"\x1b[?9h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?1015h"})
+        if (bytes.find(mode) != std::string::npos) return true;
+    return false;
+}
+
+TEST(TerminalStates, WithMouseAWheelNotchMovesTheViewAsThreeArrows) {
+    const ImageFile image;
+    test::PtySession session({"view", "--mouse", image.path()});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    EXPECT_TRUE(sets_a_mouse_mode(session.output()));
+    session.type("\x1b[<65;10;5M");
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down> <Down>"));
+    session.type("\x1b[<64;10;5M\x1b[<64;10;5M");
+    EXPECT_TRUE(session.wait_for([&] {
+        return difference(session.screen(), image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")).empty();
+    }));
+    session.type("\x1b");
+    ASSERT_TRUE(session.wait_exit().has_value());
+    const std::string& out = session.output();
+    EXPECT_NE(out.find("\x1b[?1000l", out.rfind("\x1b[?1000h")), std::string::npos) << "reports off at the end";
+}
+
+TEST(TerminalStates, WithoutMouseNoMouseModeIsEverSet) {
+    const ImageFile image("~/X{true}");
+    test::PtySession session({"view", image.path()}, 25, 80, {"COMSPEC=/bin/sh"});
+    ASSERT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); }));
+    session.type("x");
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }));
+    session.signal(SIGCONT);
+    session.type("\x1b[<65;10;5M\x1b");
+    ASSERT_TRUE(session.wait_exit().has_value());
+    EXPECT_FALSE(sets_a_mouse_mode(session.output()));
+}
+
+TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows) {
+    const ImageFile image;
+    test::PtySession session({"view", image.path()});
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    for (const auto& size : {std::pair{24, 79}, std::pair{23, 80}}) {
+        session.resize(size.first, size.second);
+        const std::string line = "selfdoc needs a terminal of at least 80x24; this one is " +
+                                 std::to_string(size.second) + "x" + std::to_string(size.first);
+        EXPECT_TRUE(session.wait_for([&] { return session.row_text(0).starts_with(line); })) << session.row_text(0);
+        EXPECT_EQ(session.row_text(1).find_first_not_of(' '), std::string::npos) << "one line, nothing else";
+    }
+    session.type("\x1b[B\x1b[B");
+    session.resize(25, 80);
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down>")).empty(); }))
+        << difference(session.screen(), image.played("<Down> <Down>"));
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The state letter of a process (R, S, T for stopped, ...), or 0 when it is gone.
+char process_state(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t after_name = line.rfind(") ");
+    return after_name == std::string::npos ? 0 : line[after_name + 2];
+}
+
+int number_in(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    in >> n;
+    return n;
+}
+
+TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) {
+    const std::string pid_file = ::testing::TempDir() + "selfdoc_command_pid_" + std::to_string(getpid());
+    const ImageFile image("~/X{echo $$ > " + pid_file + "; exec sleep 30}");
+    test::PtySession session({"view", image.path()}, 25, 80, {"COMSPEC=/bin/sh"}, test::Launch::job);
+    ASSERT_TRUE(session.wait_for([&] { return number_in(pid_file) > 0; }));
+    const int command = number_in(pid_file);
+    const int viewer = session.foreground_group();
+    ASSERT_GT(viewer, 0);
+    session.type("\x1a");  // the command has the terminal in its normal modes: the terminal sends SIGTSTP
+    EXPECT_TRUE(session.wait_for([&] { return process_state(command) == 'T' && process_state(viewer) == 'T'; }))
+        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    kill(-viewer, SIGCONT);  // what fg does
+    EXPECT_TRUE(session.wait_for([&] { return process_state(command) != 'T' && process_state(viewer) != 'T'; }))
+        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    kill(command, SIGTERM);
+    EXPECT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); })) << "the viewer goes on";
+    std::remove(pid_file.c_str());
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The bytes the terminal got for one key, once the screen shows what the player shows after `script`.
+std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const std::string& before,
+                          const char* key, const std::string& script) {
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(before), false).empty(); }));
+    session.wait_for([&] { return false; }, 120);  // the rest of that, and a tick or two of the clock
+    const size_t from = session.output().size();
+    session.type(key);
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(script), false).empty(); }));
+    session.wait_for([&] { return false; }, 100);  // what else may come
+    return session.output().substr(from);
+}
+
+TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
+    const ImageFile image;
+    test::PtySession bios({"view", image.path()});
+    test::PtySession direct({"view", image.path()});
+    direct.type("S");
+    bios.type("SS");
+    const std::string through_bios = bytes_for_key(bios, image, "S S", "\x1b[6~", "S S <PgDn>");
+    const std::string stored_direct = bytes_for_key(direct, image, "S", "\x1b[6~", "S <PgDn>");
+    EXPECT_EQ(::testing::PrintToString(stored_direct), ::testing::PrintToString(through_bios));
+}
+
+}  // namespace
+}  // namespace selfdoc
