@@ -22,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the wait looks whether the child has exited while nothing else happens.
+// How often the wait looks whether the child has exited while nothing else happens, where the kernel
+// has no descriptor that tells it.
 constexpr int exit_check_ms = 10;
 // Output still in the pipe after the child's group has ended is read for at most this long.
 constexpr auto output_drain_limit = std::chrono::milliseconds(1000);
@@ -206,7 +207,7 @@ void end_group(pid_t pid) {
 class ChildWait {
 public:
     ChildWait(pid_t pid, const ChildLimits& limits)
-        : pid_(pid), limits_(limits),
+        : pid_(pid), limits_(limits), end_fd_(end_descriptor_of(pid)),
           deadline_(limits.timeout_ms ? Clock::now() + std::chrono::milliseconds(limits.timeout_ms)
                                       : Clock::time_point::max()) {}
 
@@ -240,12 +241,14 @@ private:
         return run;
     }
 
-    // Waits for the next event; true when the interrupt descriptor became readable.
+    // Waits for the next event (the child's end among them, where the kernel tells it); true when the
+    // interrupt descriptor became readable.
     bool poll_once() {
-        pollfd fds[3] = {{output_.get(), POLLIN, 0}, {input_.get(), POLLOUT, 0}, {limits_.interrupt_fd, POLLIN, 0}};
+        pollfd fds[4] = {{output_.get(), POLLIN, 0}, {input_.get(), POLLOUT, 0}, {limits_.interrupt_fd, POLLIN, 0},
+                         {end_fd_.get(), POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         const int wait_ms = static_cast<int>(std::clamp<int64_t>(left, 0, exit_check_ms));
-        if (poll(fds, 3, wait_ms) <= 0) return false;
+        if (poll(fds, 4, wait_ms) <= 0) return false;
         if (fds[0].revents) take_output();
         if (fds[1].revents) give_input();
         return fds[2].revents & POLLIN;
@@ -284,6 +287,7 @@ private:
 
     pid_t pid_;
     const ChildLimits& limits_;
+    OwnedFd end_fd_;  // readable once the child has ended; -1 where the kernel has none
     Clock::time_point deadline_;
     OwnedFd output_, input_;
     const OutputSink* sink_ = nullptr;
