@@ -63,6 +63,9 @@ TEST_F(DebianPackage, ItsProgramShowsTheBuiltInSample) {
     const auto sample = sample_document();
     ASSERT_NE(sample.image, nullptr) << sample.error;
     const PlayResult expected = play(*sample.image, {});
+    const auto played = shell(in_quotes(root_ / "usr/bin/selfdoc") + " play --keys ''");
+    EXPECT_EQ(played.first, 0);
+    EXPECT_EQ(played.second, play_text(expected));
     test::PtySession session((root_ / "usr/bin/selfdoc").string(), {}, 25, 80, {});
     EXPECT_TRUE(session.wait_for([&] {
         for (int row = 0; row < 25; ++row)
