@@ -69,11 +69,11 @@ std::optional<uint64_t> elf_end(std::span<const uint8_t> head) {
     return end;
 }
 
-CarriedImage damaged(std::string fault) {
+CarriedImage damaged(std::span<const uint8_t> head, std::string fault) {
     CarriedImage out;
     out.kind = CarriedImage::Kind::damaged;
     out.fault = std::move(fault);
-    out.executable = true;
+    out.executable = is_elf(head);
     return out;
 }
 
@@ -84,9 +84,9 @@ CarriedImage without_trailer(std::span<const uint8_t> head, uint64_t file_size) 
     const auto end = out.executable ? elf_end(head) : std::nullopt;
     if (!end || *end == file_size) return out;
     if (*end > file_size)
-        return damaged("the program is cut short: " + std::to_string(file_size) + " of its " + std::to_string(*end) +
+        return damaged(head, "the program is cut short: " + std::to_string(file_size) + " of its " + std::to_string(*end) +
                        " bytes");
-    return damaged("the document it carries is cut short or its trailer is damaged: " +
+    return damaged(head, "the document it carries is cut short or its trailer is damaged: " +
                    std::to_string(file_size - *end) + " bytes follow the program, and no trailer names them");
 }
 
@@ -122,7 +122,7 @@ CarriedImage find_carried_image(std::span<const uint8_t> head, std::span<const u
     if (!has_magic) return without_trailer(head, file_size);
     const auto payload = parse_native_trailer(trailer, file_size);
     if (!payload)
-        return damaged("the trailer of the document it carries is damaged: it names " +
+        return damaged(head, "the trailer of the document it carries is damaged: it names " +
                        std::to_string(read_u32(trailer, 12)) + " bytes at offset " + std::to_string(read_u32(trailer, 8)) +
                        " in a file of " + std::to_string(file_size));
     CarriedImage out;
