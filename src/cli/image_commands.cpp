@@ -87,6 +87,7 @@ constexpr CommandSpec<PackLine> pack_spec{
 struct ImageLine {
     std::optional<std::string> output;
     bool utf8 = false;
+    bool areas = false;  // info: the table of the code areas too
 };
 
 constexpr Option<ImageLine> unpack_options[] = {
@@ -103,12 +104,17 @@ constexpr CommandSpec<ImageLine> unpack_spec{
     "control byte as its glyph and NUL as a space.\n",
     "IMAGE", 1, 1, unpack_options};
 
+constexpr Option<ImageLine> info_options[] = {
+    {"--areas", "", "", "also a table of the code areas: their sizes, and the bytes our DOS viewer uses",
+     [](ImageLine& line, const std::string&) { return line.areas = true, std::string(); }},
+};
+
 constexpr CommandSpec<ImageLine> info_spec{
-    "info", "info IMAGE",
-    "Shows IMAGE's title, text length, lines, line table, text attribute, flags and file size,\n"
-    "and whether it is a valid image (exit code 2 when it is not). For a native self-displaying\n"
-    "executable it shows the image it carries.\n",
-    "IMAGE", 1, 1, {}};
+    "info", "info IMAGE [--areas]",
+    "Shows IMAGE's title, text length, lines, line table, text attribute, flags, the code it carries\n"
+    "and file size, and whether it is a valid image (exit code 2 when it is not). For a native\n"
+    "self-displaying executable it shows the image it carries.\n",
+    "IMAGE", 1, 1, info_options};
 
 bool is_standard_output(const std::optional<std::string>& path) { return !path || *path == standard_output_name; }
 
@@ -204,6 +210,7 @@ int info_command(Args args) {
     if (!file.ok()) return bad_input(file.error);
     const auto info = describe_image_file(file.bytes, path);
     write_all(stdout, shown_safely(info.report, true));
+    if (line.areas) write_all(stdout, describe_code_areas(file.bytes));
     const int code = finish_standard_output(exit_ok);
     if (info.fault) return bad_input(path + ": " + *info.fault);
     return code;

@@ -51,10 +51,10 @@ constexpr const char* usage_text =
 constexpr Option<TerminalOptions> view_options[] = {
     {"--printer", "", "CMD",
      "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](TerminalOptions& options, const std::string& value) { return options.printer_command = value, std::string(); }},
+     [](TerminalOptions& options, const std::string& value) { options.printer_command = value; return std::string(); }},
     {"--mouse", "", "",
      "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
-     [](TerminalOptions& options, const std::string&) { return options.mouse = true, std::string(); }},
+     [](TerminalOptions& options, const std::string&) { options.mouse = true; return std::string(); }},
 };
 
 constexpr CommandSpec<TerminalOptions> view_spec{

@@ -336,7 +336,7 @@ LoadedDocument sample_document() {
     const auto text = sample_text();
     const auto packed = pack_document({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
     if (!packed.ok()) return {nullptr, packed.error};
-    return read_image_file(packed.file, options.name);
+    return {copy_image_bytes(packed.file), {}};  // packing makes a valid image: no second validation
 }
 
 }  // namespace selfdoc

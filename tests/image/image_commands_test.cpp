@@ -98,6 +98,18 @@ TEST_F(ImageCommands, OptionsReachTheImage) {
     EXPECT_EQ(run({"unpack", "RAW.EXE"}).out, "caf\xC3\xA9 \xE2\x94\x80\r\n");
 }
 
+// --areas adds the table of the code areas behind the report; without it info shows none.
+TEST_F(ImageCommands, InfoAreasShowsTheCodeAreasTable) {
+    spit(at("A.TXT"), "one\n");
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", "A.EXE"}).exit_code, 0);
+    const auto with = run({"info", "A.EXE", "--areas"});
+    EXPECT_EQ(with.exit_code, 0) << with.err;
+    const size_t table = with.out.find("valid: yes\narea           start   end    size   used\nentry stub     0100h");
+    EXPECT_NE(table, std::string::npos) << with.out;
+    EXPECT_NE(with.out.find("run command    1674h   1768h    244"), std::string::npos) << with.out;
+    EXPECT_EQ(run({"info", "A.EXE"}).out.find("area "), std::string::npos);
+}
+
 TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     spit(at("CR.TXT"), "one\ntwo\rthree\n");
     spit(at("BIG.TXT"), std::string(60000, 'b'));
@@ -293,9 +305,17 @@ TEST_F(ImageCommands, InfoEscapesTheFileName) {
 }
 
 // Memory is bounded: a regular file past the size limit is refused from its size, before it is read.
+// Too little address space to read the file into: the refusal must come from its size alone. Under
+// AddressSanitizer, which reserves far more address space than that, only the refusal is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* little_memory = "";
+#else
+constexpr const char* little_memory = "ulimit -v 40000;";
+#endif
+
 TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     fs::resize_file((spit(at("HUGE.TXT"), ""), at("HUGE.TXT")), (size_t{64} << 20) + 1);
-    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, "ulimit -v 40000;");
+    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, little_memory);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "HUGE.TXT: is too large (more than 64 MiB)\n");
 }

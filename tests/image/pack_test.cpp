@@ -281,15 +281,16 @@ TEST(Pack, NoticeThatDoesNotFitIsRefused) {
 TEST(Pack, EntryStubMovesTheStackIntoTheImageAndCallsTheViewer) {
     const auto image = load(test::pack_text("x\n"));
     const auto stub = image->bytes(field::entry_stub);
-    ASSERT_EQ(stub[0], 0xBC);  // mov sp, 15DBh
-    EXPECT_EQ(image->word(static_cast<uint16_t>(field::entry_stub.address + 1)), 0x15DB);
-    ASSERT_EQ(stub[3], 0xE8);  // call start_viewer: somewhere in the first code area
-    const auto target = static_cast<uint16_t>(field::entry_stub.address + 6 +
-                                              image->word(static_cast<uint16_t>(field::entry_stub.address + 4)));
+    EXPECT_EQ(stub[0], 0xFC);  // cld
+    ASSERT_EQ(stub[1], 0xBC);  // mov sp, 15DBh: 2 bytes below the end of stack_area
+    EXPECT_EQ(image->word(static_cast<uint16_t>(field::entry_stub.address + 2)), field::stack_area.end() - 2);
+    ASSERT_EQ(stub[4], 0xE8);  // call start_viewer: somewhere in the first code area, behind the tag
+    const auto target = static_cast<uint16_t>(field::entry_stub.address + 7 +
+                                              image->word(static_cast<uint16_t>(field::entry_stub.address + 5)));
     EXPECT_GE(target, field::viewer_code.address + 7);
     EXPECT_LT(target, field::auto_scroll_direction.address);
     const std::vector<uint8_t> exit_zero = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h
-    EXPECT_EQ(std::vector<uint8_t>(stub.begin() + 6, stub.begin() + 11), exit_zero);
+    EXPECT_EQ(std::vector<uint8_t>(stub.begin() + 7, stub.begin() + 12), exit_zero);
 }
 
 TEST(Pack, ImageCarriesTheTaggedViewerAndNoticeSaysWhatTheFileIs) {

@@ -8,6 +8,8 @@
 
 #include "front/player.h"
 #include "front/sample_document.h"
+#include "image/image_reader.h"
+#include "image/pack.h"
 
 namespace selfdoc {
 namespace {
@@ -22,6 +24,13 @@ PlayResult tour(const std::string& keys) {
 
 int16_t top_line(const PlayResult& r) { return r.image->get(field::top_line); }
 int16_t column_offset(const PlayResult& r) { return r.image->get(field::column_offset); }
+
+// The tour is loaded without a second validation, so the packer's image must pass the reader as it is.
+TEST(SampleDocument, IsAValidImage) {
+    const auto loaded = sample_document();
+    ASSERT_NE(loaded.image, nullptr) << loaded.error;
+    EXPECT_EQ(find_image_fault(image_file_bytes(*loaded.image)).value_or("valid"), "valid");
+}
 
 TEST(SampleDocument, OpensOnItsMenuWithItsOwnTitleAndKeyHelp) {
     const auto r = tour("");
