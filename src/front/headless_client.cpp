@@ -97,6 +97,7 @@ void HeadlessClient::run_interpreter(VirtualPc& pc, const std::string& program, 
             if (c == '\n') pc.write_teletype('\r');
             pc.write_teletype(static_cast<uint8_t>(c));
         }
+        (void)pc.take_scrolls();  // no terminal replays them, and a command may scroll without end
     };
     (void)run_streaming(program, {"-c", argument}, to_screen, ChildLimits::within(command_timeout_ms_));
 }

@@ -147,6 +147,16 @@ TEST_F(HostServices, APrinterThatFailsIsReportedToThePc) {
     }
 }
 
+// What a command prints is not kept beyond the screen: its scrolls are not held for a terminal.
+TEST_F(HostServices, ACommandsOutputIsKeptNowhereButOnTheScreen) {
+    auto image = std::make_unique<DocumentImage>(*doc_);
+    HeadlessClient client(KeyScript{}, PlayOptions{}, *image);
+    VirtualPc pc(*image, client, {});
+    client.run_interpreter(pc, "/bin/sh", "seq 5000");
+    EXPECT_TRUE(pc.take_scrolls().empty());
+    EXPECT_EQ(screen_text(pc.video())[23].substr(0, 5), "5000 ");
+}
+
 TEST_F(HostServices, EnvironmentReachesTheBlockInOrder) {
     PlayOptions options;
     options.environment = {"A=1", "COMSPEC=/bin/sh"};
