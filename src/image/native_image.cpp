@@ -160,7 +160,8 @@ AppendedImage read_appended_image(const std::string& path) {
         std::array<uint8_t, native_trailer_bytes> trailer{};
         const bool has_trailer = size >= native_trailer_bytes && read_exactly(fd, size - native_trailer_bytes, trailer);
         if (read_exactly(fd, 0, head)) {
-            const auto carried = find_carried_image(head, has_trailer ? std::span<const uint8_t>(trailer) : std::span<const uint8_t>(), size);
+            const std::span<const uint8_t> last = has_trailer ? std::span<const uint8_t>(trailer) : std::span<const uint8_t>();
+            const auto carried = find_carried_image(head, last, size);
             if (carried.kind == CarriedImage::Kind::damaged) out.error = path + ": " + carried.fault;
             if (carried.kind == CarriedImage::Kind::image) {
                 out.bytes.resize(carried.payload.length);
