@@ -93,8 +93,10 @@ int play_command_with(Args args, const PlayRunner& runner) {
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = line.json;
     const PlayRun run = runner(*document.image, line.options);
-    const std::string name = words.operands.empty() ? std::string("selfdoc") : words.operands[0];
-    if (!run.failure.empty()) return bad_input(name + ": " + run.failure);
+    if (!run.failure.empty()) {
+        const std::string name = words.operands.empty() ? "the built-in document" : std::string(words.operands[0]);
+        return bad_input(name + ": " + run.failure);
+    }
     const PlayResult& result = run.result;
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
     write_all(stdout, line.json ? play_json(result) : play_text(result));

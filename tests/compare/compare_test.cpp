@@ -1,38 +1,12 @@
-// Both viewers over the player's scenarios, Part by Part, and a random-key soak: every frame, cell, state field and file alike.
+// Both viewers over the player's scenarios, subsystem by subsystem, and a random-key soak: every frame, cell, state field and file alike.
 #include <gtest/gtest.h>
 
-#include "support/both_viewers.h"
+#include "both_viewers.h"
 #include "soak/random_keys.h"
 #include "soak/soak_documents.h"
 
 namespace selfdoc::compare {
 namespace {
-
-using test::first_difference;
-using test::packed_document;
-using test::run_cpp_viewer;
-using test::run_dos_viewer;
-using test::ViewerRun;
-
-struct Scenario {
-    std::string name;
-    std::string text;  // "\n" line ends; packed as CP437 bytes
-    std::string keys;
-    uint8_t mode = 3;
-    std::vector<std::string> environment{};
-    std::vector<FieldSetting> settings{};  // stored values other than the defaults
-};
-
-// Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
-std::string compare_scenario(const Scenario& scenario) {
-    const auto document = packed_document(scenario.text, scenario.settings);
-    if (!document) return "the text did not pack";
-    PlayOptions options;
-    options.keys = scenario.keys;
-    options.video_mode = scenario.mode;
-    options.environment = scenario.environment;
-    return first_difference(run_cpp_viewer(*document, options), run_dos_viewer(*document, options));
-}
 
 std::string numbered(int lines) {
     std::string text;
@@ -76,7 +50,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
 class BothViewers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
     }
     static void expect_agreement(const std::vector<Scenario>& scenarios) {
         for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
