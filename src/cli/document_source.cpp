@@ -61,13 +61,10 @@ LoadedDocument document_of(const std::string& path) {
 }
 
 std::optional<LoadedDocument> carried_document() {
-    const AppendedImage appended = read_appended_image("/proc/self/exe");
-    if (!appended.error.empty()) return LoadedDocument{nullptr, appended.error};
-    if (appended.bytes.empty()) return std::nullopt;
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
     const std::string name = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string("selfdoc");
-    return read_image_file(appended.bytes, name);
+    return load_carried_document("/proc/self/exe", name);
 }
 
 LoadedDocument own_document() {
