@@ -1,9 +1,13 @@
-// selfdoc beside less in an 80x25 pseudo-terminal on the same text: first page, paging to the end, memory, bytes per key.
+// selfdoc beside less in an 80x25 pseudo-terminal on the same text: start, memory, bytes and CPU per key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <linux/perf_event.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "pty_session.h"
@@ -19,20 +23,36 @@ constexpr int page_downs_to_end = 60;  // more than either program needs for 1,0
 // sends only changed cells still sends it whole.
 constexpr const char* last_line = "@@END@@";
 
-// The text both programs show: numbered lines that no other line contains.
-const std::string& document_path() {
-    static const std::string path = [] {
+struct Texts {
+    std::string varied;  // lines of many lengths, as prose has them
+    std::string equal;   // lines of one length
+    std::string image;   // the varied text packed into an image
+};
+
+std::string write_text(const std::string& dir, const char* name, bool equal_lengths) {
+    const std::string file = dir + "/" + name;
+    FILE* out = std::fopen(file.c_str(), "w");
+    const std::string words = "quick brown fox jumps over the lazy dog and runs far away into the hills again ";
+    for (int i = 0; i + 1 < document_lines; ++i) {
+        const size_t length = equal_lengths ? 40 : static_cast<size_t>(i * 37 % 61);
+        std::fprintf(out, "L%05d %s %04d\n", i, words.substr(0, length).c_str(), i);
+    }
+    std::fprintf(out, "%s of the text\n", last_line);
+    std::fclose(out);
+    return file;
+}
+
+// The texts both programs show, and the image selfdoc packs from the first.
+const Texts& texts() {
+    static const Texts made = [] {
         char folder[] = "/tmp/selfdoc-compare-XXXXXX";
         const std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        const std::string file = dir + "/compare-text.txt";
-        FILE* out = std::fopen(file.c_str(), "w");
-        for (int i = 0; i + 1 < document_lines; ++i)
-            std::fprintf(out, "L%05d quick brown fox jumps over the lazy dog %04d\n", i, i);
-        std::fprintf(out, "%s of the text\n", last_line);
-        std::fclose(out);
-        return file;
+        Texts t{write_text(dir, "varied.txt", false), write_text(dir, "equal.txt", true), dir + "/varied.exe"};
+        const std::string pack = std::string(SELFDOC_BINARY) + " pack " + t.varied + " -o " + t.image + " >/dev/null";
+        if (std::system(pack.c_str()) != 0) t.image.clear();
+        return t;
     }();
-    return path;
+    return made;
 }
 
 // How one program is started, what shows its first page is complete, and how it is quit.
@@ -41,18 +61,20 @@ struct Program {
     std::vector<std::string> argv;
     std::string last_line_of_first_page;  // text of the page's last line
     std::string drawn_after_page;         // what the program draws once the first page is complete
-    std::string page_drawn;               // what ends every later page: the cursor parked, or the prompt
+    std::string page_drawn;               // what ends every later page: the cursor restored, or the prompt
     std::string last_page_drawn;          // what ends the last page, when that differs
     std::string quit_key;
+    std::string search;                   // the keys of a search for line 500
 };
 
-Program selfdoc_program() {
-    // A page after PgDn ends with the Row digits up to column 70, then the cursor moved on to column 79.
-    return {"selfdoc", {SELFDOC_BINARY, "view", document_path()}, "L00022", "Col=001", "\x1b[8C", "", "\x1b"};
+Program selfdoc_program(const std::string& file) {
+    return {"selfdoc", {SELFDOC_BINARY, "view", file}, "L00022", "Col=001", "\x1b" "8", "", "\x1b", "FL00500\r"};
 }
 
-Program less_program() {
-    return {"less", {find_program("less"), document_path()}, "L00023", "compare-text.txt", ":\x1b[K", "(END)", "q"};
+// less moves 20 columns per arrow here, as selfdoc does, so that both show the same columns.
+Program less_program(const std::string& file) {
+    const std::string base = file.substr(file.rfind('/') + 1);
+    return {"less", {find_program("less"), "-#20", file}, "L00023", base, ":\x1b[K", "(END)", "q", "/L00500\r"};
 }
 
 bool wait_first_page(PtySession& session, const Program& program) {
@@ -63,6 +85,45 @@ bool wait_first_page(PtySession& session, const Program& program) {
 double ms_since(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
+
+void report(benchmark::State& state, double selfdoc, double other) {
+    state.counters["selfdoc"] = selfdoc;
+    state.counters["other"] = other;
+    state.counters["ratio"] = other > 0 ? selfdoc / other : 0;
+}
+
+bool have_everything(benchmark::State& state) {
+    if (find_program("less").empty()) state.SkipWithError("less is not installed (apt-get install less)");
+    else if (texts().image.empty()) state.SkipWithError("selfdoc pack failed");
+    else return true;
+    return false;
+}
+
+// The CPU time a process spends from now on, as the kernel's task clock counts it (no hardware counters
+// are needed, so it works in virtual machines too).
+class TaskClock {
+public:
+    explicit TaskClock(pid_t pid) {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.config = PERF_COUNT_SW_TASK_CLOCK;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, pid, -1, -1, 0));
+    }
+    ~TaskClock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    TaskClock(const TaskClock&) = delete;
+    TaskClock& operator=(const TaskClock&) = delete;
+    // Nanoseconds so far; -1 where the kernel refuses to count.
+    double ns() const {
+        uint64_t value = 0;
+        return fd_ >= 0 && read(fd_, &value, sizeof value) == sizeof value ? static_cast<double>(value) : -1;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 // Start to a complete first page, then quit.
 double first_page_ms(const Program& program, benchmark::State& state) {
@@ -76,6 +137,21 @@ double first_page_ms(const Program& program, benchmark::State& state) {
     session.wait_exit();
     return ms;
 }
+
+void StartToFirstPage_vs_less(benchmark::State& state, bool from_image) {
+    if (!have_everything(state)) return;
+    double selfdoc_total = 0, less_total = 0;
+    for (auto _ : state) {
+        const double ms = first_page_ms(selfdoc_program(from_image ? texts().image : texts().varied), state);
+        less_total += first_page_ms(less_program(texts().varied), state);
+        selfdoc_total += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    report(state, selfdoc_total / static_cast<double>(state.iterations()),
+           less_total / static_cast<double>(state.iterations()));
+}
+BENCHMARK_CAPTURE(StartToFirstPage_vs_less, image_ms, true)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToFirstPage_vs_less, text_ms, false)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 struct PagingRun {
     double ms = 0;      // start to exit
@@ -105,84 +181,130 @@ PagingRun page_to_end(const Program& program, benchmark::State& state) {
     return {ms_since(session.started(), session.exited()), max_rss};
 }
 
-void need_less(benchmark::State& state) {
-    if (find_program("less").empty()) state.SkipWithError("less is not installed (apt-get install less)");
-}
-
-void Terminal_FirstPage(benchmark::State& state) {
-    need_less(state);
+void PageToEndAndQuit_vs_less(benchmark::State& state) {
+    if (!have_everything(state)) return;
     double selfdoc_total = 0, less_total = 0;
     for (auto _ : state) {
-        const double selfdoc_ms = first_page_ms(selfdoc_program(), state);
-        less_total += first_page_ms(less_program(), state);
-        selfdoc_total += selfdoc_ms;
-        state.SetIterationTime(selfdoc_ms / 1000);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["selfdoc_ms"] = selfdoc_total / n;
-    state.counters["less_ms"] = less_total / n;
-    state.counters["ratio"] = less_total > 0 ? selfdoc_total / less_total : 0;
-}
-BENCHMARK(Terminal_FirstPage)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void Terminal_PageToEndAndQuit(benchmark::State& state) {
-    need_less(state);
-    double selfdoc_total = 0, less_total = 0;
-    long selfdoc_rss = 0, less_rss = 0;
-    for (auto _ : state) {
-        const PagingRun selfdoc = page_to_end(selfdoc_program(), state);
-        const PagingRun less = page_to_end(less_program(), state);
+        const PagingRun selfdoc = page_to_end(selfdoc_program(texts().image), state);
+        less_total += page_to_end(less_program(texts().varied), state).ms;
         selfdoc_total += selfdoc.ms;
-        less_total += less.ms;
-        selfdoc_rss = std::max(selfdoc_rss, selfdoc.max_rss);
-        less_rss = std::max(less_rss, less.max_rss);
         state.SetIterationTime(selfdoc.ms / 1000);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["selfdoc_ms"] = selfdoc_total / n;
-    state.counters["less_ms"] = less_total / n;
-    state.counters["ratio"] = less_total > 0 ? selfdoc_total / less_total : 0;
-    state.counters["selfdoc_maxrss_kb"] = static_cast<double>(selfdoc_rss);
-    state.counters["less_maxrss_kb"] = static_cast<double>(less_rss);
+    report(state, selfdoc_total / static_cast<double>(state.iterations()),
+           less_total / static_cast<double>(state.iterations()));
 }
-BENCHMARK(Terminal_PageToEndAndQuit)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PageToEndAndQuit_vs_less)->Name("PageToEndAndQuit_vs_less/ms")->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Mean bytes a program writes to the terminal for one press of a key, over `presses` presses.
-double bytes_per_key(const Program& program, const std::string& key, int presses, benchmark::State& state) {
+void PeakMemory_vs_less(benchmark::State& state, bool from_image) {
+    if (!have_everything(state)) return;
+    long selfdoc_rss = 0, less_rss = 0;
+    for (auto _ : state) {
+        selfdoc_rss = std::max(selfdoc_rss, page_to_end(selfdoc_program(from_image ? texts().image : texts().varied), state).max_rss);
+        less_rss = std::max(less_rss, page_to_end(less_program(texts().varied), state).max_rss);
+    }
+    report(state, static_cast<double>(selfdoc_rss), static_cast<double>(less_rss));
+}
+BENCHMARK_CAPTURE(PeakMemory_vs_less, image_kb, true)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory_vs_less, text_kb, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What one run of presses cost: bytes to the terminal and CPU, per press.
+struct KeyCost {
+    double bytes = 0;
+    double cpu_ns = 0;
+};
+
+// A key measured on both programs: the keys that set the view up first, the key, how often it is pressed.
+struct KeyCase {
+    const char* setup;     // terminfo key names, space separated
+    const char* key;       // a terminfo key name, or "search"
+    int presses;
+    bool equal_lines;      // on the text of equal-length lines
+};
+
+// A terminfo key name ("knp"), "search", or keys typed as they are ("S").
+std::string key_bytes(const Program& program, const std::string& name) {
+    if (name == "search") return program.search;
+    return name.size() > 1 && name[0] == 'k' ? terminfo_string(name.c_str()) : name;
+}
+
+KeyCost key_cost(const Program& program, const KeyCase& c, benchmark::State& state) {
     PtySession session(program.argv);
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
-        return 0;
+        return {};
     }
-    session.drain(300);
-    // Start a few pages in, so that Up has lines above it.
-    for (int i = 0; i < 3; ++i) {
-        session.send(terminfo_string("knp"));
+    const size_t first_page = session.output().size() + session.drain(300);
+    if (c.presses == 0) {
+        session.send(program.quit_key);
+        session.wait_exit();
+        return {static_cast<double>(first_page), 0};
+    }
+    const std::string setup = c.setup;
+    for (size_t at = 0; at < setup.size();) {
+        const size_t end = std::min(setup.find(' ', at), setup.size());
+        session.send(key_bytes(program, setup.substr(at, end - at)));
         session.drain(150);
+        at = end + 1;
     }
+    const TaskClock clock(session.pid());
+    const double cpu_before = clock.ns();
     size_t bytes = 0;
-    for (int i = 0; i < presses; ++i) {
-        session.send(key);
+    for (int i = 0; i < c.presses; ++i) {
+        session.send(key_bytes(program, c.key));
         bytes += session.drain(150);
     }
+    const double cpu = clock.ns() - cpu_before;
     session.send(program.quit_key);
     session.wait_exit();
-    return static_cast<double>(bytes) / presses;
+    return {static_cast<double>(bytes) / c.presses, cpu_before < 0 ? -1 : cpu / c.presses};
 }
 
-void Terminal_BytesPerKey(benchmark::State& state, const char* capability) {
-    need_less(state);
-    const std::string key = terminfo_string(capability);
-    if (key.empty()) state.SkipWithError("xterm-256color has no such key");
+void BytesPerKey_vs_less(benchmark::State& state, KeyCase c) {
+    if (!have_everything(state)) return;
+    const std::string& text = c.equal_lines ? texts().equal : texts().varied;
+    for (auto _ : state) report(state, key_cost(selfdoc_program(text), c, state).bytes, key_cost(less_program(text), c, state).bytes);
+}
+#define KEY_CASE(name, ...) \
+    BENCHMARK_CAPTURE(BytesPerKey_vs_less, name, KeyCase{__VA_ARGS__})->Iterations(1)->Unit(benchmark::kMillisecond)
+KEY_CASE(first_page, "", "", 0, false);
+KEY_CASE(PgDn, "knp knp knp", "knp", 5, false);
+KEY_CASE(PgUp, "knp knp knp knp knp knp knp knp", "kpp", 5, false);
+KEY_CASE(Down, "knp knp knp", "kcud1", 5, false);
+KEY_CASE(Down_equal_lines, "knp knp knp", "kcud1", 5, true);
+KEY_CASE(Up, "knp knp knp", "kcuu1", 5, false);
+KEY_CASE(Right, "knp knp knp", "kcuf1", 2, false);
+KEY_CASE(Left, "knp knp knp kcuf1 kcuf1", "kcub1", 2, false);
+KEY_CASE(Home, "knp knp knp", "khome", 1, false);
+KEY_CASE(End, "knp knp knp", "kend", 1, false);
+KEY_CASE(Search, "", "search", 1, false);
+
+void CpuPerDown_vs_less(benchmark::State& state) {
+    if (!have_everything(state)) return;
+    const KeyCase down{"knp knp knp", "kcud1", 20, false};
     for (auto _ : state) {
-        state.counters["selfdoc_bytes"] = bytes_per_key(selfdoc_program(), key, 5, state);
-        state.counters["less_bytes"] = bytes_per_key(less_program(), key, 5, state);
+        const double selfdoc = key_cost(selfdoc_program(texts().varied), down, state).cpu_ns;
+        const double less = key_cost(less_program(texts().varied), down, state).cpu_ns;
+        if (selfdoc < 0 || less < 0) state.SkipWithError("the kernel does not count task time (perf_event_open)");
+        report(state, selfdoc / 1000, less / 1000);
     }
 }
-BENCHMARK_CAPTURE(Terminal_BytesPerKey, PgDn, "knp")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Terminal_BytesPerKey, Down, "kcud1")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Terminal_BytesPerKey, Up, "kcuu1")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Terminal_BytesPerKey, Right, "kcuf1")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CpuPerDown_vs_less)->Name("CpuPerDown_vs_less/us")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Direct output ('S') against the BIOS path on PgDn: the bytes sent and the CPU used.
+void DirectPgDn_vs_bios(benchmark::State& state, bool bytes) {
+    if (!have_everything(state)) return;
+    const KeyCase through_bios{"knp knp knp", "knp", 5, false};
+    const KeyCase direct{"S knp knp knp", "knp", 5, false};
+    for (auto _ : state) {
+        Program selfdoc = selfdoc_program(texts().varied);
+        const KeyCost bios = key_cost(selfdoc, through_bios, state);
+        const KeyCost straight = key_cost(selfdoc, direct, state);
+        if (bytes) report(state, straight.bytes, bios.bytes);
+        else report(state, straight.cpu_ns / 1000, bios.cpu_ns / 1000);
+    }
+}
+BENCHMARK_CAPTURE(DirectPgDn_vs_bios, bytes, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DirectPgDn_vs_bios, cpu_us, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace selfdoc::bench

@@ -20,6 +20,7 @@ public:
     PtySession& operator=(const PtySession&) = delete;
 
     bool ok() const { return child_ > 0; }
+    pid_t pid() const { return child_; }
     Clock::time_point started() const { return started_; }
 
     // Reads until `text` ends somewhere past byte `from` of the output; false at the timeout or the program's end.

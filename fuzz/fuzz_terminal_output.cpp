@@ -1,4 +1,5 @@
-// Fuzzes the terminal output: whatever video memory holds, the bytes sent are UTF-8 glyphs and our own control sequences.
+// Fuzzes the terminal output: whatever video memory holds, the bytes sent are glyphs (UTF-8, or ASCII where the
+// locale is not UTF-8) and our own control sequences, on every kind of terminal and layout.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,12 @@ namespace {
     std::abort();
 }
 
-// The length of our control sequence at `at` (Esc, "[", parameters, a final byte; or Esc with D or M
-// for index and reverse index), or 0 if it is none.
+// The length of our control sequence at `at` (Esc, "[", parameters, a final byte; Esc with D or M for
+// index and reverse index, 7 or 8 for cursor save and restore; a character set choice), or 0 if it is none.
 size_t control_sequence(std::string_view out, size_t at) {
-    if (at + 1 < out.size() && (out[at + 1] == 'D' || out[at + 1] == 'M')) return 2;  // index, reverse index
+    if (at + 1 < out.size() && std::string_view("DM78").find(out[at + 1]) != std::string_view::npos) return 2;
+    if (at + 2 < out.size() && (out[at + 1] == '(' || out[at + 1] == ')') && (out[at + 2] == '0' || out[at + 2] == 'B'))
+        return 3;
     if (at + 1 >= out.size() || out[at + 1] != '[') return 0;
     size_t i = at + 2;
     while (i < out.size() && ((out[i] >= '0' && out[i] <= '9') || out[i] == ';' || out[i] == '?')) ++i;
@@ -41,15 +44,18 @@ size_t glyph(std::string_view out, size_t at) {
     return length;
 }
 
-// Every byte belongs to a glyph, to one of our control sequences, or is CR, LF or BS.
-void check_output(std::string_view out) {
+// Every byte belongs to a glyph, to one of our control sequences, or is CR, LF, BS or a shift between the
+// character sets; without UTF-8 every byte is ASCII.
+void check_output(std::string_view out, bool utf8) {
     for (size_t at = 0; at < out.size();) {
         if (out[at] == '\x1b') {
             const size_t length = control_sequence(out, at);
             if (length == 0) fail("an Esc that starts no control sequence", out, at);
             at += length;
-        } else if (out[at] == '\r' || out[at] == '\n' || out[at] == '\b') {
+        } else if (out[at] == '\r' || out[at] == '\n' || out[at] == '\b' || out[at] == '\x0e' || out[at] == '\x0f') {
             ++at;
+        } else if (!utf8 && static_cast<unsigned char>(out[at]) >= 0x80) {
+            fail("a byte outside ASCII", out, at);
         } else if (const size_t length = glyph(out, at)) {
             at += length;
         } else {
@@ -82,16 +88,41 @@ Frame frame_from(const uint8_t* data, size_t size, size_t shift) {
     return f;
 }
 
+// A terminal from the bits of one byte: style, erasing, colours, locale, and the alternate set's two forms.
+selfdoc::TerminalAbilities abilities_from(uint8_t bits) {
+    selfdoc::TerminalAbilities a;
+    a.described = a.cursor_addressing = true;
+    a.style = bits & 1 ? selfdoc::AttributeStyle::monochrome : selfdoc::AttributeStyle::colour;
+    a.background_erase = (bits & 2) != 0;
+    a.colours = bits & 4 ? 8 : 256;
+    a.utf8 = (bits & 8) == 0;
+    if (bits & 16) a.erase_line = "\x1b[K";
+    if (bits & 32) {
+        a.cursor_save = "\x1b" "7";
+        a.cursor_restore = "\x1b" "8";
+    }
+    a.acs_pairs = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
+    a.enter_acs = bits & 64 ? "\x0e" : "\x1b(0";
+    a.exit_acs = bits & 64 ? "\x0f" : "\x1b(B";
+    if (bits & 64) a.enable_acs = "\x1b)0";
+    return a;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    const auto style = data[0] & 1 ? selfdoc::AttributeStyle::monochrome : selfdoc::AttributeStyle::colour;
-    selfdoc::TerminalScreen screen(style, (data[0] & 2) != 0);
+    const selfdoc::TerminalAbilities abilities = abilities_from(data[0]);
+    selfdoc::TerminalScreen screen(abilities);
+    const int rows = data[1] % 3 == 0 ? 24 : data[1] % 3 == 1 ? 25 : 30;
+    screen.resize(rows, data[1] & 0x80 ? 100 : 80);
     for (size_t shift = 0; shift < 3; ++shift) {
         const Frame f = frame_from(data, size, shift * 7);
-        check_output(screen.frame(f.video, f.cursor, f.scrolls));
+        selfdoc::RowSet changed;
+        for (int row = 0; row < selfdoc::screen_rows; ++row) changed[row] = (data[(shift + row) % size] & 3) != 0;
+        check_output(screen.frame(f.video, f.cursor, f.scrolls, shift == 0 ? selfdoc::RowSet{}.set() : changed),
+                     abilities.utf8);
     }
-    check_output(screen.restore(25));
+    check_output(screen.restore(rows), abilities.utf8);
     return 0;
 }

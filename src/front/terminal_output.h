@@ -6,21 +6,23 @@
 #include <span>
 #include <string>
 
+#include "front/terminal_info.h"
 #include "platform/pc.h"
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {
 
-// How attributes show: the colour adapter's 16 colours with blink, or the monochrome adapter's looks.
-enum class AttributeStyle : uint8_t { colour, monochrome };
+using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
 public:
-    // `background_erase`: the terminal fills scrolled-in lines with the current background colour.
+    explicit TerminalScreen(TerminalAbilities abilities);
+    // An ANSI terminal with 16 colours under UTF-8, `background_erase` as terminfo's "bce" says.
     TerminalScreen(AttributeStyle style, bool background_erase);
 
-    // The terminal's size. Only where it is exactly the page's width (and height) may erasing and
-    // scrolling fill with the page's colours, which would otherwise spill beyond the page.
+    // The terminal's size. Exactly 24 rows show PC rows 1 to 24 (no title bar), more show rows 0 to 24.
+    // Only where the terminal is exactly the page's width (and height) may erasing and scrolling fill with
+    // the page's colours, which would otherwise spill beyond the page. A change of layout repaints.
     void resize(int rows, int columns);
 
     // The terminal's contents are unknown (start, resize, after a command ran): the next frame clears
@@ -28,45 +30,103 @@ public:
     void invalidate();
 
     // Bytes that replay `scrolls`, send the cells of `video` that differ from the shadow and place the
-    // cursor; the shadow then equals `video`.
-    std::string frame(std::span<const uint8_t, video_buffer_bytes> video, CursorPosition cursor,
-                      std::span<const WindowScroll> scrolls);
+    // cursor; the shadow then equals `video`. Only the rows in `changed` (as VirtualPc marks them, whole
+    // rows moved by the scrolls) are compared.
+    std::string frame(VideoMemory video, CursorPosition cursor, std::span<const WindowScroll> scrolls,
+                      RowSet changed = RowSet{}.set());
 
-    // Bytes that leave the terminal usable: attributes reset, cursor shown on the row below the page
-    // (the last row when the terminal has only `terminal_rows` = 25).
+    // Bytes that leave the terminal usable: attributes reset, cursor shown on the row where the shell's
+    // prompt lands, which is erased in the terminal's own colours; the rest of the page stays.
     std::string restore(int terminal_rows);
+
+    // Bytes that hand the terminal to a command for a while: the whole screen scrolls again, the pen is the
+    // terminal's own, the cursor stays where it is. The next frame repaints in full.
+    std::string hand_over();
+
+    // The PC row that the terminal's first row shows.
+    int first_shown_row() const { return first_row_; }
 
 private:
     static constexpr uint32_t unknown_cell = 0x10000;  // matches no cell of video memory
     static constexpr int no_look = -1;
     static constexpr int whole_screen = -1;    // scroll region values: none set,
-    static constexpr int unknown_region = -2;  // or not known (the next clear resets it)
+    static constexpr int unknown_region = -2;  // or not known (the next clear sets it)
     static constexpr int cell_count = screen_rows * screen_columns;
+    static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
-    void clear(std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
-    void replay(const WindowScroll& scroll, std::string& out);
-    void move_to(int row, int column, std::span<const uint8_t, video_buffer_bytes> video, std::string& out);
-    void place_cursor(int row, int column, std::string& out);
+    // One way of moving the cursor; appends its bytes and returns true where it applies.
+    using Motion = bool (TerminalScreen::*)(int row, int column, std::string& out) const;
+    static const Motion motions[];
+
+    uint16_t cell_at(int index) const;
+    bool blank(uint16_t cell) const;
+    bool erasable(uint8_t attribute) const;
+    int terminal_row(int row) const { return row - first_row_; }
+    int shown_column_of(int column) const;
+
+    void clear(std::string& out);
+    uint8_t commonest_erasable_blank() const;
+    RowSet replay_scrolls(std::span<const WindowScroll> scrolls, std::string& out);
+    bool replay(const WindowScroll& scroll, RowSet& compare, std::string& out);
+    bool clear_window(const WindowScroll& scroll, std::string& out);
+    bool pen_for_scroll(uint8_t fill, std::string& out);
+    void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
+    void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
+    void encode_rows(RowSet rows, std::string& out);
+    void encode_row(int row, std::string& out);
+    bool worth_erasing(int row, int column) const;
+    void send_cells(int row, int from, int to, std::string& out);
+    int erase_start(int row) const;
+    void erase_to_row_end(int row, int column, std::string& out);
+    int erase_run(int row, int column, int end, std::string& out);
+    std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
+
+    void move_to(int row, int column, std::string& out);
+    bool move_by_address(int row, int column, std::string& out) const;
+    bool move_forward(int row, int column, std::string& out) const;
+    bool move_back(int row, int column, std::string& out) const;
+    bool move_by_return(int row, int column, std::string& out) const;
+    bool move_by_new_line(int row, int column, std::string& out) const;
+    bool move_vertically(int row, int column, std::string& out) const;
+    bool move_by_rewriting(int row, int column, std::string& out) const;
+    bool line_feed_stays_in_place(int row) const;
+    bool vertical_move_reaches(int from, int to) const;
+
     void set_scroll_region(int top, int bottom, std::string& out);
     void reset_scroll_region(std::string& out);
     void set_look(uint8_t attribute, std::string& out);
-    void put_cell(int index, uint16_t cell, std::string& out);
     int look_of(uint8_t attribute) const;
+    void put_cell(int index, std::string& out);
+    void put_glyph(uint8_t character, std::string& out);
+    void leave_alternate_set(std::string& out);
 
-    AttributeStyle style_;
-    bool background_erase_;
+    TerminalAbilities abilities_;
+    std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
+    const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
+    int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
+    int terminal_rows_ = screen_rows;
     bool page_width_ = true;                   // the terminal is 80 columns wide
-    bool page_size_ = true;                    // ... and 25 rows high
+    bool page_size_ = true;                    // ... and as high as the rows it shows
     bool clear_first_ = true;                  // the next frame begins by clearing the terminal
-    std::array<uint32_t, cell_count> shadow_;  // what each terminal cell shows: character | attribute << 8
-    int look_ = no_look;                       // the terminal's current pen, as look_of() gives it
-    int row_ = -1;                             // the terminal cursor, -1 when unknown
-    int column_ = -1;
-    int region_top_ = unknown_region;          // the scroll region the terminal has set
-    int region_bottom_ = unknown_region;
+    // What the terminal shows and how it stands: all a frame changes, so that two ways of encoding
+    // can be tried from the same start.
+    struct Shown {
+        std::array<uint32_t, cell_count> cells;  // each cell: character | attribute << 8, or unknown_cell
+        int look = no_look;                      // the pen, as look_of() gives it
+        int row = -1;                            // the cursor (PC rows), -1 when unknown
+        int column = -1;                         // ... pending_wrap after the last column was written
+        int region_top = unknown_region;         // the scroll region (terminal rows)
+        int region_bottom = unknown_region;
+        bool alternate_set = false;              // drawing from the alternate character set now
+    };
+    Shown shown_;
+    bool replay_clears_ = false;  // this encoding replays window clears as terminal clears
+
+    std::string finish(std::string body, CursorPosition cursor, const Shown& start);
 };
 
-// SGR parameter text for a PC colour attribute: foreground, background of bits 4-6, blink for bit 7.
+// SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of
+// bits 4-6, blink for bit 7.
 std::string colour_sgr(uint8_t attribute);
 // The ANSI colour number (0-15) of a PC colour number (0-15).
 uint8_t ansi_colour(uint8_t pc_colour);

@@ -27,8 +27,15 @@ void VirtualPc::store_video_word(uint16_t segment, uint16_t offset, uint16_t cel
     const uint16_t adapter = video_mode_ == 7 ? mono_video_segment : colour_video_segment;
     if (segment != adapter) return;
     const uint32_t low = offset;
-    if (low < video_buffer_bytes) video_[low] = static_cast<uint8_t>(cell);
-    if (low + 1 < video_buffer_bytes) video_[low + 1] = static_cast<uint8_t>(cell >> 8);
+    constexpr uint32_t row_bytes = 2 * screen_columns;
+    if (low < video_buffer_bytes) {
+        video_[low] = static_cast<uint8_t>(cell);
+        changed_rows_.set(low / row_bytes);
+    }
+    if (low + 1 < video_buffer_bytes) {
+        video_[low + 1] = static_cast<uint8_t>(cell >> 8);
+        changed_rows_.set((low + 1) / row_bytes);
+    }
 }
 
 }  // namespace selfdoc

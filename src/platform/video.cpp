@@ -41,9 +41,32 @@ std::vector<WindowScroll> VirtualPc::take_scrolls() {
     return taken;
 }
 
+RowSet VirtualPc::take_changed_rows() {
+    const RowSet taken = changed_rows_;
+    changed_rows_.reset();
+    return taken;
+}
+
+// A whole-row scroll moves the marks of the rows it moves and marks the rows it brings in; any other
+// scroll (a clear, part of a row, or one not recorded once the PC is drained) marks every row of its window.
+void VirtualPc::mark_scroll(const WindowScroll& scroll) {
+    const ScreenWindow& w = scroll.window;
+    if (drained_ || !moves_whole_rows(scroll)) {
+        for (int row = w.top; row <= w.bottom; ++row) changed_rows_.set(row);
+        return;
+    }
+    const int n = scroll.count;
+    if (scroll.up) {
+        for (int row = w.top; row <= w.bottom; ++row) changed_rows_[row] = row + n > w.bottom || changed_rows_[row + n];
+    } else {
+        for (int row = w.bottom; row >= w.top; --row) changed_rows_[row] = row - n < w.top || changed_rows_[row - n];
+    }
+}
+
 // Writes one cell; cells past the end of the screen do not exist. No attribute: the cell keeps its own.
 void VirtualPc::put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute) {
     if (cell >= screen_cells) return;
+    changed_rows_.set(cell / screen_columns);
     video_[cell * 2] = character;
     if (attribute) video_[cell * 2 + 1] = *attribute;
 }
@@ -70,7 +93,9 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
             row[b + 1] = fill;
         }
     }
-    if (!drained_) scrolls_.push_back({w, static_cast<uint8_t>(moved), up, fill});
+    const WindowScroll scroll{w, static_cast<uint8_t>(moved), up, fill};
+    mark_scroll(scroll);
+    if (!drained_) scrolls_.push_back(scroll);
 }
 
 void VirtualPc::scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,7 +72,7 @@ public:
     // Its output belongs on the PC screen (headless: written through write_teletype).
     virtual void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) = 0;
     // The bytes a printer device received, handed over when the viewer closes it. False: the printer
-    // failed, and the close reports it.
+    // command could not be started, failed, or was ended for taking too long (the close fails).
     virtual bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) = 0;
     // The host path a DOS create (made or emptied) or open (it must exist; read and write) names, as
     // typed. By default a file of the host's own file system.
@@ -95,6 +96,14 @@ struct WindowScroll {
     bool up = true;        // true: lines move up, new lines at the bottom
     uint8_t fill = 0x07;   // attribute of the lines that came in
 };
+
+// Rows of the screen, one bit each (bit r: row r).
+using RowSet = std::bitset<screen_rows>;
+
+// Whether a scroll moves whole rows of the screen, so that a terminal can move its own rows with it.
+inline bool moves_whole_rows(const WindowScroll& scroll) {
+    return scroll.count > 0 && scroll.window.left == 0 && scroll.window.right == screen_columns - 1;
+}
 
 // A file or device the viewer tried to write, in the order it was created or opened.
 struct WrittenFile {
@@ -155,6 +164,9 @@ public:
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
     CursorPosition cursor() const { return cursor_; }
     std::vector<WindowScroll> take_scrolls();      // window scrolls since the last take, in order
+    // Rows whose cells changed since the last take, beyond what the scrolls since then moved: a row that
+    // a whole-row scroll moved carries its mark along, and the rows it brought in are marked.
+    RowSet take_changed_rows();
     uint32_t bells() const { return bells_; }      // BEL characters written so far
     bool push_key(KeyPress key);                   // false when the buffer is full
     uint8_t keys_waiting() const { return key_count_; }
@@ -193,6 +205,7 @@ private:
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
+    void mark_scroll(const WindowScroll& scroll);
     void teletype_line_feed();
     std::optional<uint16_t> open_target(FarPointer path, bool create);
     std::optional<uint16_t> take_handle(OpenFile file, std::string name, bool create);
@@ -211,6 +224,7 @@ private:
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
+    RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
     uint32_t bells_ = 0;
     std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys
     uint8_t key_first_ = 0;                           // index of the oldest key

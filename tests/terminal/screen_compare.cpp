@@ -3,8 +3,8 @@
 
 namespace selfdoc::test {
 
-std::string difference(const VtermScreen& term, const PlayResult& pc, bool with_cursor, int first_row) {
-    for (int r = first_row; r < 25; ++r)
+std::string difference(const VtermScreen& term, const PlayResult& pc, bool with_cursor, int first_row, int end_row) {
+    for (int r = first_row; r < end_row; ++r)
         for (int c = 0; c < 80; ++c) {
             const auto want = expected_colour_cell(pc.character_at(r, c), pc.attribute_at(r, c));
             const auto got = term.cell(r - first_row, c);

@@ -95,7 +95,10 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false), "") << "the last page stays";
+    EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false, 0, 24), "") << "the last page stays";
+    for (int c = 0; c < 80; ++c)
+        ASSERT_EQ(session.screen().cell(24, c).background, -1) << "the prompt's row is in the terminal's colours";
+    EXPECT_EQ(session.screen().cursor(), (CursorPosition{24, 0}));
     EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
     EXPECT_TRUE(session.screen().cursor_visible());
     EXPECT_FALSE(alternate_screen_requested(session.output()));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "front/terminal_output.h"
+#include "support/document.h"
+#include "support/quiet_pc.h"
 #include "vterm_screen.h"
 
 namespace selfdoc {
@@ -44,12 +46,13 @@ void scroll_video(Video& v, const WindowScroll& s) {
     }
 }
 
-void expect_terminal_shows(const test::VtermScreen& term, const Video& v, CursorPosition cursor) {
+// The terminal shows PC rows `first_row` to 24 from its first row on, and the cursor where the PC has it.
+void expect_terminal_shows(const test::VtermScreen& term, const Video& v, CursorPosition cursor, int first_row = 0) {
     int wrong = 0;
-    for (int r = 0; r < 25; ++r)
+    for (int r = first_row; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const auto want = test::expected_colour_cell(v[(r * 80 + c) * 2], v[(r * 80 + c) * 2 + 1]);
-            const auto got = term.cell(r, c);
+            const auto got = term.cell(r - first_row, c);
             if (got.glyph != want.glyph || got.foreground != want.foreground || got.background != want.background ||
                 got.blink != want.blink) {
                 if (++wrong < 5) {
@@ -60,7 +63,8 @@ void expect_terminal_shows(const test::VtermScreen& term, const Video& v, Cursor
             }
         }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(term.cursor(), cursor);
+    const int cursor_row = std::max<int>(cursor.row, first_row) - first_row;
+    EXPECT_EQ(term.cursor(), (CursorPosition{static_cast<uint8_t>(cursor_row), cursor.column}));
 }
 
 TEST(TerminalOutput, PcColoursMapToAnsiOrder) {
@@ -78,8 +82,8 @@ TEST(TerminalOutput, EveryByteAndAttributeShowsAsThePcShowsIt) {
     test::VtermScreen term(25, 80);
     const std::string bytes = screen.frame(v, {3, 4}, {});
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] == '\x1b') {
-            EXPECT_EQ(bytes[i + 1], '[') << "a raw escape at byte " << i;
+        if (bytes[i] == '\x1b') {  // only our own sequences: CSI, next line, cursor save and restore
+            EXPECT_NE(std::string_view("[E78").find(bytes[i + 1]), std::string_view::npos) << "a raw escape at byte " << i;
         }
     }
     term.feed(bytes);
@@ -103,7 +107,9 @@ TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
         bool background_erase;
         int rows, columns;
     };
-    for (const Setup setup : {Setup{true, 25, 80}, Setup{false, 25, 80}, Setup{true, 30, 100}}) {
+    for (const Setup setup : {Setup{true, 25, 80}, Setup{false, 25, 80}, Setup{true, 30, 100}, Setup{true, 24, 80},
+                              Setup{false, 24, 100}}) {
+        const int first_row = setup.rows == 24 ? 1 : 0;
         SCOPED_TRACE(::testing::Message() << setup.rows << "x" << setup.columns << " bce " << setup.background_erase);
         std::mt19937 random(7);
         TerminalScreen screen(AttributeStyle::colour, setup.background_erase);
@@ -129,7 +135,7 @@ TEST(TerminalOutput, RandomFramesAndScrollsKeepTheTerminalEqualToTheScreen) {
             }
             const CursorPosition cursor{static_cast<uint8_t>(random() % 25), static_cast<uint8_t>(random() % 80)};
             term.feed(screen.frame(v, cursor, scrolls));
-            expect_terminal_shows(term, v, cursor);
+            expect_terminal_shows(term, v, cursor, first_row);
             expect_nothing_beyond_the_page(term, setup.rows, setup.columns);
             if (HasFailure()) return;
         }
@@ -152,12 +158,15 @@ TEST(TerminalOutput, UnchangedCellsAndColoursAreNotSentAgain) {
     TerminalScreen screen(AttributeStyle::colour, true);
     Video v = filled(' ', 0x1F);
     (void)screen.frame(v, {24, 79}, {});
+    // The cursor goes back where it was by saving and restoring it, which brings back the pen too.
     put_text(v, 5, 10, "abc", 0x1F);
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;11Habc\x1b[25;80H");
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;11Habc\x1b" "8");
     put_text(v, 5, 13, "d", 0x1E);  // only the foreground changes
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;14H\x1b[93md\x1b[25;80H");
-    put_text(v, 5, 14, "e", 0x9E);  // only blink changes
-    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b[6;15H\x1b[5me\x1b[25;80H");
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;14H\x1b[93md\x1b" "8");
+    put_text(v, 5, 14, "e", 0x9F);  // only blink changes
+    EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;15H\x1b[5me\x1b" "8");
+    put_text(v, 5, 15, "f", 0x1F);  // the cursor ends elsewhere: moved there, the pen as the text left it
+    EXPECT_EQ(screen.frame(v, {5, 25}, {}), "\x1b[6;16Hf\x1b[9C");
 }
 
 // A page of coloured text moved one line, as the viewer's Down arrow does: the scroll plus the new line.
@@ -188,7 +197,9 @@ TEST(TerminalOutput, ScrollRegionIsSetOnceForARunAndResetOnRestore) {
     TerminalScreen screen(AttributeStyle::colour, true);
     test::VtermScreen term(25, 80);
     Video v = filled(' ', 0x1F);
-    term.feed(screen.frame(v, {24, 79}, {}));
+    const std::string first = screen.frame(v, {24, 79}, {});
+    term.feed(first);
+    EXPECT_NE(first.find("\x1b[2;24r"), std::string::npos) << "the first frame sets the text window's region";
     const WindowScroll step{{1, 0, 23, 79}, 1, true, 0x1F};
     std::vector<std::string> steps;
     for (int k = 0; k < 3; ++k) {
@@ -198,8 +209,7 @@ TEST(TerminalOutput, ScrollRegionIsSetOnceForARunAndResetOnRestore) {
         term.feed(steps.back());
         expect_terminal_shows(term, v, {24, 79});
     }
-    EXPECT_NE(steps[0].find("\x1b[2;24r"), std::string::npos);
-    EXPECT_EQ(steps[1].find('r'), std::string::npos) << ::testing::PrintToString(steps[1]);
+    for (const auto& bytes : steps) EXPECT_EQ(bytes.find('r'), std::string::npos) << ::testing::PrintToString(bytes);
     term.feed(screen.restore(25));
     term.feed("\r\nshell");
     EXPECT_EQ(term.cell(24, 0).glyph, U's') << "the line feed at the last row scrolled the whole screen";
@@ -245,6 +255,244 @@ TEST(TerminalOutput, RestoreResetsThePenAndLeavesTheCursorBelowThePage) {
     EXPECT_EQ(term.cell(25, 0).background, -1);
     EXPECT_EQ(term.cell(24, 0).glyph, U'z') << "the last page stays";
     EXPECT_TRUE(term.cursor_visible());
+}
+
+// The rows the virtual PC marks are all a frame needs to compare: BIOS writes, teletype, scrolls of every
+// shape and direct stores, in random runs, keep the terminal equal to video memory.
+TEST(TerminalOutput, RowsTheVirtualPcMarksAreAllAFrameCompares) {
+    struct Setup {
+        int rows, columns;
+    };
+    for (const Setup setup : {Setup{25, 80}, Setup{24, 80}, Setup{30, 100}}) {
+        SCOPED_TRACE(::testing::Message() << setup.rows << "x" << setup.columns);
+        const auto document = test::make_document("x\n", "T");
+        test::QuietClient client;
+        VirtualPc pc(*document, client, {});
+        std::mt19937 random(11);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        screen.resize(setup.rows, setup.columns);
+        test::VtermScreen term(setup.rows, setup.columns);
+        const auto any = [&](int n) { return static_cast<uint8_t>(random() % n); };
+        for (int step = 0; step < 80; ++step) {
+            for (int k = any(4); k >= 0; --k) {
+                switch (any(5)) {
+                case 0: pc.set_cursor(any(25), any(80)); pc.write_char_attr(any(255), any(255), 1 + any(120)); break;
+                case 1: for (int t = any(30); t > 0; --t) pc.write_teletype(any(3) == 0 ? '\n' : 'a' + any(26)); break;
+                case 2: {
+                    const uint8_t top = any(25);
+                    const ScreenWindow w{top, any(2) ? uint8_t{0} : any(80), static_cast<uint8_t>(top + any(25 - top)),
+                                         any(2) ? uint8_t{79} : any(80)};
+                    if (any(2)) pc.scroll_window_up(any(4), w, any(255));
+                    else pc.scroll_window_down(any(4), w, any(255));
+                    break;
+                }
+                default: pc.store_video_word(0xB800, static_cast<uint16_t>(random() % 4000), static_cast<uint16_t>(random())); break;
+                }
+            }
+            Video v;
+            std::copy(pc.video().begin(), pc.video().end(), v.begin());
+            const auto scrolls = pc.take_scrolls();
+            term.feed(screen.frame(pc.video(), pc.cursor(), scrolls, pc.take_changed_rows()));
+            expect_terminal_shows(term, v, pc.cursor(), screen.first_shown_row());
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(TerminalOutput, AFrameComparesOnlyTheRowsItIsGiven) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    Video v = filled(' ', 0x07);
+    (void)screen.frame(v, {0, 0}, {});
+    put_text(v, 3, 0, "three", 0x07);
+    put_text(v, 9, 0, "nine", 0x07);
+    RowSet changed;
+    changed.set(9);
+    const std::string bytes = screen.frame(v, {0, 0}, {}, changed);
+    EXPECT_NE(bytes.find("nine"), std::string::npos);
+    EXPECT_EQ(bytes.find("three"), std::string::npos);
+}
+
+// The blanks that end a row go out as one erase, where the terminal erases in the pen's background and
+// the erase stays on the page; the terminal shows the same cells either way.
+TEST(TerminalOutput, BlanksThatEndARowAreErasedWhereThatShowsThem) {
+    struct Case {
+        const char* name;
+        AttributeStyle style;
+        bool background_erase;
+        int columns;
+        uint8_t blank;  // attribute of the blanks
+        bool erased;
+    };
+    const Case cases[] = {
+        {"colour with bce", AttributeStyle::colour, true, 80, 0x1F, true},
+        {"colour without bce", AttributeStyle::colour, false, 80, 0x1F, false},
+        {"colour, wider than the page", AttributeStyle::colour, true, 100, 0x1F, false},
+        {"blinking blanks", AttributeStyle::colour, true, 80, 0x9F, false},
+        {"monochrome, plain", AttributeStyle::monochrome, false, 100, 0x07, true},
+        {"monochrome, reverse", AttributeStyle::monochrome, true, 80, 0x70, false},
+        {"monochrome, underline", AttributeStyle::monochrome, true, 80, 0x01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(c.style, c.background_erase);
+        screen.resize(25, c.columns);
+        test::VtermScreen term(25, c.columns);
+        Video v = filled('#', c.blank);
+        term.feed(screen.frame(v, {24, 79}, {}));
+        for (int i = 80 * 5 + 10; i < 80 * 6; ++i) v[2 * i] = ' ';  // row 5 from column 10 on
+        const std::string bytes = screen.frame(v, {24, 79}, {});
+        term.feed(bytes);
+        EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.erased) << ::testing::PrintToString(bytes);
+        EXPECT_LT(bytes.size(), c.erased ? 30u : 90u);
+        if (c.style == AttributeStyle::colour) expect_terminal_shows(term, v, {24, 79});
+        for (int col = 10; col < 80; ++col) EXPECT_EQ(term.cell(5, col).glyph, U' ') << col;
+        EXPECT_EQ(term.cell(5, 9).glyph, U'#');
+    }
+}
+
+// After a full row the next row starts by the terminal's "next line" (NEL or CR LF), not by addressing.
+TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
+    for (const std::string next_line : {"\x1b" "E", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(next_line));
+        TerminalAbilities abilities;
+        abilities.cursor_addressing = abilities.utf8 = abilities.background_erase = true;
+        abilities.colours = 16;
+        abilities.style = AttributeStyle::colour;
+        abilities.new_line = next_line;
+        TerminalScreen screen(abilities);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x07);
+        term.feed(screen.frame(v, {0, 0}, {}));
+        put_text(v, 24, 0, "status", 0x70);  // the pen ends elsewhere, so the rows below need their own
+        for (int r = 3; r <= 5; ++r) put_text(v, r, 0, std::string(80, static_cast<char>('a' + r)), 0x07);
+        const std::string bytes = screen.frame(v, {0, 0}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {0, 0});
+        const std::string rows = std::string(80, 'd') + next_line + std::string(80, 'e') + next_line + std::string(80, 'f');
+        EXPECT_NE(bytes.find(rows), std::string::npos) << ::testing::PrintToString(bytes);
+    }
+}
+
+// A one-line step as the viewer makes it: the text window scrolls, the new line comes in, one Row digit
+// changes, the cursor rests at the status bar's end. The digit goes out while the pen is still in the
+// bar's colours, and saving and restoring the cursor brings back both the place and the pen.
+TEST(TerminalOutput, OneLineStepsCostTheNewLineAndAFewControlBytes) {
+    struct Case {
+        const char* name;
+        bool up;
+        size_t other_bytes;  // besides the new line's characters: the digit and the control bytes
+    };
+    for (const Case c : {Case{"down", true, 23}, Case{"up", false, 24}}) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x1F);
+        const std::string line = "L00042 quick brown fox jumps over the lazy dog 0042";
+        for (int r = 1; r <= 23; ++r) put_text(v, r, 0, line, 0x1F);
+        put_text(v, 0, 0, std::string(80, ' '), 0x70);
+        put_text(v, 24, 0, std::string(62, ' ') + " Row=0004,Col=001 ", 0x70);
+        term.feed(screen.frame(v, {24, 79}, {}));
+        for (int step = 0; step < 3; ++step) {
+            const WindowScroll scroll{{1, 0, 23, 79}, 1, c.up, 0x1F};
+            scroll_video(v, scroll);
+            put_text(v, c.up ? 23 : 1, 0, line, 0x1F);
+            put_text(v, 24, 70, std::string(1, static_cast<char>('5' + step)), 0x70);
+            const std::string bytes = screen.frame(v, {24, 79}, std::span(&scroll, 1));
+            term.feed(bytes);
+            expect_terminal_shows(term, v, {24, 79});
+            EXPECT_LE(bytes.size(), line.size() + c.other_bytes) << ::testing::PrintToString(bytes);
+        }
+    }
+}
+
+TEST(TerminalOutput, TwentyFourRowsShowTheRowsBelowTheTitleBar) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    screen.resize(24, 80);
+    EXPECT_EQ(screen.first_shown_row(), 1);
+    test::VtermScreen term(24, 80);
+    Video v = filled(' ', 0x1F);
+    put_text(v, 0, 0, "TITLE BAR", 0x70);
+    put_text(v, 1, 0, "first text row", 0x1F);
+    put_text(v, 24, 0, "status bar", 0x70);
+    const std::string bytes = screen.frame(v, {24, 79}, {});
+    term.feed(bytes);
+    expect_terminal_shows(term, v, {24, 79}, 1);
+    EXPECT_EQ(bytes.find("TITLE"), std::string::npos);
+    screen.resize(25, 80);  // growing by a row brings the title bar back, repainted in full
+    test::VtermScreen tall(25, 80);
+    tall.feed(screen.frame(v, {24, 79}, {}));
+    expect_terminal_shows(tall, v, {24, 79});
+}
+
+// After the viewer the shell's prompt lands on the row below the page, or on the page's last row where
+// the terminal has no row below it; that row is erased in the terminal's own colours, the rest stays.
+TEST(TerminalOutput, RestoreLeavesThePromptsRowInTheTerminalsColours) {
+    struct Case {
+        int rows;
+        int prompt_row;
+    };
+    for (const Case c : {Case{24, 23}, Case{25, 24}, Case{30, 25}}) {
+        SCOPED_TRACE(c.rows);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        screen.resize(c.rows, 80);
+        test::VtermScreen term(c.rows, 80);
+        term.feed(screen.frame(filled('z', 0x4E), {3, 3}, {}));
+        term.feed(screen.restore(c.rows));
+        EXPECT_EQ(term.cursor(), (CursorPosition{static_cast<uint8_t>(c.prompt_row), 0}));
+        for (int col = 0; col < 80; ++col) {
+            EXPECT_EQ(term.cell(c.prompt_row, col).background, -1) << col;
+            EXPECT_EQ(term.cell(c.prompt_row, col).glyph, U' ') << col;
+        }
+        EXPECT_EQ(term.cell(c.prompt_row - 1, 0).glyph, U'z') << "the page above stays";
+        EXPECT_NE(term.cell(c.prompt_row - 1, 0).background, -1);
+    }
+}
+
+// A page drawn again after its window was cleared: where most of the old text must go, the window is
+// cleared on the terminal too; where little changed, only the changes go.
+TEST(TerminalOutput, ARedrawnWindowIsClearedOnTheTerminalOnlyWhereThatIsShorter) {
+    struct Case {
+        const char* name;
+        std::string before, after;  // every text row's text
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"sideways: every row changes", "L00001 quick brown fox jumps over the lazy dog 0001", "ox jumps over the lazy dog", true},
+        {"a page on: a few digits change", "L00001 quick brown fox jumps over the lazy dog 0001",
+         "L00024 quick brown fox jumps over the lazy dog 0024", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x1F);
+        for (int r = 1; r <= 23; ++r) put_text(v, r, 0, c.before, 0x1F);
+        term.feed(screen.frame(v, {24, 79}, {}));
+        const WindowScroll clear{{1, 0, 23, 79}, 0, false, 0x1F};
+        scroll_video(v, clear);
+        for (int r = 1; r <= 23; ++r) put_text(v, r, 0, c.after, 0x1F);
+        const std::string bytes = screen.frame(v, {24, 79}, std::span(&clear, 1));
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {24, 79});
+        EXPECT_EQ(bytes.find("\x1b[23S") != std::string::npos, c.cleared) << ::testing::PrintToString(bytes);
+    }
+}
+
+// A command gets the terminal as the shell would: its output at the bottom scrolls the whole screen, in the
+// terminal's own colours, from where the cursor was; the next frame repaints everything.
+TEST(TerminalOutput, HandOverLeavesTheWholeScreenToACommand) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled('x', 0x1F);
+    term.feed(screen.frame(v, {24, 5}, {}));  // the text window's region is set with the first frame
+    term.feed(screen.hand_over());
+    EXPECT_EQ(term.cursor(), (CursorPosition{24, 5}));
+    term.feed("\r\nout");
+    EXPECT_EQ(term.cell(24, 0).glyph, U'o');
+    EXPECT_EQ(term.cell(24, 0).background, -1);
+    EXPECT_EQ(term.cell(0, 0).glyph, U'x') << "row 1 moved up to row 0: the whole screen scrolled";
+    term.feed(screen.frame(v, {24, 5}, {}));
+    expect_terminal_shows(term, v, {24, 5});
 }
 
 }  // namespace

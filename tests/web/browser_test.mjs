@@ -204,7 +204,8 @@ async function writing(browser) {
   await done;
   const image = document.image;
   const expectedBytes = spawnSync(selfdoc, ['unpack', image], { maxBuffer: 64 << 20 }).stdout;
-  const expectedText = run(['unpack', image, '--utf8']).stdout.replace(/\r/g, '');
+  // Printed as a printer takes the bytes: line ends, tabs and form feeds act; the rest shows as glyphs.
+  const expectedText = run(['unpack', image, '--utf8']).stdout.replace(/\r/g, '').replace(/○/g, '\t').replace(/♀/g, '\f');
   const names = readdirSync(downloads);
   if (names.join() !== 'TOUR.TXT') fail(`T downloaded ${names.join(', ') || 'nothing'}, not TOUR.TXT`);
   else if (!readFileSync(join(downloads, 'TOUR.TXT')).equals(expectedBytes)) fail('the download is not the stored text');
