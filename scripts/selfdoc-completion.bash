@@ -4,7 +4,7 @@
 _selfdoc_options() {
     case "$1" in
     view) echo "--printer --plain --tabs --help" ;;
-    pack) echo "-o --output --title --encoding --notice --set --native --plain --tabs --substitute --help" ;;
+    pack) echo "-o --output --title --encoding --notice --set --native --html --plain --tabs --substitute --help" ;;
     unpack) echo "-o --output --utf8 --help" ;;
     info) echo "--help" ;;
     play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --tabs --help" ;;
