@@ -73,6 +73,7 @@ private:
     void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, std::string& out);
+    int first_change_look(int row) const;
     void encode_row(int row, std::string& out);
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, std::string& out);
