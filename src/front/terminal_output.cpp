@@ -608,7 +608,7 @@ void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
 
 // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it
 // after can be shorter than moving back, and brings the pen back too.
-std::string TerminalScreen::finish(std::string body, CursorPosition cursor, const Shown& start) {
+std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Cursor start) {
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
     const auto there = [&](int at_row, int at_column) {
@@ -632,7 +632,7 @@ std::string TerminalScreen::finish(std::string body, CursorPosition cursor, cons
 // rows in `compare` sent where they differ, the cursor placed.
 std::string TerminalScreen::encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears,
                                    CursorPosition cursor) {
-    const Shown start{{}, shown_.look, shown_.row, shown_.column};
+    const Cursor start{shown_.row, shown_.column, shown_.look};
     replay_clears_ = replay_clears;
     std::string body;
     if (!scrolls.empty()) {

@@ -123,7 +123,10 @@ private:
     Shown shown_;
     bool replay_clears_ = false;  // this encoding replays window clears as terminal clears
 
-    std::string finish(std::string body, CursorPosition cursor, const Shown& start);
+    struct Cursor {  // where the cursor was and the pen it had
+        int row, column, look;
+    };
+    std::string finish(std::string body, CursorPosition cursor, Cursor start);
 };
 
 // SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of
