@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare
+.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb
 
 all: build
 
@@ -29,6 +29,11 @@ test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the build: the program, its man page, the README and the bash completion
+# ($(BUILD)/selfdoc_VERSION_ARCH.deb; install it with dpkg -i).
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	./$(BUILD)/selfdoc_bench

@@ -86,6 +86,20 @@ inline void apply_field_edits(DocumentImage& image, std::string_view edits) {
 // The viewer only ever runs images that the reader accepts; others are no input for it.
 inline bool reader_accepts(const DocumentImage& image) { return !find_image_fault(image_file_bytes(image)); }
 
+// A headless run winds down with Esc keys. A key table in which Esc's scan code does not select the
+// quit slot makes a document that no key leaves; the player abandons such a viewer, which a checked
+// run (on the viewer's own thread) cannot do, so such tables are no input either.
+inline bool esc_quits(const DocumentImage& image) {
+    constexpr uint8_t esc_scan = 0x01;
+    constexpr size_t quit_position = 4;  // slot 5
+    const auto table = image.bytes(field::key_scan_table);
+    const auto first_esc = std::ranges::find(table, esc_scan);
+    return first_esc != table.end() && first_esc - table.begin() == static_cast<std::ptrdiff_t>(quit_position);
+}
+
+// Images a fuzzed run is made of.
+inline bool runnable(const DocumentImage& image) { return reader_accepts(image) && esc_quits(image); }
+
 // Files the viewer writes land in a scratch folder of their own.
 inline void enter_scratch_folder() {
     char folder[] = "/tmp/selfdoc-fuzz-viewer-XXXXXX";

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto document = selfdoc::fuzzing::document_from(input.text);
     apply_settings(*document, data[0], data[1]);
     selfdoc::fuzzing::apply_field_edits(*document, fields.edits);
-    if (!selfdoc::fuzzing::reader_accepts(*document)) return 0;
+    if (!selfdoc::fuzzing::runnable(*document)) return 0;
     selfdoc::fuzzing::check_run(selfdoc::invariants::run_checked(*document, input.keys, selfdoc::fuzzing::tick_budget,
                                                                  video_modes[data[0] & 3]));
     return 0;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto input = selfdoc::fuzzing::split_input(fields.rest);
     const auto document = selfdoc::fuzzing::document_from(input.text);
     selfdoc::fuzzing::apply_field_edits(*document, fields.edits);
-    if (!selfdoc::fuzzing::reader_accepts(*document)) return 0;
+    if (!selfdoc::fuzzing::runnable(*document)) return 0;
     selfdoc::fuzzing::check_run(selfdoc::invariants::run_checked(*document, input.keys, selfdoc::fuzzing::tick_budget));
     return 0;
 }

@@ -108,6 +108,13 @@ inline constexpr std::array code_area_table{
     LayoutRow{"run_command_code", 0x1674, 244},
 };
 
+// Work bytes that both viewers keep in the second code area, in address order.
+inline constexpr std::array work_byte_table{
+    LayoutRow{"tick_mask", 0x096A, 2},
+    LayoutRow{"repeat_guard", 0x096C, 1},
+    LayoutRow{"abandoned_drawings", 0x096E, 2},
+};
+
 namespace layout {
 
 // Not constexpr: a lookup that reaches it is no constant, and the field it initialises does not build.
@@ -117,6 +124,8 @@ constexpr LayoutRow row(std::string_view name) {
     for (const LayoutRow& r : layout_table)
         if (r.name == name) return r;
     for (const LayoutRow& r : code_area_table)
+        if (r.name == name) return r;
+    for (const LayoutRow& r : work_byte_table)
         if (r.name == name) return r;
     missing_or_mis_sized_row();
     return {};
@@ -158,6 +167,7 @@ constexpr bool tiles_the_image(uint16_t text_start) {
 // The fields of the stored layout, typed, at their load addresses. Each says what it holds and who
 // changes it while the viewer runs; "stored" means only the image sets it.
 namespace field {
+// Code: moves the stack into stack_area and calls start_viewer.
 inline constexpr Block entry_stub = layout::block_named("entry_stub");
 inline constexpr Block banner = layout::block_named("banner");  // stored: text for a listing of the file
 inline constexpr Block press_key_message = layout::block_named("press_key_message");    // stored
@@ -241,11 +251,14 @@ inline constexpr Block exec_parameter_block = layout::block_named("exec_paramete
 inline constexpr Block run_command_code = layout::block_named("run_command_code");
 inline constexpr uint16_t text_address = 0x1768;
 
-// Work bytes of this viewer inside the second code area, where the program keeps data of its own.
-inline constexpr Field<uint16_t> tick_mask{0x096A};          // auto-scroll period in mask form: Ins and Del
-inline constexpr Field<uint8_t> repeat_guard{0x096C};        // 1: the next pass lets view commands do nothing
-inline constexpr Field<uint16_t> abandoned_drawings{0x096E}; // drawings abandoned and marker requests
-                                                             // in a row since a key was read
+// Work bytes inside the second code area, where the program keeps data of its own.
+// The auto-scroll period in mask form: auto-scroll sets it at its start, Ins and Del change it.
+inline constexpr Field<uint16_t> tick_mask = layout::field_named<uint16_t>("tick_mask");
+// 1: the next pass lets view commands do nothing. A command that gives up a drawing sets it; a page
+// drawn to its end clears it.
+inline constexpr Field<uint8_t> repeat_guard = layout::field_named<uint8_t>("repeat_guard");
+// Drawings abandoned and marker requests in a row since a key was read: commands count, a key clears it.
+inline constexpr Field<uint16_t> abandoned_drawings = layout::field_named<uint16_t>("abandoned_drawings");
 }  // namespace field
 
 // The values of auto_scroll_request.
@@ -261,8 +274,16 @@ inline constexpr uint32_t max_text_and_table = 0xFFF0 - field::text_address;  //
 
 static_assert(layout::tiles_the_image(field::text_address));
 static_assert(field::viewer_code.end() == field::reserved_before_write_prompt.address);
-static_assert(field::tick_mask.address >= field::code_before_action_table.address &&
-              field::abandoned_drawings.address + 2 <= field::code_before_action_table.end());
+// The work bytes lie one after another inside the second code area.
+constexpr bool work_bytes_inside(Block area) {
+    uint16_t next = area.address;
+    for (const LayoutRow& r : work_byte_table) {
+        if (r.address < next) return false;
+        next = r.end();
+    }
+    return next <= area.end();
+}
+static_assert(work_bytes_inside(field::code_before_action_table));
 
 // The segment. Addresses are 16-bit and wrap inside it, so no address reaches outside.
 class DocumentImage {

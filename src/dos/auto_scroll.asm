@@ -3,7 +3,8 @@
 section code_a
 
 ; auto_scroll_forward, auto_scroll_backward: the actions of slots 14 and 15, also run by the
-; request checks. Out: AL = loop entry. Clobbers every register but the segments.
+; request checks (the second goes on into auto_scroll). Out: AL = loop entry. Clobbers every
+; register but the segments.
 auto_scroll_forward:
     mov al, 0
     jmp auto_scroll

@@ -4,6 +4,7 @@ section code_a
 
 ; title_command, key_help_command: In SI = the byte after the letter, DX = row and column of the
 ; command. Out: SI = where drawing goes on. Clobbers AX, BX, CX; preserves DX, DI, BP.
+; (key_help_command goes on into replace_bar_text.)
 title_command:
     mov cx, title_line_width
     mov bx, title_line

@@ -46,8 +46,8 @@ edit_key:
     je start_over
     cmp al, BACKSPACE
     je back_space
-    cmp al, 0x1B
-    jle .ignored                    ; 1Ch to 7Fh are typed: the character as a signed byte is above 1Bh
+    cmp al, ESC
+    jle .ignored                    ; 1Ch to 7Fh are typed: the character as a signed byte is above Esc's
     call field_capacity
     cmp bp, cx
     jb type_character
@@ -58,6 +58,7 @@ edit_key:
     ret
 
 ; delete_step: bytes i + 1 to M move down one place; the terminator's zero comes into the last cell.
+; In: DI = field, BP = i. Clobbers AX, BX, CX, DX, SI.
 delete_step:
     call field_capacity
     sub cx, bp
@@ -69,6 +70,8 @@ delete_step:
     pop di
     jmp redraw_field
 
+; move_left: the index one cell left; a space just before an empty cell goes with it.
+; In: DI = field, BP = i. Clobbers AX, BX, DX.
 move_left:
     test bp, bp
     jz .done
@@ -84,6 +87,8 @@ move_left:
 .done:
     ret
 
+; move_right: the index one cell right, up to M; an empty cell under the cursor becomes a space.
+; In: DI = field, BP = i. Clobbers AX, BX, CX, DX.
 move_right:
     call field_capacity
     cmp bp, cx
@@ -99,12 +104,14 @@ move_right:
     ret
 
 ; start_over: Home and End empty the field and put the cursor on its first cell, so what follows
-; is a new entry.
+; is a new entry. In: DI = field. Clobbers AX, BX, CX, DX, SI.
 start_over:
     call clear_field
     xor bp, bp
     jmp redraw_field
 
+; back_space: one cell left, then the delete step there; nothing at the first cell.
+; In: DI = field, BP = i. Clobbers AX, BX, CX, DX, SI.
 back_space:
     test bp, bp
     jz .done
@@ -116,7 +123,7 @@ back_space:
 
 ; type_character: in insert mode bytes i to M - 2 move up one place first and the last cell's byte
 ; is lost; then the character lands at i in 71h and the cursor moves on.
-; In: AL = character, CX = M.
+; In: AL = character, CX = M, DI = field, BP = i. Clobbers AX, BX, CX, DX, SI.
 type_character:
     cmp byte [insert_mode], 1
     jne .put
@@ -143,13 +150,14 @@ type_character:
     inc bp
     jmp place_cursor
 
-; redraw_field: the field drawn again from its first cell, the cursor back at index i.
+; redraw_field: the field drawn again from its first cell, the cursor back at index i (it goes on
+; into place_cursor). In: DI = field, BP = i. Clobbers AX, BX, CX, DX, SI.
 redraw_field:
     mov dx, [edit_start]
     call bios_set_cursor
     call draw_field
 
-; place_cursor: the cursor on the cell of index i. Clobbers AX, BH, DX.
+; place_cursor: the cursor on the cell of index i. In: BP = i. Clobbers AX, BH, DX.
 place_cursor:
     mov dx, [edit_start]
     mov ax, bp

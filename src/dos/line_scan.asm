@@ -49,7 +49,7 @@ scan_lines:
 .found:
     ret
 
-; test_whole_line: In DI = line. Out and clobbers as test_line.
+; test_whole_line: line DI from its first byte (it goes on into test_line). Out and clobbers as test_line.
 test_whole_line:
     mov ax, di
     xor bx, bx
@@ -166,7 +166,6 @@ fold_letter:
 find_marker_in_line:
     call next_line_byte
     jc .done
-.text:
     cmp al, TILDE
     jne find_marker_in_line
 .tilde:

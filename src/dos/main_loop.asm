@@ -48,7 +48,8 @@ continue_loop_at:
     mov bx, ax
     jmp [loop_entries + bx]
 
-; The main loop's four entries, run in this order; each action names where the loop goes on.
+; The main loop's four entries, run in this order, each going on into the next; each action names
+; where the loop goes on. Entered only through continue_loop_at, with the stack at the loop's level.
 loop_home:
     xor ax, ax
     mov [column_offset], ax

@@ -2,9 +2,8 @@
 
 section code_a
 
-; render_line: draws the text from SI on row render_row, from column 0, up to 80 columns. Colour
-; codes and markers take no column; commands run where they stand. Returns only when the drawing
-; goes on. In: SI = text position. Clobbers AX, BX, CX, DX, SI.
+; render_line: draws the text from SI on row render_row, from column 0, up to 80 columns. Returns
+; only when the drawing goes on. In: SI = text position. Clobbers AX, BX, CX, DX, SI.
 render_line:
     cmp byte [quit_pending], 0
     jne .done
@@ -12,19 +11,31 @@ render_line:
     xor dl, dl
 .column:
     call routed_set_cursor
-.read:
+    call read_column
+    jc .done
+    inc dl
+    cmp dl, columns
+    jb .column
+.done:
+    ret
+
+; read_column: reads bytes from SI until one is shown in column DL or the line ends; colour codes
+; and markers met on the way take no column, and commands run where they stand.
+; In: SI = text position, DH = row, DL = column. Out: SI past the bytes read; CF set when the line
+; ended. Clobbers AX, BX, CX; preserves DX.
+read_column:
     lodsb
     cmp al, CR
-    je .done
+    je .line_ended
     cmp al, LF
-    je .done
+    je .line_ended
     cmp al, TILDE
     jne .show
     mov al, [si]
     cmp al, TILDE
     je .escaped
     cmp al, '{'
-    je .read                        ; the "{" is read next as an ordinary byte
+    je read_column                  ; the "{" is read next as an ordinary byte
     cmp al, '/'
     je .command
     cmp al, '#'
@@ -32,29 +43,29 @@ render_line:
     call hex_value
     jc .lone_tilde
     call parse_color_code
-    jmp .read
+    jmp read_column
 .marker:
     inc si                          ; "#" and the marker's name
     inc si
-    jmp .read
+    jmp read_column
 .command:
     inc si
     call run_embedded_command
-    jmp .read
+    jmp read_column
 .escaped:
     inc si
 .lone_tilde:
     mov al, TILDE                   ; the byte after it opens the next column
 .show:
     cmp byte [hide_text], 0
-    jne .next
+    jne .shown                      ; hidden text still takes its column
     mov bl, [text_attribute]
     call routed_write_cell
-.next:
-    inc dl
-    cmp dl, columns
-    jb .column
-.done:
+.shown:
+    clc
+    ret
+.line_ended:
+    stc
     ret
 
 ; parse_color_code: two hexadecimal digits at SI become text_attribute.

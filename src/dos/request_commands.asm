@@ -1,6 +1,6 @@
 ; Z and the digit commands: requests that the main loop acts on once the page is drawn.
 
-section code_a
+section code_b
 
 ; home_request_command: going to the top from the top would draw this page and meet this Z again,
 ; so a Z shown with the view already at line 0, column 0 asks for nothing.

@@ -8,16 +8,7 @@ longest_command_text equ 123        ; DOS passes 126 tail characters; "/C " take
 ; Without "{" next nothing starts: clobbers AX, BX only. Otherwise clobbers every register but
 ; the segments.
 run_command:
-    mov bx, [line_count]            ; the memory block keeps the prefix and the image
-    shl bx, 1
-    add bx, [text_length]
-    add bx, text_address + 15
-    rcr bx, 1
-    shr bx, 1
-    shr bx, 1
-    shr bx, 1
-    mov ah, 0x4A                    ; resize_memory
-    int 0x21
+    call release_memory
     mov word [command_tail], '/C'
     mov byte [command_tail + 2], ' '
     cmp si, [line_table_address]
@@ -25,24 +16,8 @@ run_command:
     lodsb
     cmp al, '{'
     jne .done
-    mov di, si
-    xor cx, cx
-    mov bx, 0xFFFF
-    call take_braced_text           ; AX = the text's length, SI = where drawing goes on
+    call write_command_tail
     push si
-    mov si, di
-    mov di, command_tail + 3
-    mov bp, ax
-    xor cx, cx
-    cmp ax, longest_command_text
-    ja .tail                        ; a longer text is not cut: only "/C " stands
-    mov cx, ax
-    rep movsb
-.tail:
-    mov byte [di], CR
-    sub di, command_tail
-    mov ax, di
-    mov [command_tail_length], al
     call clear_command_screen
     cmp bp, longest_command_text
     ja .press_key
@@ -57,6 +32,47 @@ run_command:
     int 0x16
     pop si
 .done:
+    ret
+
+; release_memory: the memory block keeps the prefix and the image up to the end of the LineTable,
+; in paragraphs; the rest is given back for the interpreter. Clobbers AX, BX.
+release_memory:
+    mov bx, [line_count]
+    shl bx, 1
+    add bx, [text_length]
+    add bx, text_address + 15
+    rcr bx, 1
+    shr bx, 1
+    shr bx, 1
+    shr bx, 1
+    mov ah, 0x4A                    ; resize_memory
+    int 0x21
+    ret
+
+; write_command_tail: the braced text behind "/C " when it fits, then a CR and the tail's length;
+; a longer text is not cut, so only "/C " stands.
+; In: SI = the byte after the "{". Out: SI = where drawing goes on, BP = the text's length.
+; Clobbers AX, BX, CX, DI.
+write_command_tail:
+    mov di, si
+    xor cx, cx
+    mov bx, 0xFFFF
+    call take_braced_text           ; AX = the text's length, SI = where drawing goes on
+    push si
+    mov si, di
+    mov di, command_tail + 3
+    mov bp, ax
+    xor cx, cx
+    cmp ax, longest_command_text
+    ja .tail
+    mov cx, ax
+    rep movsb
+.tail:
+    mov byte [di], CR
+    sub di, command_tail
+    mov ax, di
+    mov [command_tail_length], al
+    pop si
     ret
 
 ; find_comspec: the value of COMSPEC in the environment block: an "=" within the block's first
@@ -107,7 +123,6 @@ start_interpreter:
     mov [saved_stack_segment], ss
     mov [saved_stack_pointer], sp
     mov bx, exec_parameter_block
-    push ds
     mov ds, ax
     mov ax, 0x4B00
     int 0x21

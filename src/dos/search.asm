@@ -3,6 +3,7 @@
 
 section code_c
 
+; find_text: the F key's prompt on row 24, then the search for what it holds.
 find_text:
     mov si, search_prompt
     mov di, search_pattern
@@ -42,7 +43,7 @@ search_stored_pattern:
     ret
 
 ; continue_search: the field as it stands, with the length the last search measured, from the
-; line after the top line.
+; line after the top line (it goes on into scan_for_pattern).
 continue_search:
     mov ax, [top_line]
     inc ax

@@ -10,7 +10,7 @@ clear_text_window:
     jmp draw_title_bar
 
 ; scroll_text_up, scroll_text_down: the window moves one row; the row coming in is blank in
-; text_attribute. Clobbers AX, BX, CX, DX.
+; text_attribute (scroll_text_down goes on into scroll_text_window). Clobbers AX, BX, CX, DX.
 scroll_text_up:
     mov ax, 0x0601
     jmp scroll_text_window

@@ -4,6 +4,7 @@
 
 section code_a
 
+; scroll_back_command, scroll_forward_command: U and D (the second goes on into step_command).
 scroll_back_command:
     mov ax, step_back
     jmp step_command
@@ -25,6 +26,7 @@ step_command:
 .rest:
     ret
 
+; top_command: T, the top of the document at once.
 top_command:
     call view_commands_rest
     jc .rest

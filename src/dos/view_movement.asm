@@ -22,6 +22,7 @@ clamp_top:
 .done:
     ret
 
+; view_left: 20 bytes back, not below 0.
 view_left:
     mov ax, [column_offset]
     sub ax, 20
@@ -29,6 +30,7 @@ view_left:
     xor ax, ax
     jmp set_column_offset
 
+; view_right: 20 bytes on, not above 1020 (it goes on into set_column_offset).
 view_right:
     mov ax, [column_offset]
     cmp ax, 1000
@@ -43,16 +45,19 @@ set_column_offset:
     mov al, entry_redraw
     ret
 
+; view_home: the loop's home entry does it all.
 view_home:
     mov al, entry_home
     ret
 
+; view_end: column 0 and the last full page.
 view_end:
     mov word [column_offset], 0
     mov ax, [line_count]
     sub ax, page_lines + 1
     jmp set_top_and_clamp
 
+; page_up: 23 lines back; nothing at line 0.
 page_up:
     mov ax, [top_line]
     test ax, ax
@@ -60,6 +65,7 @@ page_up:
     sub ax, page_lines
     jmp set_top_and_clamp
 
+; page_down: 23 lines on (it goes on into set_top_and_clamp).
 page_down:
     mov ax, [top_line]
     add ax, page_lines
@@ -71,6 +77,7 @@ set_top_and_clamp:
     mov al, entry_redraw
     ret
 
+; line_down, line_up: the one-line steps; Up does nothing at line 0.
 line_down:
     call step_forward
     mov al, entry_status

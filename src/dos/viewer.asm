@@ -14,6 +14,11 @@
 ;   hand the outcome on.
 ; - Loop entries are byte values in AL: entry_home, entry_redraw, entry_status, entry_checks, entry_quit.
 
+; The build names a map file of every routine's address (a build output, as the listing is).
+%ifdef MAP_FILE
+[map symbols MAP_FILE]
+%endif
+
 cpu 8086
 bits 16
 org 0x100
@@ -54,6 +59,7 @@ section %1
 %endmacro
 
 section stub
+    cld                     ; the string instructions count upward everywhere
     mov sp, stack_start
     call start_viewer
     mov ax, 0x4C00          ; should start_viewer return: exit code 0

@@ -1,6 +1,6 @@
 ; W: wait for a key, after dropping every key typed ahead; Esc quits.
 
-section code_a
+section code_b
 
 ; wait_command: In SI = the byte after the letter. Out: SI unchanged, when the key was not Esc;
 ; after Esc the drawing ends in the quit. Clobbers AX; preserves DX, DI, BP.

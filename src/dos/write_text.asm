@@ -2,8 +2,6 @@
 
 section code_d
 
-path_room equ file_name_field_buffer_width + 1   ; the longest path and its zero byte, on the stack
-
 ; write_text: asks for a name on the cleared text window, writes the text through the DOS file
 ; services and says so on row 24 when that fails. Out: AL = entry_redraw.
 ; Clobbers every register but the segments.
@@ -15,43 +13,41 @@ write_text:
     mov ah, 0x09
     int 0x21
     mov di, file_name_field
+    call clear_past_drawn_contents
     call edit_field
     cmp al, CR
     jne .done
-    sub sp, path_room
-    call copy_shown_path
+    mov dx, file_name_field_buffer
     call write_named_file
-    lahf
-    add sp, path_room
-    sahf
     jnc .done
     call report_write_failure
 .done:
     mov al, entry_redraw
     ret
 
-; copy_shown_path: the path is what the prompt shows: the field's bytes up to the first zero byte
-; or CR, at most M of them, then a zero byte.
-; In: DI = file_name_field; the room for the path lies at SP + 2. Out: DX = the path.
-; Clobbers AX, CX, SI, DI.
-copy_shown_path:
+; clear_past_drawn_contents: the path is what the prompt shows, so the bytes behind the drawn
+; contents (from the first zero byte or CR, or from the M-th cell) up to the terminator become zero.
+; In: DI = the InputField. Clobbers AX, BX, CX.
+clear_past_drawn_contents:
     call field_capacity
-    lea si, [di + 1]
-    mov di, sp
-    inc di
-    inc di
-    mov dx, di
-    jcxz .end
-.byte:
-    lodsb
+    lea bx, [di + 1]
+.drawn:
+    jcxz .clear
+    mov al, [bx]
     test al, al
-    jz .end
+    jz .clear
     cmp al, CR
-    je .end
-    stosb
-    loop .byte
-.end:
-    mov byte [di], 0
+    je .clear
+    inc bx
+    dec cx
+    jmp .drawn
+.clear:
+    inc cx                          ; the terminator too
+    push di
+    mov di, bx
+    xor al, al
+    rep stosb
+    pop di
     ret
 
 ; write_named_file: the named file created (or emptied), else opened and, after the text, cut at

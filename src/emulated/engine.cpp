@@ -50,11 +50,22 @@ unsigned on_memory(x86emu_t* cpu, u32 address, u32* value, unsigned type) {
     return 0;
 }
 
+// The exceptions the processor raises for code it cannot run, by number.
+const char* exception_name(uint8_t number) {
+    switch (number) {
+    case 0: return "a divide error";
+    case 6: return "an invalid opcode";
+    case 13: return "a general protection fault";
+    default: return "an exception";
+    }
+}
+
 int on_interrupt(x86emu_t* cpu, u8 number, unsigned type) {
     Machine& machine = machine_of(cpu);
-    if ((type & 0xFF) != INTR_TYPE_SOFT) {
-        char reason[64];
-        std::snprintf(reason, sizeof reason, "the processor raised exception %u", unsigned{number});
+    // libx86emu raises the divide error as it raises INT 0; no DOS program calls INT 0 itself.
+    if ((type & 0xFF) != INTR_TYPE_SOFT || number == 0) {
+        char reason[80];
+        std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number}, exception_name(number));
         machine.stop(EngineStop::faulted, reason);
     } else if (!machine.answer_interrupt(number)) {
         char reason[96];

@@ -11,7 +11,8 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
-      keep_frames_(options.keep_frames), image_(image), record_screens_(options.record_screens) {}
+      command_timeout_ms_(options.command_timeout_ms), keep_frames_(options.keep_frames), image_(image),
+      record_screens_(options.record_screens) {}
 
 // A screen worth a frame of a picture: the video memory changed since the last one kept.
 void HeadlessClient::record_screen(const VirtualPc& pc) {
@@ -87,18 +88,23 @@ void HeadlessClient::time_passes(VirtualPc& pc, Poll why) {
         end_run(pc, "ticks");
 }
 
-// What the command prints lands on the PC screen, each line feed as carriage return and line feed.
+// What the command prints lands on the PC screen as it comes, each line feed as carriage return and
+// line feed; nothing of it is kept beyond the screen. The command and all it started end within the
+// time limit.
 void HeadlessClient::run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) {
-    const CapturedRun run = run_capturing(program, {"-c", argument});
-    for (const char c : run.output) {
-        if (c == '\n') pc.write_teletype('\r');
-        pc.write_teletype(static_cast<uint8_t>(c));
-    }
+    const OutputSink to_screen = [&pc](std::string_view piece) {
+        for (const char c : piece) {
+            if (c == '\n') pc.write_teletype('\r');
+            pc.write_teletype(static_cast<uint8_t>(c));
+        }
+        (void)pc.take_scrolls();  // no terminal replays them, and a command may scroll without end
+    };
+    (void)run_streaming(program, {"-c", argument}, to_screen, ChildLimits::within(command_timeout_ms_));
 }
 
 // The printer command's own output goes to standard error, so that it never mixes with the result.
 bool HeadlessClient::printer_output(VirtualPc&, std::span<const uint8_t> bytes) {
-    return run_with_input(printer_command_, bytes, STDERR_FILENO) == 0;
+    return run_with_input(printer_command_, bytes, STDERR_FILENO, ChildLimits::within(printer_timeout_ms)).succeeded();
 }
 
 // A viewer that still reads keys long after the end will not wind down by itself.

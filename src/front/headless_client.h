@@ -44,6 +44,7 @@ private:
     size_t next_key_ = 0;          // the first key not yet in the keyboard buffer
     uint32_t max_ticks_;
     std::string printer_command_;
+    uint32_t command_timeout_ms_;
     bool keep_frames_;
     const DocumentImage& image_;
     std::vector<ScreenText> frames_;

@@ -23,6 +23,7 @@ struct PlayOptions {
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
     std::string printer_command = "lp";    // receives printer output on its standard input
+    uint32_t command_timeout_ms = 10000;   // a command's process group is ended after this long (0: no limit)
     bool keep_frames = true;               // false: no screen kept per key read (a long script stays small)
     bool record_screens = false;           // keep the video memory each time it changes (screens)
 };

@@ -1,6 +1,9 @@
 // The built-in sample document: a tour of selfdoc written in its own markup.
 #include "front/sample_document.h"
 
+#include <algorithm>
+#include <string>
+
 #include "image/image_reader.h"
 #include "image/pack.h"
 
@@ -25,26 +28,26 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F      ~70 F4 ~1F  ~1EMarkers and menus~1F         ~70 F9 ~1F  ~1EA page that scrolls by itself~1F
 ~1F      ~70 F5 ~1F  ~1ETitle and key help~1F        ~70 F10~1F  ~1Eback to this menu~1F
 ~1F
-~1F  Or read on page by page with ~1EPgDn~1F, line by line with ~1E↓~1F; ~1EEsc~1F quits.
+~1F  Or read on page by page with ~1EPgDn~1F, line by line with ~1E↓~1F; ~1EEsc ~1Fquits.
 ~1F  The title bar and the key help at the bottom were set by this page itself.
 ~1F
 ~1F
 ~1F
 ~1F
 ~1F
-~#1~1F~/R~/H{                            selfdoc tour: 1. The keys}~1E ═══ 1. The keys ═══════════════════════════════════════════════════════════~1F
+~#1~1F~/R~1E ═══ 1. The keys ═══════════════════════════════════════════════════════════~1F~/H{                            selfdoc tour: 1. The keys}
 ~1F
 ~1F    ~1EPgDn  PgUp~1F        the next or the previous page of 23 lines
 ~1F    ~1E↓  ↑~1F              one line on or back
 ~1F    ~1E→  ←~1F              20 columns sideways and back (try the wide line below)
-~1F    ~1EHome  End~1F         the first page, the last page
+~1F    ~1EHome  End ~1F        the first page, the last page
 ~1F    ~1EF1 ... F10~1F        jump to the document's markers 1 ... 9 and 0
 ~1F    ~1EF~1F                 find a phrase; capitals do not matter
 ~1F    ~1EC~1F                 find the same phrase again, further on
 ~1F    ~1EN~1F                 go to a line number
 ~1F    ~1ET~1F                 write the text to a file, or LPT1 / LPT2 for the printer
-~1F    ~1ECtrl+S~1F or ~1EAlt+S~1F   scroll by itself; ~1EU~1F scrolls backward
-~1F                      while it scrolls: ~1EIns~1F faster, ~1EDel~1F slower, ~1ESpace~1F pause
+~1F    ~1ECtrl+S~1F or ~1EAlt+S~1F   scroll by itself; ~1EU ~1Fscrolls backward
+~1F~1F                      while it scrolls: ~1EIns~1F faster, ~1EDel~1F slower, ~1ESpace~1F pause
 ~1F    ~1ES~1F                 switch between BIOS and direct video output
 ~1F    ~1EEsc~1F               quit; the last page stays on the screen
 ~1F
@@ -55,7 +58,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F  ~1EEsc~1F gives up.
 ~1F
 ~1F
-~#2~1F~/R~/H{                            selfdoc tour: 2. Colours}~1E ═══ 2. Colours ════════════════════════════════════════════════════════════~1F
+~#2~1F~/R~1E ═══ 2. Colours ════════════════════════════════════════════════════════════~1F~/H{                            selfdoc tour: 2. Colours}
 ~1F
 ~1F  A tilde and two hexadecimal digits set the colour: the first digit is the
 ~1F  background, the second the foreground. This page is written in ~~1F, white
@@ -78,7 +81,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#3~1F~/R~/H{                            selfdoc tour: 3. Boxes and line drawing}~1E ═══ 3. Boxes and line drawing ═════════════════════════════════════════════~1F
+~#3~1F~/R~1E ═══ 3. Boxes and line drawing ═════════════════════════════════════════════~1F~/H{                            selfdoc tour: 3. Boxes and line drawing}
 ~1F
 ~1F  The PC character set has lines, corners, shades and blocks:
 ~1F
@@ -88,7 +91,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F   ~3F│    ┼     │    ┴     │~1F   ~2F║    ╬     ║    ╩     ║~1F   ~4E│    ╪     │    ╧     │~1F
 ~1F   ~3F└──────────┴──────────┘~1F   ~2F╚══════════╩══════════╝~1F   ~4E╘══════════╧══════════╛~1F
 ~1F
-~1F     ~1F░░░░ ▒▒▒▒ ▓▓▓▓ ████   ▀▀▀▀ ▄▄▄▄ ▌▐▌▐   ■ ∙ · ♦ ♦ ♣ ♠ ♥ ☺ ☻ ♫ ♫ ☼ ► ◄ ▲ ▼
+~1F     ~1F░░░░ ▒▒▒▒ ▓▓▓▓ ████   ▀▀▀▀ ▄▄▄▄ ▌▐▌▐   ■ ∙ · ♦ ♣ ♠ ♥ ♂ ♀ ☺ ☻ ♫ ☼ ► ◄ ▲ ▼
 ~1F     ~1Fα ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩ ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° √ ⁿ ² ½ ¼ é ñ ü Ç £ ¥ ƒ
 ~1F
 ~1F  Write the document in UTF-8 and selfdoc pack turns these into the PC's bytes.
@@ -101,7 +104,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#4~1F~/R~/H{                            selfdoc tour: 4. Markers and menus}~1E ═══ 4. Markers and menus ══════════════════════════════════════════════════~1F
+~#4~1F~/R~1E ═══ 4. Markers and menus ══════════════════════════════════════════════════~1F~/H{                            selfdoc tour: 4. Markers and menus}
 ~1F
 ~1F  A tilde, a hash and a digit make a marker: it shows nothing and takes no
 ~1F  column. ~1EF1~1F to ~1EF9~1F jump to the next marker ~~#1 to ~~#9 after the top line,
@@ -124,7 +127,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#5~1F~/R~/H{                            selfdoc tour: 5. Title and key help}~1E ═══ 5. Title and key help ═════════════════════════════════════════════════~1F
+~#5~1F~/R~1E ═══ 5. Title and key help ═════════════════════════════════════════════════~1F~/H{                            selfdoc tour: 5. Title and key help}
 ~1F
 ~1F  ~~/H{text} puts a new title in the bar at the top while its line is drawn,
 ~1F  from the bar's first column: every topic of this tour retitles it so.
@@ -147,7 +150,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#6~1F~/R~/H{                            selfdoc tour: 6. Hidden text and waiting}~1E ═══ 6. Hidden text and waiting ════════════════════════════════════════════~1F
+~#6~1F~/R~1E ═══ 6. Hidden text and waiting ════════════════════════════════════════════~1F~/H{                            selfdoc tour: 6. Hidden text and waiting}
 ~1F
 ~1F  ~~/O hides what follows, ~~/N shows it again; the columns stay in place:
 ~1F
@@ -170,7 +173,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#7~1F~/R~/H{                            selfdoc tour: 7. A page that holds the keys}~1E ═══ 7. A page that holds the keys ═════════════════════════════════════════~1F
+~#7~1F~/R~1E ═══ 7. A page that holds the keys ═════════════════════════════════════════~1F~/H{                            selfdoc tour: 7. A page that holds the keys}
 ~1F
 ~1F  ~~/P lets only F1 to F10 and Esc act until a ~~/R is drawn: a document can
 ~1F  make its reader choose from a menu. The line below does it.
@@ -193,7 +196,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 ~1F
 ~1F
-~#8~1F~/R~/H{                            selfdoc tour: 8. Making your own documents}~1E ═══ 8. Making your own documents ══════════════════════════════════════════~1F
+~#8~1F~/R~1E ═══ 8. Making your own documents ══════════════════════════════════════════~1F~/H{                            selfdoc tour: 8. Making your own documents}
 ~1F
 ~1F  Write a text file with this markup, then:
 ~1F
@@ -216,7 +219,7 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F    ~1E~~/P~1F     only F1-F10 and Esc        ~1E~~/R~1F       all keys again
 ~1F    ~1E~~/1~1F     jump to marker 1 (0 to 9)  ~1E~~/{..}~1F    search for a phrase
 ~1F    ~1E~~/X{..}~1F run a command, only when COMSPEC is set in the environment
-~#9~1F~/R~/H{                            selfdoc tour: 9. A page that scrolls by itself}~1E ═══ 9. A page that scrolls by itself ══════════════════════════════════════~1F~/S
+~#9~1F~/R~1E ═══ 9. A page that scrolls by itself ══════════════════════════════════════~1F~/H{                            selfdoc tour: 9. A page that scrolls by itself}~/S
 ~1F
 ~1F  This topic's first line holds ~~/S: once the page is drawn it starts to
 ~1F  scroll on its own, a line every 8 ticks (about half a second).
@@ -255,9 +258,76 @@ constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                          
 ~1F
 )tour";
 
+constexpr size_t sideways_step = 20;    // the columns an arrow key moves the view
+constexpr size_t widest_offset = 1020;  // the furthest the view moves sideways
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// The bytes of the markup item at `at` of a tour line (0: a shown character there): a colour code,
+// a marker, a doubled tilde, or a command with its braced text.
+size_t markup_length(std::string_view line, size_t at) {
+    if (line[at] != '~' || at + 1 == line.size()) return 0;
+    const char next = line[at + 1];
+    if (next == '~') return 2;
+    if (next == '#') return 3;
+    if (next == '/' && at + 3 < line.size() && line[at + 3] == '{') return std::min(line.find('}', at), line.size() - 1) + 1 - at;
+    if (next == '/') return 3;
+    if (at + 2 < line.size() && is_hex_digit(next) && is_hex_digit(line[at + 2])) return 3;
+    return 0;
+}
+
+bool is_bar_command(std::string_view item) { return item.starts_with("~/H{") || item.starts_with("~/F{"); }
+
+// A view moved sideways draws a line from a multiple of 20 bytes in, and markup it starts inside shows
+// as text. Zero-width commands like the line's own bar command (`prefix`: "~/H{" or "~/F{"), from `at`
+// on, each ending on such a multiple up to the widest view, make every sideways view begin on the start
+// of one, so that the line's own commands, after them, always run whole and have the last word. Gaps
+// too short for a command take a space or the line's colour code.
+std::string bar_command_filler(size_t at, std::string_view prefix, std::string_view colour) {
+    const size_t gap = (sideways_step - at % sideways_step) % sideways_step;
+    std::string filler;
+    if (gap >= 5) filler = std::string(prefix) + std::string(gap - 5, ' ') + "}";
+    else if (gap >= 3) filler = std::string(colour) + std::string(gap - 3, ' ');
+    else filler = std::string(gap, ' ');
+    for (at += gap; at < widest_offset; at += sideways_step)
+        filler += std::string(prefix) + std::string(sideways_step - 5, ' ') + "}";
+    return filler;
+}
+
+// One tour line with the filler in front of its first bar command, if it has one.
+std::string steady_line(std::string_view line) {
+    std::string_view colour = "~1F";  // the tour's page colour, until the line sets its own
+    size_t at = 0;                    // the CP437 bytes of the line so far
+    for (size_t i = 0; i < line.size();) {
+        const size_t length = std::max<size_t>(markup_length(line, i), 1);
+        const std::string_view item = line.substr(i, length);
+        if (is_bar_command(item))
+            return std::string(line.substr(0, i)) + bar_command_filler(at, item.substr(0, 4), colour) +
+                   std::string(line.substr(i));
+        if (length == 3 && is_hex_digit(item[1])) colour = item;
+        at += length == 1 ? (line[i] & 0xC0) != 0x80 : length;  // a shown character: one byte per code point
+        i += length;
+    }
+    return std::string(line);
+}
+
+std::string steady_when_moved_sideways(std::string_view text) {
+    std::string out;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        out += steady_line(text.substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string_view sample_text() { return tour; }
+std::string_view sample_text() {
+    static const std::string text = steady_when_moved_sideways(tour);
+    return text;
+}
 
 LoadedDocument sample_document() {
     PackOptions options;
@@ -266,7 +336,7 @@ LoadedDocument sample_document() {
     const auto text = sample_text();
     const auto packed = pack_document({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
     if (!packed.ok()) return {nullptr, packed.error};
-    return read_image_file(packed.file, options.name);
+    return {copy_image_bytes(packed.file), {}};  // packing makes a valid image: no second validation
 }
 
 }  // namespace selfdoc

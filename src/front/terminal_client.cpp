@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -134,9 +135,22 @@ void TerminalClient::read_keys(VirtualPc& pc) {
         return;
     }
     last_input_ = std::chrono::steady_clock::now();
-    decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)));
-    while (const auto key = decoder_.next()) typed_.push_back(*key);
+    take_bytes(pc, std::string_view(bytes, static_cast<size_t>(n)));
     deliver_keys(pc);
+}
+
+// Ctrl+C and Ctrl+Z that come as bytes (the terminal held them back from being signals) are answered as
+// the signals they stand for, after the keys typed before them; they are never keys of the PC.
+void TerminalClient::take_bytes(VirtualPc& pc, std::string_view bytes) {
+    for (;;) {
+        const size_t terminal_key = bytes.find_first_of("\x03\x1a");
+        decoder_.feed(bytes.substr(0, terminal_key));
+        while (const auto key = decoder_.next()) typed_.push_back(*key);
+        if (terminal_key == std::string_view::npos) return;
+        deliver_keys(pc);
+        answer_signal(pc, bytes[terminal_key] == '\x03' ? SIGINT : SIGTSTP);
+        bytes.remove_prefix(terminal_key + 1);
+    }
 }
 
 int TerminalClient::ms_since_input() const {
@@ -247,18 +261,29 @@ void TerminalClient::answer_signals_during_command(int child) {
     }
 }
 
-// The printer command has its own bound on time; meanwhile a signal that ends us is answered at once.
+// The printer gets a few seconds. A signal that ends the viewer ends the printer's group first; the
+// others are answered while it runs, and Ctrl+Z waits to be answered after it.
 bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
     answer_signals(pc);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int status = -1;
-    {
-        const EndOnSignal ending(modes_, setup_.output_fd, screen_.restore(size_.rows != 0 ? size_.rows : screen_rows));
-        status = run_with_input(setup_.printer_command, bytes, null_fd >= 0 ? null_fd : setup_.output_fd);
-    }
+    std::optional<int> ending;
+    ChildLimits limits = ChildLimits::within(printer_timeout_ms);
+    limits.interrupt_fd = signals_.read_fd();
+    limits.interrupted = [&] {
+        while (const auto signal = signals_.take()) {
+            if (*signal != SIGWINCH && *signal != SIGCONT && *signal != SIGTSTP) return ending = signal, true;
+            answer_signal(pc, *signal);
+        }
+        return false;
+    };
+    modes_.hold_suspend_key();  // a stop typed now would stop the printer command too: it waits as a byte
+    const int output_fd = null_fd >= 0 ? null_fd : setup_.output_fd;
+    const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, limits);
+    modes_.resume_raw();
     if (null_fd >= 0) close(null_fd);
+    if (ending) answer_signal(pc, *ending);
     screen_.invalidate();  // whatever the command said on standard error is painted over
-    return status == 0;
+    return run.succeeded();
 }
 
 void TerminalClient::answer_signals(VirtualPc& pc) {

@@ -2,6 +2,7 @@
 #include "front/terminal_modes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <csignal>
@@ -66,7 +67,9 @@ std::optional<TerminalSize> terminal_size(int fd) {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
-bool TerminalModes::enter_raw() {
+bool TerminalModes::enter_raw() { return apply_raw(true); }
+
+bool TerminalModes::apply_raw(bool suspend) {
     termios modes{};
     if (tcgetattr(fd_, &modes) != 0) return false;
     // Keys typed before the viewer started are dropped; later changes keep what waits to be read.
@@ -76,7 +79,7 @@ bool TerminalModes::enter_raw() {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_cc[VINTR] = interrupt_key;
-    modes.c_cc[VSUSP] = suspend_key;
+    modes.c_cc[VSUSP] = suspend ? suspend_key : _POSIX_VDISABLE;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key of the PC
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     modes.c_cc[VMIN] = 1;
@@ -94,6 +97,10 @@ void TerminalModes::restore() {
 
 void TerminalModes::resume_raw() {
     if (saved_) enter_raw();
+}
+
+void TerminalModes::hold_suspend_key() {
+    if (saved_) apply_raw(false);
 }
 
 SignalPipe::SignalPipe() {
@@ -137,6 +144,7 @@ EndOnSignal::EndOnSignal(const TerminalModes& modes, int output_fd, std::string_
     ending.output_fd = output_fd;
     ending.restore_length = std::min(restore_bytes.size(), sizeof ending.restore_bytes);
     std::copy_n(restore_bytes.begin(), ending.restore_length, ending.restore_bytes);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees all of it once active is set
     ending.active = 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "image/dos_viewer.h"
 #include "image/image_reader.h"
@@ -65,6 +66,16 @@ std::string code_text(const DocumentImage& image) {
     return "code: none\n";
 }
 
+// A segment with nothing but the viewer this selfdoc lays into images.
+const DocumentImage* laid_viewer_image() {
+    static const auto image = [] {
+        auto laid = std::make_unique<DocumentImage>();
+        lay_dos_viewer(*laid);
+        return laid;
+    }();
+    return image.get();
+}
+
 // True when the file holds the image bytes up to the end of the field at [address, address + width).
 bool holds(std::span<const uint8_t> file, uint32_t address, uint32_t width) {
     return file.size() >= mz::header_bytes + address + width - psp::image_start;
@@ -85,6 +96,20 @@ ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view na
         info.report += code_text(*image);
     info.report += info.fault ? "valid: no: " + *info.fault + "\n" : "valid: yes\n";
     return info;
+}
+
+std::string describe_code_areas(std::span<const uint8_t> file) {
+    const auto image = copy_image_bytes(file);
+    const auto ours = dos_viewer_version(*image) == dos_viewer_version(*laid_viewer_image());
+    std::string out = "area           start   end    size   used\n";
+    char line[80];
+    for (const CodeArea& area : dos_viewer_areas()) {
+        const std::string used = ours ? std::to_string(area.used) : "-";
+        std::snprintf(line, sizeof line, "%-14s %04Xh   %04Xh  %5u  %5s\n", std::string(area.name).c_str(),
+                      area.start, area.end, area.size(), used.c_str());
+        out += line;
+    }
+    return out;
 }
 
 }  // namespace selfdoc

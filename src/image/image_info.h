@@ -17,4 +17,8 @@ struct ImageInfo {
 // Describes what `file` holds. An invalid file still shows every field that it holds whole.
 ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view name);
 
+// A table of the code areas: each area's load addresses and size, and, when `file` carries the
+// DOS viewer of this selfdoc, how many bytes of it the viewer uses ("-" for other code).
+std::string describe_code_areas(std::span<const uint8_t> file);
+
 }  // namespace selfdoc

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selfdoc {
@@ -26,12 +27,39 @@ struct NativePayload {
 std::optional<NativePayload> parse_native_trailer(std::span<const uint8_t> trailer, uint64_t file_size);
 std::array<uint8_t, native_trailer_bytes> native_trailer(NativePayload payload);
 
-struct AppendedImage {
-    std::vector<uint8_t> bytes;  // the appended MZ file; empty when the file carries none
-    std::string error;           // the file could not be read
+// The bytes from the start of a file that find_carried_image needs to see: its ELF header and
+// program headers.
+inline constexpr size_t native_head_bytes = 4096;
+
+// What a file carries after its program, told from its first bytes, its last 16 bytes and its size.
+struct CarriedImage {
+    enum class Kind : uint8_t {
+        none,     // nothing: no trailer, and no bytes follow the program (or the file is no program)
+        image,    // a trailer names the MZ file at `payload`
+        damaged,  // a trailer that does not fit the file, or bytes behind the program that none names
+    } kind = Kind::none;
+    NativePayload payload;
+    std::string fault;        // damaged: what is wrong, e.g. "the document it carries is cut short ..."
+    bool executable = false;  // the file begins as an ELF program does
 };
 
-// The image appended to the file at `path`; reads only the trailer and the bytes it names.
+CarriedImage find_carried_image(std::span<const uint8_t> head, std::span<const uint8_t> trailer, uint64_t file_size);
+CarriedImage find_carried_image(std::span<const uint8_t> file);
+
+// The MZ file in `file`: the file itself when it is not a native executable, else the image that it
+// carries; an error naming `name` when what it carries is damaged or it carries nothing.
+struct ImageBytes {
+    std::span<const uint8_t> bytes;
+    std::string error;
+};
+ImageBytes image_bytes_of(std::span<const uint8_t> file, std::string_view name);
+
+struct AppendedImage {
+    std::vector<uint8_t> bytes;  // the appended MZ file; empty when the file carries none
+    std::string error;           // the file could not be read, or what it carries is damaged
+};
+
+// The image appended to the file at `path`; reads only its head, its trailer and the bytes it names.
 AppendedImage read_appended_image(const std::string& path);
 
 // Writes `out_path`: the program at `program_path` (without any image it carries), then `image_file`,

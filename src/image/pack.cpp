@@ -86,7 +86,8 @@ std::optional<uint8_t> parse_byte(std::string_view text) {
 }  // namespace
 
 PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options) {
-    const auto text = stored_text_from_input(input, options.encoding);
+    const auto text = stored_text_from_input(input, options.encoding,
+                                             TextShaping{options.tab_stop, options.plain, options.substitute});
     if (!text.ok()) return {{}, with_name(options.name, text.error)};
     const uint32_t needed = static_cast<uint32_t>(text.bytes.size()) + 2 * line_table_entries(text.bytes);
     if (needed > max_text_and_table)
@@ -104,7 +105,7 @@ PackResult pack_document(std::span<const uint8_t> input, const PackOptions& opti
     write_stored_fields(*image, title.bytes);
     write_text_and_line_table(*image, text.bytes);
     for (const auto& setting : options.settings) image->set(setting.field, setting.value);
-    return {image_file_bytes(*image), {}};
+    return {image_file_bytes(*image), {}, text.substituted};
 }
 
 std::vector<uint8_t> image_file_bytes(const DocumentImage& image) {

@@ -1,6 +1,7 @@
 // Conversion of input text to the stored CP437 text with CR LF line ends, and of CP437 back to UTF-8.
 #include "image/text_encoding.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "image/cp437.h"
@@ -18,18 +19,17 @@ struct Position {
     }
 };
 
-std::string code_point_name(char32_t cp) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string name = "U+";
-    const int digits = cp > 0xFFFF ? 6 : 4;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) name.push_back(hex[cp >> shift & 0xF]);
-    return name;
+// Characters that change how a terminal lays out the text around them without showing themselves:
+// zero-width marks, line and paragraph separators, bidi embeddings, overrides and isolates.
+bool is_invisible_format(char32_t cp) {
+    return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2069) ||
+           cp == 0xFEFF;
 }
 
-// The character in quotes for a message; controls (C1 included) are named by their code point alone,
-// so that no control byte reaches the terminal that shows the message.
+// The character in quotes for a message; controls (C1 included) and invisible format characters are
+// named by their code point alone, so that none of them reaches the terminal that shows the message.
 std::string quoted_if_printable(char32_t cp) {
-    if (cp < 0xA0) return "";
+    if (cp < 0xA0 || is_invisible_format(cp)) return "";
     std::string shown = " \"";
     append_utf8(shown, cp);
     return shown + "\"";
@@ -58,12 +58,16 @@ std::optional<uint8_t> next_byte(std::span<const uint8_t> in, size_t& pos, bool 
     return byte;
 }
 
-// A byte that goes to the stored text as it is: not a line end, and in UTF-8 not part of a sequence.
-bool is_plain(uint8_t byte, bool utf8) { return byte != '\r' && byte != '\n' && (!utf8 || byte < 0x80); }
+// A byte that goes to the stored text as it is: not a line end, and in UTF-8 not part of a sequence;
+// nor a tab that is expanded or a tilde that is doubled.
+bool is_plain(uint8_t byte, bool utf8, const TextShaping& shaping) {
+    return byte != '\r' && byte != '\n' && (!utf8 || byte < 0x80) && (byte != '\t' || shaping.tab_stop <= 0) &&
+           (byte != '~' || !shaping.plain);
+}
 
 // The end of the run of plain bytes that starts at `pos`.
-size_t plain_run_end(std::span<const uint8_t> in, size_t pos, bool utf8) {
-    while (pos < in.size() && is_plain(in[pos], utf8)) ++pos;
+size_t plain_run_end(std::span<const uint8_t> in, size_t pos, bool utf8, const TextShaping& shaping) {
+    while (pos < in.size() && is_plain(in[pos], utf8, shaping)) ++pos;
     return pos;
 }
 
@@ -79,6 +83,86 @@ bool take_line_end(std::span<const uint8_t> in, size_t& pos, std::vector<uint8_t
 
 bool starts_with_bom(std::span<const uint8_t> in) {
     return in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
+}
+
+
+// Stand-ins for characters CP437 lacks, by code point: typographic punctuation, spaces, letters with
+// marks CP437 has no glyph for, and signs. Characters of no width (joiners, bidi controls) vanish.
+struct StandIn {
+    char32_t code_point;
+    std::string_view bytes;
+};
+
+constexpr StandIn stand_ins[] = {
+    {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x00AF, "-"},
+    {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},   {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C0, "A"},
+    {0x00C1, "A"},   {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},   {0x00CB, "E"},
+    {0x00CC, "I"},   {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},   {0x00D0, "D"},   {0x00D2, "O"},
+    {0x00D3, "O"},   {0x00D4, "O"},   {0x00D5, "O"},   {0x00D7, "x"},   {0x00D8, "O"},   {0x00D9, "U"},
+    {0x00DA, "U"},   {0x00DB, "U"},   {0x00DD, "Y"},   {0x00DE, "Th"},  {0x00E3, "a"},   {0x00F0, "d"},
+    {0x00F5, "o"},   {0x00F8, "o"},   {0x00FD, "y"},   {0x00FE, "th"},  {0x0105, "a"},   {0x0106, "C"},
+    {0x0107, "c"},   {0x010C, "C"},   {0x010D, "c"},   {0x0119, "e"},   {0x011B, "e"},   {0x0131, "i"},
+    {0x0141, "L"},   {0x0142, "l"},   {0x0144, "n"},   {0x0151, "o"},   {0x0152, "OE"},  {0x0153, "oe"},
+    {0x0159, "r"},   {0x015B, "s"},   {0x0160, "S"},   {0x0161, "s"},   {0x0171, "u"},   {0x0178, "Y"},
+    {0x017A, "z"},   {0x017C, "z"},   {0x017D, "Z"},   {0x017E, "z"},   {0x02C6, "^"},   {0x2000, " "},
+    {0x2001, " "},   {0x2002, " "},   {0x2003, " "},   {0x2004, " "},   {0x2005, " "},   {0x2006, " "},
+    {0x2007, " "},   {0x2008, " "},   {0x2009, " "},   {0x200A, " "},   {0x200B, ""},    {0x200C, ""},
+    {0x200D, ""},    {0x200E, ""},    {0x200F, ""},    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},
+    {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},
+    {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},  {0x2020, "+"},
+    {0x2021, "+"},   {0x2023, ">"},   {0x2024, "."},   {0x2025, ".."},  {0x2026, "..."}, {0x2027, "\xFA"},
+    {0x2028, " "},   {0x2029, " "},   {0x202A, ""},    {0x202B, ""},    {0x202C, ""},    {0x202D, ""},
+    {0x202E, ""},    {0x202F, " "},   {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},
+    {0x2043, "-"},   {0x2044, "/"},   {0x205F, " "},   {0x2060, ""},    {0x2061, ""},    {0x2062, ""},
+    {0x2063, ""},    {0x2064, ""},    {0x2066, ""},    {0x2067, ""},    {0x2068, ""},    {0x2069, ""},
+    {0x20AC, "EUR"}, {0x2116, "No"},  {0x2122, "TM"},  {0x2212, "-"},   {0x2215, "/"},   {0x2217, "*"},
+    {0x2223, "|"},   {0x25AA, "\xFE"}, {0x25CF, "o"},  {0x25E6, "o"},   {0x3000, " "},   {0xFEFF, ""},
+};
+
+static_assert(std::ranges::is_sorted(stand_ins, {}, &StandIn::code_point));
+
+// Combining marks: the letter before them stands alone.
+bool is_combining_mark(char32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
+
+// Where a shaped conversion stands: the input position for messages, the columns for tabs.
+struct ShapedLine {
+    Position at;
+    size_t columns = 0;  // columns the line fills so far: stored bytes, a doubled tilde as the one it shows
+};
+
+void append_stored(std::vector<uint8_t>& out, std::string_view bytes, ShapedLine& line) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    line.columns += bytes.size();
+}
+
+// The next character that is not a line end, plain run, tab or plain tilde: its CP437 byte, or its
+// stand-in when `shaping` asks for one, else an error in `result`.
+bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const TextShaping& shaping,
+                      ShapedLine& line, TextResult& result) {
+    const size_t start = pos;
+    std::string error;
+    if (const auto byte = next_byte(in, pos, utf8, line.at, error)) {
+        result.bytes.push_back(*byte);
+        ++line.columns;
+    } else if (shaping.substitute && pos != start) {
+        // Decoded, but CP437 has no byte for it that a line can hold.
+        size_t again = start;
+        append_stored(result.bytes, cp437_stand_in(*decode_utf8(in, again)), line);
+        ++result.substituted;
+    } else {
+        result.error = std::move(error);
+        return false;
+    }
+    ++line.at.column;
+    return true;
+}
+
+// A tab: spaces up to the next stop.
+void expand_tab(int tab_stop, ShapedLine& line, std::vector<uint8_t>& out) {
+    const size_t stop = static_cast<size_t>(tab_stop);
+    const size_t spaces = stop - line.columns % stop;
+    append_stored(out, std::string(spaces, ' '), line);
+    ++line.at.column;
 }
 
 }  // namespace
@@ -113,30 +197,41 @@ bool is_valid_utf8(std::span<const uint8_t> bytes) {
 }
 
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding) {
+    return stored_text_from_input(input, encoding, TextShaping{0, false, false});
+}
+
+TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
     const bool utf8 = encoding == TextEncoding::utf8 || (encoding == TextEncoding::automatic && is_valid_utf8(input));
     TextResult result;
     auto& out = result.bytes;
     out.reserve(input.size() + input.size() / 16 + 2);
-    Position at;
+    ShapedLine line;
     size_t pos = utf8 && starts_with_bom(input) ? 3 : 0;
     while (pos < input.size()) {
-        const size_t run_end = plain_run_end(input, pos, utf8);
+        const size_t run_end = plain_run_end(input, pos, utf8, shaping);
         out.insert(out.end(), input.begin() + pos, input.begin() + run_end);
-        at.column += run_end - pos;
+        line.at.column += run_end - pos;
+        line.columns += run_end - pos;
         pos = run_end;
         if (pos == input.size()) break;
-        if (input[pos] == '\r' || input[pos] == '\n') {
+        const uint8_t next = input[pos];
+        if (next == '\r' || next == '\n') {
             if (!take_line_end(input, pos, out)) {
-                result.error = "line " + std::to_string(at.line) + ": a carriage return without a line feed";
+                result.error = "line " + std::to_string(line.at.line) + ": a carriage return without a line feed";
                 return result;
             }
-            at = {at.line + 1, 1};
-            continue;
+            line = {{line.at.line + 1, 1}, 0};
+        } else if (next == '\t' && shaping.tab_stop > 0) {
+            expand_tab(shaping.tab_stop, line, out);
+            ++pos;
+        } else if (next == '~' && shaping.plain) {
+            out.insert(out.end(), {'~', '~'});
+            ++line.columns;
+            ++line.at.column;
+            ++pos;
+        } else if (!append_character(input, pos, utf8, shaping, line, result)) {
+            return result;
         }
-        const auto byte = next_byte(input, pos, utf8, at, result.error);
-        if (!byte) return result;
-        out.push_back(*byte);
-        ++at.column;
     }
     if (!out.empty() && out.back() != '\n') {
         out.push_back('\r');
@@ -156,6 +251,19 @@ TextResult cp437_from_line(std::string_view text) {
         result.bytes.push_back(*byte);
     }
     return result;
+}
+
+std::string_view cp437_stand_in(char32_t code_point) {
+    if (is_combining_mark(code_point)) return "";
+    const auto it = std::ranges::lower_bound(stand_ins, code_point, {}, &StandIn::code_point);
+    return it != std::end(stand_ins) && it->code_point == code_point ? it->bytes : "?";
+}
+
+std::string code_point_name(char32_t code_point) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (char32_t rest = code_point; rest != 0 || digits.size() < 4; rest >>= 4) digits.insert(digits.begin(), hex[rest & 0xF]);
+    return "U+" + digits;
 }
 
 std::string utf8_from_cp437(std::span<const uint8_t> bytes, ControlBytes controls) {

@@ -19,7 +19,15 @@ enum class TextEncoding {
 struct TextResult {
     std::vector<uint8_t> bytes;  // CP437 bytes
     std::string error;           // empty on success, else e.g. "line 7: a carriage return without a line feed"
+    size_t substituted = 0;      // characters CP437 lacks that were given a stand-in
     bool ok() const { return error.empty(); }
+};
+
+// How a text is laid out on its way into a document.
+struct TextShaping {
+    int tab_stop = 8;         // a tab becomes spaces up to the next multiple of this many columns; 0 keeps it
+    bool plain = false;       // every tilde is doubled, so that nothing in the text acts as markup
+    bool substitute = false;  // a character CP437 lacks gets its stand-in instead of being refused
 };
 
 // One code point of strict UTF-8 at `pos` (no overlong forms, surrogates or values past U+10FFFF), and
@@ -33,6 +41,16 @@ bool is_valid_utf8(std::span<const uint8_t> bytes);
 // missing, and UTF-8 becomes CP437. A lone CR or a character without a CP437 glyph is an error naming
 // its line (and column), counted from 1. A leading UTF-8 byte order mark is dropped.
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding);
+// The same, shaped: tabs expanded (columns counted in characters of the input line), tildes doubled,
+// characters CP437 lacks replaced, as `shaping` asks.
+TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping);
+
+// The CP437 stand-in for a character that CP437 lacks: a close character (or a few, as "(c)" for the
+// copyright sign), nothing for a character of no width, else "?".
+std::string_view cp437_stand_in(char32_t code_point);
+
+// A code point as messages name it: "U+" and at least four upper-case hexadecimal digits.
+std::string code_point_name(char32_t code_point);
 
 // A one-line text (a title) in CP437: UTF-8 converted when valid, else the bytes as they are.
 TextResult cp437_from_line(std::string_view text);

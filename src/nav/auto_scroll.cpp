@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/text_bytes.h"
 #include "nav/view_movement.h"
 
 namespace selfdoc {
@@ -13,7 +14,6 @@ constexpr uint16_t fastest_mask = 0xFFFF;   // 1 tick
 constexpr uint16_t slowest_mask = 0xFF00;   // 256 ticks
 constexpr uint8_t scan_ins = 0x52;
 constexpr uint8_t scan_del = 0x53;
-constexpr uint8_t space = 0x20;
 
 // The period p in mask form is -p; these halve or double p through the mask.
 uint16_t halved_period(uint16_t mask) {

@@ -1,4 +1,7 @@
 // DOS program services of the virtual PC: the memory block, starting the command interpreter, the exit.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {
@@ -22,6 +25,13 @@ std::string read_command_tail(const VirtualPc& pc, FarPointer tail) {
     return text;
 }
 
+// DOS loads only a program file it finds: a host path to an executable file.
+bool can_start(const std::string& program) {
+    struct stat info {};
+    return !program.empty() && stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(program.c_str(), X_OK) == 0;
+}
+
 }  // namespace
 
 void VirtualPc::resize_memory(uint16_t paragraphs) {
@@ -35,7 +45,7 @@ void VirtualPc::exec_program(FarPointer path, FarPointer parameter_block) {
     const FarPointer tail{word_at(*this, parameter_block, 4), word_at(*this, parameter_block, 2)};
     std::string text = read_command_tail(*this, tail);
     const std::optional<std::string> program = read_zero_terminated(path, max_program_path);
-    if (!program || program->empty()) return;
+    if (!program || !can_start(*program)) return;  // the load fails: nothing starts
     commands_.push_back(text);
     if (text.starts_with(interpreter_switch)) text.erase(0, interpreter_switch.size());
     client_.flush(*this, Flush::program_start);

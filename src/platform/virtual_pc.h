@@ -48,7 +48,7 @@ public:
     // Its output belongs on the PC screen (headless: written through write_teletype).
     virtual void run_interpreter(VirtualPc& pc, const std::string& program, const std::string& argument) = 0;
     // The bytes a printer device received, handed over when the viewer closes it. False: the printer
-    // failed, and the close reports it.
+    // command could not be started, failed, or was ended for taking too long (the close fails).
     virtual bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) = 0;
     // A drained PC has just answered a key read with Esc. A document can keep a viewer from ever
     // winding down (a command on the first page runs again after every key); a client that can stop

@@ -1,6 +1,7 @@
 // Search for a phrase (F), search on (C), and jump to a marker (F1 to F10 and the document's requests).
 #include "prompts/search.h"
 
+#include "core/text_bytes.h"
 #include "prompts/line_editor.h"
 #include "prompts/line_scan.h"
 #include "prompts/status_prompt.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr uint8_t search_field_column = 15;
 constexpr int marker_width = 3;  // "~", "#" and the marker character
-
-uint8_t to_capital(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 0x20) : byte; }
 
 // A place found by a search: that line on top, the view back at the left edge.
 void show_found_line(Viewer& v, const std::optional<ScanHit>& hit) {
@@ -46,7 +45,7 @@ LoopEntry search_stored_pattern(Viewer& v) {
     if (length == capacity) return LoopEntry::redraw;
     v.image.set(field::search_pattern_length, length);
     if (length == 0) return LoopEntry::redraw;
-    for (uint16_t k = 0; k < length; ++k) buffer[k] = to_capital(buffer[k]);
+    for (uint16_t k = 0; k < length; ++k) buffer[k] = fold(buffer[k]);
     show_found_line(v, scan_for_pattern(v, v.image.get(field::top_line), view_start_offset(v)));
     return LoopEntry::redraw;
 }

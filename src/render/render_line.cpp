@@ -4,11 +4,10 @@
 #include "commands/embedded_commands.h"
 #include "core/text_bytes.h"
 #include "screen/screen.h"
+#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
-
-constexpr uint8_t row_columns = 80;
 
 // A shown byte takes its column whether or not hidden text lets it be written.
 void show(Viewer& v, uint8_t character) {
@@ -74,7 +73,7 @@ uint16_t parse_color_code(Viewer& v, uint16_t position) {
 RenderOutcome render_line(Viewer& v, uint16_t position) {
     if (v.image.get(field::quit_pending) != 0) return RenderOutcome::continue_drawing;
     const auto row = static_cast<uint8_t>(v.image.get(field::render_row));
-    for (uint8_t c = 0; c < row_columns; ++c) {
+    for (uint8_t c = 0; c < screen_columns; ++c) {
         routed_set_cursor(v, row, c);
         const Column column = read_column(v, position, c);
         if (column.end == ColumnEnd::line_ended) return RenderOutcome::continue_drawing;

@@ -6,7 +6,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t bar_columns = last_column + 1;
 constexpr uint16_t row_digits_end = 70;     // last of the four Row digits in status_line
 constexpr uint16_t column_digits_end = 78;  // last of the three Col digits
 
@@ -24,7 +23,7 @@ void write_digits(Viewer& v, uint16_t last, int count, uint16_t value) {
 void draw_title_bar(Viewer& v) {
     routed_set_cursor(v, title_row, 0);
     const auto title = v.image.bytes(field::title_line);
-    for (uint8_t i = 0; i < bar_columns; ++i) {
+    for (uint8_t i = 0; i < screen_columns; ++i) {
         routed_write_char_attr(v, title[i], bar_attribute);
         routed_set_cursor(v, title_row, static_cast<uint8_t>(i + 1));
     }
@@ -33,7 +32,7 @@ void draw_title_bar(Viewer& v) {
 void draw_status_bar(Viewer& v) {
     v.pc.set_cursor(last_text_row, 0);  // the BIOS cursor rests here while direct output draws
     const auto status = v.image.bytes(field::status_line);
-    for (uint8_t i = 0; i < bar_columns; ++i) {
+    for (uint8_t i = 0; i < screen_columns; ++i) {
         routed_set_cursor(v, status_row, i);
         routed_write_char_attr(v, status[i], bar_attribute);
     }

@@ -14,6 +14,7 @@
 
 #include "core/document_image.h"
 #include "front/player.h"
+#include "support/both_viewers.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc::test {
@@ -24,7 +25,7 @@ inline PlayResult run_document(const DocumentImage& document, std::string keys,
     options.keys = std::move(keys);
     options.environment = std::move(environment);
     options.printer_command = std::move(printer);
-    PlayResult result = play(document, options);
+    PlayResult result = play_both(document, options);
     EXPECT_TRUE(result.ok) << result.error;
     return result;
 }

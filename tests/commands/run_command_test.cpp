@@ -115,6 +115,8 @@ TEST_F(RunCommand, OnlyCOMSPECWithinTheFirst255BytesStartsAnything) {
         {"a name that only ends in COMSPEC", {"XCOMSPEC=/bin/sh"}, false},
         {"a value that holds COMSPEC=", {"A=COMSPEC=/bin/sh"}, false},
         {"small letters", {"comspec=/bin/sh"}, false},
+        {"an interpreter that is not there", {"COMSPEC=/nonexistent/sh"}, false},
+        {"an empty COMSPEC", {"COMSPEC="}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

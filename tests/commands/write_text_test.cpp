@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "command_scenarios.h"
+#include "platform/forwarding_pc.h"
 #include "prompts/write_text.h"
 #include "support/document.h"
-#include "support/forwarding_pc.h"
 
 namespace selfdoc {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(WriteText, ThePathIsWhatThePromptShows) {
 }
 
 // The PC's file services with a create that fails (so the open fallback runs) or a close that fails.
-class DosFaults final : public test::ForwardingPc {
+class DosFaults final : public ForwardingPc {
 public:
     DosFaults(Pc& inner, bool refuse_create, bool refuse_close)
         : ForwardingPc(inner), refuse_create_(refuse_create), refuse_close_(refuse_close) {}

@@ -1,38 +1,15 @@
-// Both viewers over the player's scenarios, Part by Part, and a random-key soak: every frame, cell, state field and file alike.
+// Both viewers over the player's scenarios, subsystem by subsystem, and the random-key soak: every frame, cell, state field and file alike.
 #include <gtest/gtest.h>
 
-#include "support/both_viewers.h"
+#include <map>
+
+#include "both_viewers.h"
+#include "image/dos_viewer.h"
 #include "soak/random_keys.h"
 #include "soak/soak_documents.h"
 
 namespace selfdoc::compare {
 namespace {
-
-using test::first_difference;
-using test::packed_document;
-using test::run_cpp_viewer;
-using test::run_dos_viewer;
-using test::ViewerRun;
-
-struct Scenario {
-    std::string name;
-    std::string text;  // "\n" line ends; packed as CP437 bytes
-    std::string keys;
-    uint8_t mode = 3;
-    std::vector<std::string> environment{};
-    std::vector<FieldSetting> settings{};  // stored values other than the defaults
-};
-
-// Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
-std::string compare_scenario(const Scenario& scenario) {
-    const auto document = packed_document(scenario.text, scenario.settings);
-    if (!document) return "the text did not pack";
-    PlayOptions options;
-    options.keys = scenario.keys;
-    options.video_mode = scenario.mode;
-    options.environment = scenario.environment;
-    return first_difference(run_cpp_viewer(*document, options), run_dos_viewer(*document, options));
-}
 
 std::string numbered(int lines) {
     std::string text;
@@ -76,7 +53,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
 class BothViewers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
     }
     static void expect_agreement(const std::vector<Scenario>& scenarios) {
         for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
@@ -158,28 +135,25 @@ TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
     });
 }
 
-// The soak's markup-heavy documents, packed, under random keys; the runs follow each other by seed
-// until each document has had its keys.
-TEST_F(BothViewers, RandomKeysOverMarkupHeavyDocuments) {
-    constexpr uint32_t keys_per_document = 5000;
+// The soak's documents with the 16-bit viewer laid in, under random keys: most over the markup-heavy
+// ones. The runs follow each other by seed until a document has had its keys, every other one on the
+// monochrome adapter.
+TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
+    const std::map<std::string, uint32_t> keys_per_document = {
+        {"markup", 5000}, {"commands", 5000}, {"plain", 1000}, {"largest", 1000}};
     constexpr int keys_per_script = 500;
     for (const auto& document : soak::soak_documents()) {
-        if (document.name != "markup" && document.name != "commands") continue;
-        std::string text;
-        const uint16_t length = document.image->get(field::text_length);
-        for (uint16_t i = 0; i < length; ++i) {
-            const uint8_t byte = document.image->byte(static_cast<uint16_t>(field::text_address + i));
-            if (byte != '\r') text += static_cast<char>(byte);
-        }
-        const auto image = packed_document(text);
-        ASSERT_NE(image, nullptr);
+        DocumentImage image = *document.image;
+        lay_dos_viewer(image);
         uint32_t keys_read = 0;
-        for (uint32_t seed = 1; keys_read < keys_per_document; ++seed) {
+        for (uint32_t seed = 1; keys_read < keys_per_document.at(document.name); ++seed) {
             PlayOptions options;
             options.keys = soak::RandomKeys(seed).script(keys_per_script);
-            const ViewerRun cpp = run_cpp_viewer(*image, options);
-            const ViewerRun dos = run_dos_viewer(*image, options);
-            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed;
+            options.video_mode = seed % 2 == 0 ? 7 : 3;
+            const ViewerRun cpp = run_cpp_viewer(image, options);
+            const ViewerRun dos = run_dos_viewer(image, options);
+            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed << ", mode "
+                                                       << int{options.video_mode};
             ASSERT_FALSE(cpp.result.frames.empty());
             keys_read += static_cast<uint32_t>(cpp.result.frames.size());
         }

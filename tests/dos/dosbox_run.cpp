@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <algorithm>
 
 #include "front/key_script.h"
 #include "image/pack.h"
@@ -21,6 +23,8 @@ constexpr size_t record_bytes = header_bytes + video_buffer_bytes;
 constexpr size_t harness_key_limit = 1000;
 constexpr int dosbox_seconds = 60;  // a run that takes longer is stuck
 constexpr const char* end_names[] = {"exit", "blocked", "ticks"};
+// The run's own files in its folder; anything else there the document wrote.
+constexpr std::string_view harness_files[] = {"HARNESS.COM", "DOC.EXE", "KEYS.BIN", "SCREENS.BIN", "dosbox.conf", "dosbox.log"};
 
 void put_word(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
@@ -33,8 +37,8 @@ void put_dword(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 // KEYS.BIN as the harness reads it.
-std::vector<uint8_t> script_bytes(const KeyScript& script, uint32_t max_ticks) {
-    std::vector<uint8_t> out;
+std::vector<uint8_t> script_bytes(const KeyScript& script, uint8_t mode, uint32_t max_ticks) {
+    std::vector<uint8_t> out{mode};
     put_word(out, static_cast<uint32_t>(script.keys.size()));
     put_dword(out, script.end);
     put_dword(out, max_ticks);
@@ -100,6 +104,17 @@ std::string frame_difference(const RecordedScreen& recorded, const ScreenText& p
     return {};
 }
 
+std::map<std::string, std::string> document_files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || std::ranges::find(harness_files, name) != std::end(harness_files)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
 }  // namespace
 
 bool dosbox_available() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
@@ -119,7 +134,7 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
     const fs::path folder = pattern;
     fs::copy_file(fs::path(SELFDOC_DOS_PROGRAMS) / "harness.bin", folder / "HARNESS.COM");
     write_file(folder / "DOC.EXE", image_file_bytes(image));
-    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, max_ticks));
+    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, mode, max_ticks));
     std::ofstream(folder / "dosbox.conf") << configuration(folder, mode);
     // HOME is the folder, so that DOSBox keeps its own settings file there.
     const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
@@ -128,13 +143,15 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
     const int status = std::system(command.c_str());
     std::ifstream in(folder / "SCREENS.BIN", std::ios::binary);
     const std::vector<uint8_t> records{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove_all(folder);
     DosboxRun run = read_records(records);
+    run.files = document_files(folder);
+    fs::remove_all(folder);
     if (status != 0) run.error = "DOSBox ended with status " + std::to_string(status);
     return run;
 }
 
-std::string first_difference(const DosboxRun& dosbox, const PlayResult& played) {
+std::string first_difference(const DosboxRun& dosbox, const PlayResult& played,
+                             const std::map<std::string, std::string>* played_files) {
     if (!dosbox.error.empty()) return dosbox.error;
     const size_t common = std::min(dosbox.frames.size(), played.frames.size());
     for (size_t i = 0; i < common; ++i)
@@ -148,6 +165,13 @@ std::string first_difference(const DosboxRun& dosbox, const PlayResult& played) 
     if (dosbox.end != played.end) return "end: DOSBox " + dosbox.end + ", played " + played.end;
     if (dosbox.ticks != played.ticks)
         return "ticks: DOSBox " + std::to_string(dosbox.ticks) + ", played " + std::to_string(played.ticks);
+    if (played_files && dosbox.files != *played_files) {
+        std::string names = "files differ: DOSBox";
+        for (const auto& [name, bytes] : dosbox.files) names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
+        names += ", played";
+        for (const auto& [name, bytes] : *played_files) names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
+        return names;
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,17 +24,20 @@ struct DosboxRun {
     RecordedScreen final;                // at the end of the run
     std::string end;                     // "exit", "blocked" or "ticks"
     uint32_t ticks = 0;
+    std::map<std::string, std::string> files;  // what the document left in its folder, by name
     std::string error;                   // why there is no run (DOSBox failed, no records); empty when it ran
 };
 
 // True when a dosbox binary is on the path.
 bool dosbox_available();
 
-// Plays `image` under DOSBox with `keys` (the player's key script). Mode 7 runs a Hercules machine,
-// every other mode a VGA one in mode 3.
+// Plays `image` under DOSBox with `keys` (the player's key script) in video `mode`: 7 on a Hercules
+// machine, 2 or 3 on a VGA one (the harness sets the mode when the BIOS starts in another).
 DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks = 100000);
 
-// Where a DOSBox run and a headless play first differ: frame, row and column, cursor, end. Empty when alike.
-std::string first_difference(const DosboxRun& dosbox, const PlayResult& played);
+// Where a DOSBox run and a headless play first differ: frame, row and column, cursor, end, and the
+// files when `played_files` are given. Empty when alike.
+std::string first_difference(const DosboxRun& dosbox, const PlayResult& played,
+                             const std::map<std::string, std::string>* played_files = nullptr);
 
 }  // namespace selfdoc::dos

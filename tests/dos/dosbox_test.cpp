@@ -5,7 +5,10 @@
 #include "emulated/emulated_play.h"
 #include "emulated/test_programs.h"
 #include "image/document_file.h"
+#include "front/sample_document.h"
 #include "image/pack.h"
+#include "soak/random_keys.h"
+#include "support/both_viewers.h"
 
 namespace selfdoc::dos {
 namespace {
@@ -76,6 +79,9 @@ TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
         {"clock", "<wait 5> x", 3},
         {"print", "", 3},
         {"print", "", 7},
+        {"show_mode", "", 2},
+        {"show_mode", "", 3},
+        {"show_mode", "", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " \"" + c.keys + "\" mode " + std::to_string(c.mode));
@@ -95,6 +101,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
     } cases[] = {
         {"first page", numbered(60), "", 3},
         {"first page, monochrome", numbered(60), "<PgDn>", 7},
+        {"first page, mode 2", markup_text(), "<PgDn> <Down>", 2},
         {"movement", numbered(90), "<PgDn> <Down> <Up> <End> <PgUp> <Home> <Right> <Left>", 3},
         {"markup", markup_text(), "<PgDn> <Right> <Right> <F2>", 3},
         {"direct video", numbered(60), "S <PgDn> <Down> s <Up> <Esc>", 3},
@@ -103,7 +110,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         {"embedded commands", command_text(), "<PgDn> x <PgDn> <PgDn> <F1> <Esc>", 3},
         {"search", numbered(90) + "needle\n", "F line 4 <Enter> C C f NEEDLE <Enter>", 3},
         {"go to line", numbered(90), "N 42 <Enter> N 9 <Bksp> 7 <Enter>", 7},
-        {"write", numbered(40), "T OUT.TXT <Enter> <Down> T NUL <Enter>", 3},
+        {"write", numbered(40), "T OUT <Enter> <Down> T NUL <Enter> T LOG.TXT <Enter>", 3},
         {"quit", numbered(40), "<PgDn> <Esc>", 3},
     };
     for (const Case& c : cases) {
@@ -114,7 +121,37 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         PlayOptions options;
         options.keys = c.keys;
         options.video_mode = c.mode;
-        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), play(*image, options)), "");
+        const test::ViewerRun played = test::run_cpp_viewer(*image, options);  // in a folder of its own
+        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), played.result, &played.files), "");
+    }
+}
+
+// Random keys over a markup-heavy document, as the soak types them, under DOSBox and in selfdoc play.
+TEST_F(Dosbox, RandomKeysShowWhatPlayShows) {
+    const auto image = packed(markup_text() + command_text());
+    ASSERT_NE(image, nullptr);
+    if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+    for (const uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PlayOptions options;
+        options.keys = soak::RandomKeys(seed).script(300);
+        const test::ViewerRun played = test::run_cpp_viewer(*image, options);
+        EXPECT_EQ(first_difference(run_in_dosbox(*image, options.keys, 3), played.result, &played.files), "");
+    }
+}
+
+// The built-in tour, the most markup-heavy document we ship, page by page under DOSBox.
+TEST_F(Dosbox, TheTourShowsWhatPlayShows) {
+    const LoadedDocument tour = sample_document();
+    ASSERT_NE(tour.image, nullptr);
+    if (!carries_dos_viewer(*tour.image)) GTEST_SKIP() << "the tour carries no 16-bit viewer";
+    for (const uint8_t mode : {3, 7}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        PlayOptions options;
+        options.keys = "<PgDn> <PgDn> <F2> <Down> <PgDn> <End> <Home>";
+        options.video_mode = mode;
+        const test::ViewerRun played = test::run_cpp_viewer(*tour.image, options);
+        EXPECT_EQ(first_difference(run_in_dosbox(*tour.image, options.keys, mode), played.result, &played.files), "");
     }
 }
 

@@ -17,14 +17,19 @@ struct CommandRun {
     std::string out;  // standard output and standard error
 };
 
-CommandRun run_dosplay(const std::string& arguments) {
-    const std::string command = std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments + " 2>&1";
+// Runs a shell command line; its standard output, with standard error when `with_errors`.
+CommandRun run_shell(const std::string& command_line, bool with_errors) {
+    const std::string command = command_line + (with_errors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
     for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+CommandRun run_dosplay(const std::string& arguments) {
+    return run_shell(std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments, true);
 }
 
 class DosplayCommand : public test::ScratchDir {
@@ -61,6 +66,56 @@ TEST_F(DosplayCommand, RunsOnlyImagesThatCarryTheViewerAndNeverHangs) {
     }
 }
 
+// The same command line gives the same exit code and the same output as selfdoc play.
+TEST_F(DosplayCommand, TakesPlaysCommandLineAndPrintsItsOutput) {
+    const std::string text = (dir_ / "doc.txt").string();
+    std::ofstream(text) << "~1EHello ~4Fworld\nsecond ~#1 line\n~/H{A TITLE}third\n";
+    const std::string keys = (dir_ / "script.keys").string();
+    std::ofstream(keys) << "<Down>\n<wait 3>\nS <Up>\n";
+    const std::string cases[] = {
+        "--help",
+        text + " --keys '<Down> <Esc>'",
+        text + " --json --keys '<F1> F world <Enter> C'",
+        text + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys 'N 2 <Enter>'",
+        text + " --json --mode 1 --keys ''",
+        text + " --json --keys-file " + keys,
+        "- --json --keys '<End>' < " + text,
+        "--keys '<PgDn>'",
+        text + " --keys '<Nope>'",
+        text + " --mode 256",
+        text + " --frobnicate",
+        (dir_ / "missing.txt").string() + " --keys ''",
+    };
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const CommandRun played = run_shell(std::string(SELFDOC_BINARY) + " play " + arguments, false);
+        const CommandRun emulated = run_shell(std::string(SELFDOC_DOSPLAY_BINARY) + " " + arguments, false);
+        EXPECT_EQ(emulated.status, played.status);
+        EXPECT_EQ(emulated.out, played.out);
+    }
+}
+
+// A damaged image gets the image reader's message; an image with code from elsewhere in its code
+// areas is refused before any of that code runs.
+TEST_F(DosplayCommand, DamagedAndForeignImagesAreRefused) {
+    const auto foreign = test::make_document("Text\n");
+    for (uint8_t& byte : foreign->bytes(field::viewer_code)) byte = 0x90;  // NOPs of some other program
+    std::vector<uint8_t> bytes = image_file_bytes(*foreign);
+    const std::string foreign_path = (dir_ / "foreign.exe").string();
+    std::ofstream(foreign_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(200);
+    const std::string damaged_path = (dir_ / "damaged.exe").string();
+    std::ofstream(damaged_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const CommandRun foreign_run = run_dosplay(foreign_path + " --keys ''");
+    EXPECT_EQ(foreign_run.status, 2);
+    EXPECT_NE(foreign_run.out.find("foreign.exe: the image carries no 16-bit viewer"), std::string::npos) << foreign_run.out;
+    const CommandRun damaged_run = run_dosplay(damaged_path + " --keys ''");
+    EXPECT_EQ(damaged_run.status, 2);
+    EXPECT_NE(damaged_run.out.find("damaged.exe"), std::string::npos) << damaged_run.out;
+    EXPECT_EQ(damaged_run.out.find("16-bit viewer"), std::string::npos) << damaged_run.out;
+}
+
 // A text is packed on the fly, as play packs it, with the 16-bit viewer that pack lays into every image.
 TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const std::string text = (dir_ / "doc.txt").string();
@@ -68,6 +123,7 @@ TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     const CommandRun run = run_dosplay(text + " --keys ''");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
+    EXPECT_EQ(run_dosplay(text + " --bogus").status, 1);  // play's usage error
     const CommandRun sample = run_dosplay("--keys ''");  // no FILE: the built-in sample, as play plays it
     EXPECT_EQ(sample.status, 0);
     EXPECT_NE(sample.out.find("selfdoc: a guided tour"), std::string::npos) << sample.out;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
+
 #include "emulated/emulated_play.h"
 #include "emulated/engine.h"
 #include "emulated/test_programs.h"
@@ -140,6 +142,7 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"return", EngineStop::exited, ""},
         {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
         {"halt", EngineStop::faulted, "halted"},
+        {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -170,6 +173,22 @@ TEST(EmulatedPlay, NeverHangsOnCodeThatDoesNotWindDown) {
         const EmulatedPlay play = play_image_code(*image_with_program(c.program), options, {.instructions_between_waits = 100000});
         EXPECT_EQ(play.result.end, c.end);
         EXPECT_EQ(play.failure.find("without waiting") != std::string::npos, c.ran_away) << play.failure;
+    }
+}
+
+// Whatever the code areas hold, the run ends: random bytes as code, after a stub that jumps to them,
+// with a few keys and a short tick limit. Each run ends with the program's exit or a reason.
+TEST(EmulatedPlay, AnyCodeEndsTheRun) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        auto image = image_with_program("return");
+        for (uint16_t at = field::viewer_code.address + 7; at < field::viewer_code.end(); ++at)
+            image->set_byte(at, static_cast<uint8_t>(random()));
+        PlayOptions options;
+        options.keys = "a <wait 5> b <Esc>";
+        options.max_ticks = 100;
+        const EmulatedPlay play = play_image_code(*image, options, {.instructions_between_waits = 200000});
+        EXPECT_TRUE(play.result.ok) << "seed " << seed;
     }
 }
 

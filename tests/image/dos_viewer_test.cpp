@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "image/dos_viewer.h"
 #include "image/image_info.h"
@@ -30,6 +34,24 @@ TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
         used += area.used;
     }
     std::printf("in all: %u bytes\n", used);
+}
+
+// The README's table of the areas gives what the assembled viewer uses, area by area.
+TEST(DosViewer, ReadmeTableMatchesTheAssembledViewer) {
+    std::ifstream readme(std::string(SELFDOC_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    std::vector<unsigned> used;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| 0", 0) != 0 && line.rfind("| 1", 0) != 0) continue;
+        const size_t last = line.rfind(" | ");
+        if (last == std::string::npos) continue;
+        std::string figure = line.substr(last + 3);
+        std::erase(figure, ',');  // 1,657
+        used.push_back(static_cast<unsigned>(std::stoul(figure)));
+    }
+    const auto areas = dos_viewer_areas();
+    ASSERT_EQ(used.size(), areas.size());
+    for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(used[i], areas[i].used) << "row " << i + 1;
 }
 
 // The work bytes and every field of the layout stay outside the areas.
@@ -66,6 +88,26 @@ TEST(DosViewer, ActionTableNamesRoutinesInsideTheViewer) {
             used |= area.name != "action_table" && routine >= area.start && routine < area.start + area.used;
         EXPECT_TRUE(used) << "slot " << slot << " at " << std::hex << routine;
     }
+}
+
+// The last figure of each row of the areas table, in order.
+std::vector<std::string> last_figures(const std::string& table) {
+    std::vector<std::string> figures;
+    std::istringstream rows(table);
+    std::string row;
+    std::getline(rows, row);  // the heading
+    while (std::getline(rows, row)) figures.push_back(row.substr(row.find_last_of(' ') + 1));
+    return figures;
+}
+
+// The areas table gives the viewer's use of each area for our viewer, and none for other code.
+TEST(DosViewer, AreasTableGivesTheUseOnlyForOurViewer) {
+    auto file = test::pack_text("x\n").file;
+    const auto ours = last_figures(describe_code_areas(file));
+    ASSERT_EQ(ours.size(), dos_viewer_areas().size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], std::to_string(dos_viewer_areas()[i].used)) << i;
+    file[field::viewer_code.address - 0x100 + 0x40] = 0x90;  // code from elsewhere
+    for (const std::string& figure : last_figures(describe_code_areas(file))) EXPECT_EQ(figure, "-");
 }
 
 TEST(DosViewer, InfoTellsWhichCodeTheImageCarries) {

@@ -98,6 +98,18 @@ TEST_F(ImageCommands, OptionsReachTheImage) {
     EXPECT_EQ(run({"unpack", "RAW.EXE"}).out, "caf\xC3\xA9 \xE2\x94\x80\r\n");
 }
 
+// --areas adds the table of the code areas behind the report; without it info shows none.
+TEST_F(ImageCommands, InfoAreasShowsTheCodeAreasTable) {
+    spit(at("A.TXT"), "one\n");
+    ASSERT_EQ(run({"pack", "A.TXT", "-o", "A.EXE"}).exit_code, 0);
+    const auto with = run({"info", "A.EXE", "--areas"});
+    EXPECT_EQ(with.exit_code, 0) << with.err;
+    const size_t table = with.out.find("valid: yes\narea           start   end    size   used\nentry stub     0100h");
+    EXPECT_NE(table, std::string::npos) << with.out;
+    EXPECT_NE(with.out.find("run command    1674h   1768h    244"), std::string::npos) << with.out;
+    EXPECT_EQ(run({"info", "A.EXE"}).out.find("area "), std::string::npos);
+}
+
 TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     spit(at("CR.TXT"), "one\ntwo\rthree\n");
     spit(at("BIG.TXT"), std::string(60000, 'b'));
@@ -174,6 +186,30 @@ TEST_F(ImageCommands, EachSubcommandHasItsOwnHelp) {
         EXPECT_EQ(result.exit_code, 0) << sub;
         EXPECT_EQ(result.out.rfind("usage: selfdoc " + sub + " ", 0), 0u) << result.out;
     }
+}
+
+// What pack stores for each shaping option, read back with unpack.
+TEST_F(ImageCommands, PackShapesTheTextAsItsOptionsSay) {
+    struct Case { std::string text; std::vector<std::string> options; std::string stored; std::string err; };
+    const Case cases[] = {
+        {"go ~/D ~1F\n", {"--plain"}, "go ~~/D ~~1F\r\n", ""},
+        {"a\tb\n", {}, "a       b\r\n", ""},
+        {"a\tb\n", {"--tabs", "3"}, "a  b\r\n", ""},
+        {"a\tb\n", {"--tabs=0"}, "a\tb\r\n", ""},
+        {"\xc2\xa9 x\n", {"--substitute"}, "(c) x\r\n", "1 character replaced\n"},
+    };
+    for (const auto& c : cases) {
+        spit(at("IN.TXT"), c.text);
+        std::vector<std::string> args{"pack", "IN.TXT", "-o", "OUT.EXE"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto packed = run(args);
+        EXPECT_EQ(packed.exit_code, 0) << c.text << packed.err;
+        EXPECT_EQ(packed.err, c.err) << c.text;
+        EXPECT_EQ(run({"unpack", "OUT.EXE", "-o", "-"}).out, c.stored) << c.text;
+    }
+    spit(at("IN.TXT"), "\xc2\xa9 x\n");  // without --substitute, a character CP437 lacks is refused
+    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err, "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character\n");
+    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE", "--tabs", "81"}).exit_code, 1);
 }
 
 // Every option with a value takes it as the next word or after "=".
@@ -293,9 +329,17 @@ TEST_F(ImageCommands, InfoEscapesTheFileName) {
 }
 
 // Memory is bounded: a regular file past the size limit is refused from its size, before it is read.
+// Too little address space to read the file into: the refusal must come from its size alone. Under
+// AddressSanitizer, which reserves far more address space than that, only the refusal is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* little_memory = "";
+#else
+constexpr const char* little_memory = "ulimit -v 40000;";
+#endif
+
 TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
     fs::resize_file((spit(at("HUGE.TXT"), ""), at("HUGE.TXT")), (size_t{64} << 20) + 1);
-    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, "ulimit -v 40000;");
+    const auto result = run({"pack", "HUGE.TXT", "-o", "X.EXE"}, little_memory);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "HUGE.TXT: is too large (more than 64 MiB)\n");
 }

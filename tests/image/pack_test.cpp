@@ -88,6 +88,10 @@ TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
         {"\xE2\x97\x99\n", TextEncoding::utf8,
          "NOTES.TXT: line 1, column 1: U+25D9 \"\xE2\x97\x99\" stands for a line-end byte, which a line cannot hold"},
         {"x\xC2\x9B[2J\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 2: U+009B has no CP437 character"},
+        {"ab\n\tc\xF0\x9F\x98\x80\n", TextEncoding::utf8,
+         "NOTES.TXT: line 2, column 3: U+1F600 \"\xF0\x9F\x98\x80\" has no CP437 character"},
+        {"\xF4\x8F\xBF\xBF\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: U+10FFFF \"\xF4\x8F\xBF\xBF\" has no CP437 character"},
+        {"\xE2\x80\xAE\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: U+202E has no CP437 character"},
     };
     for (const auto& c : cases) {
         PackOptions options;
@@ -96,6 +100,52 @@ TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
         const auto packed = pack_document(bytes_of(c.input), options);
         EXPECT_EQ(packed.error, c.error);
         EXPECT_TRUE(packed.file.empty());
+    }
+}
+
+// How a text is shaped on its way in: tabs to their stops, tildes kept as tildes, stand-ins for the
+// characters CP437 lacks, each only when asked.
+TEST(Pack, TabsTildesAndStandInsAsTheOptionsAsk) {
+    struct Case {
+        const char* what;
+        std::string input;
+        int tab_stop;
+        bool plain;
+        bool substitute;
+        std::string stored;
+        size_t substituted;
+    };
+    const Case cases[] = {
+        {"tab at the line start", "\tx\n", 8, false, false, "        x\r\n", 0},
+        {"tab after text", "abc\tx\tyz\n", 8, false, false, "abc     x       yz\r\n", 0},
+        {"tab on a stop", "12345678\tx\n", 8, false, false, "12345678        x\r\n", 0},
+        {"stop of 4", "a\tb\n\tc\n", 4, false, false, "a   b\r\n    c\r\n", 0},
+        {"stop 0 keeps the byte", "a\tb\n", 0, false, false, "a\tb\r\n", 0},
+        {"plain doubles every tilde", "rsync ~/D ~1F ~~\n", 8, true, false, "rsync ~~/D ~~1F ~~~~\r\n", 0},
+        {"without plain markup stays", "~1Fa~~\n", 8, false, false, "~1Fa~~\r\n", 0},
+        {"a doubled tilde takes one column", "~\tx\n", 8, true, false, "~~       x\r\n", 0},
+        {"stand-ins", "\xC2\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 a\xE2\x80\xA6\n", 8, false, true,
+         "(c) \"q\" - a...\r\n", 5},
+        {"signs, spaces and no-width marks", "1\xE2\x84\xA2\xC2\xAE\xE2\x80\x83x\xE2\x80\x8By\xE2\x80\xAEz\n", 8, false, true,
+         "1TM(R) xyz\r\n", 5},
+        {"letters CP437 lacks and a combining mark", "\xC3\x80\xC3\xB8" "e\xCC\x81\n", 8, false, true, "Aoe\r\n", 3},
+        {"characters CP437 has are no stand-ins", "\xE2\x80\xA2 caf\xC3\xA9 \xC2\xA0\n", 8, false, true,
+         "\x07 caf\x82 \xFF\r\n", 0},
+        {"anything else, and glyphs of line ends, become ?", "\xF0\x9F\x98\x80\xE2\x99\xAA\xC2\x9B\n", 8, false, true,
+         "???\r\n", 3},
+        {"a tab after a stand-in", "\xC2\xA9\tx\n", 8, false, true, "(c)     x\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackOptions options;
+        options.name = "T.TXT";
+        options.tab_stop = c.tab_stop;
+        options.plain = c.plain;
+        options.substitute = c.substitute;
+        const auto packed = pack_document(bytes_of(c.input), options);
+        ASSERT_TRUE(packed.ok()) << packed.error;
+        EXPECT_EQ(stored_text(*load(packed)), bytes_of(c.stored));
+        EXPECT_EQ(packed.substituted, c.substituted);
     }
 }
 
@@ -231,15 +281,16 @@ TEST(Pack, NoticeThatDoesNotFitIsRefused) {
 TEST(Pack, EntryStubMovesTheStackIntoTheImageAndCallsTheViewer) {
     const auto image = load(test::pack_text("x\n"));
     const auto stub = image->bytes(field::entry_stub);
-    ASSERT_EQ(stub[0], 0xBC);  // mov sp, 15DBh
-    EXPECT_EQ(image->word(static_cast<uint16_t>(field::entry_stub.address + 1)), 0x15DB);
-    ASSERT_EQ(stub[3], 0xE8);  // call start_viewer: somewhere in the first code area
-    const auto target = static_cast<uint16_t>(field::entry_stub.address + 6 +
-                                              image->word(static_cast<uint16_t>(field::entry_stub.address + 4)));
+    EXPECT_EQ(stub[0], 0xFC);  // cld
+    ASSERT_EQ(stub[1], 0xBC);  // mov sp, 15DBh: 2 bytes below the end of stack_area
+    EXPECT_EQ(image->word(static_cast<uint16_t>(field::entry_stub.address + 2)), field::stack_area.end() - 2);
+    ASSERT_EQ(stub[4], 0xE8);  // call start_viewer: somewhere in the first code area, behind the tag
+    const auto target = static_cast<uint16_t>(field::entry_stub.address + 7 +
+                                              image->word(static_cast<uint16_t>(field::entry_stub.address + 5)));
     EXPECT_GE(target, field::viewer_code.address + 7);
     EXPECT_LT(target, field::auto_scroll_direction.address);
     const std::vector<uint8_t> exit_zero = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h
-    EXPECT_EQ(std::vector<uint8_t>(stub.begin() + 6, stub.begin() + 11), exit_zero);
+    EXPECT_EQ(std::vector<uint8_t>(stub.begin() + 7, stub.begin() + 12), exit_zero);
 }
 
 TEST(Pack, ImageCarriesTheTaggedViewerAndNoticeSaysWhatTheFileIs) {

@@ -67,6 +67,50 @@ TEST(NativeImage, WritesProgramImageAndTrailerAndReadsTheImageBack) {
     for (const auto& p : {program, out, again}) unlink(p.c_str());
 }
 
+// What a file carries is told from its ELF headers, its trailer and its size: nothing, an image, or
+// damage (bytes behind the program that no trailer names, a cut program, a trailer that does not fit).
+TEST(NativeImage, CarriedImagesAreFoundAndDamageIsNamed) {
+    const auto program = read_file_bytes(SELFDOC_BINARY);
+    ASSERT_TRUE(program.ok()) << program.error;
+    const auto image = bytes_of("MZ an image");
+    const auto trailer = native_trailer({static_cast<uint32_t>(program.bytes.size()), static_cast<uint32_t>(image.size())});
+    auto bad_trailer = trailer;
+    bad_trailer[12] ^= 1;
+    std::vector<uint8_t> cut = program.bytes;
+    cut.resize(cut.size() - 100);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        CarriedImage::Kind kind;
+        bool executable;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a program alone", program.bytes, CarriedImage::Kind::none, true, ""},
+        {"a program and its document", joined({program.bytes, image, trailer}), CarriedImage::Kind::image, true, ""},
+        {"a document without its trailer", joined({program.bytes, image}), CarriedImage::Kind::damaged, true,
+         "the document it carries is cut short or its trailer is damaged: 11 bytes follow the program"},
+        {"a trailer naming the wrong length", joined({program.bytes, image, bad_trailer}), CarriedImage::Kind::damaged,
+         true, "the trailer of the document it carries is damaged"},
+        {"a cut program", cut, CarriedImage::Kind::damaged, true, "the program is cut short"},
+        {"a text", bytes_of("just a text\n"), CarriedImage::Kind::none, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CarriedImage carried = find_carried_image(c.file);
+        EXPECT_EQ(carried.kind, c.kind);
+        EXPECT_EQ(carried.executable, c.executable);
+        EXPECT_EQ(carried.fault.substr(0, std::string_view(c.fault).size()), c.fault) << carried.fault;
+        const ImageBytes found = image_bytes_of(c.file, "N");
+        if (c.kind == CarriedImage::Kind::image) {
+            EXPECT_EQ(found.bytes.size(), image.size());
+        }
+        if (c.kind == CarriedImage::Kind::damaged) {
+            EXPECT_EQ(found.error, "N: " + carried.fault);
+        }
+    }
+}
+
 TEST(NativeImage, MissingFilesAreErrorsThatNameThem) {
     const std::string missing = temp_path("native_missing_");
     EXPECT_NE(read_appended_image(missing).error.find(missing), std::string::npos);

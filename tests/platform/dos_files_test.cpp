@@ -216,12 +216,18 @@ TEST(ExecProgram, HandsTheTextAfterTheSwitchToTheInterpreterAsOneArgument) {
     }
 }
 
-TEST(ExecProgram, WithoutAProgramPathStartsNothingAndRecordsNoCommand) {
-    auto f = std::make_unique<PcFixture>();
-    const FarPointer block = put_exec_block(*f, "/C ver");
-    f->pc.exec_program(f->put(0x3000, ""), block);
-    EXPECT_TRUE(f->pc.commands().empty());
-    EXPECT_TRUE(f->client.interpreters.empty());
+// A program that cannot be loaded (none named, missing, not executable, a folder) does not start: no
+// command is recorded and the client runs nothing.
+TEST(ExecProgram, WithoutAProgramToStartStartsNothingAndRecordsNoCommand) {
+    for (const char* program : {"", "/nonexistent/sh", "/etc/passwd", "/tmp"}) {
+        SCOPED_TRACE(program);
+        auto f = std::make_unique<PcFixture>();
+        const FarPointer block = put_exec_block(*f, "/C ver");
+        f->pc.exec_program(f->put(0x3000, program), block);
+        EXPECT_TRUE(f->pc.commands().empty());
+        EXPECT_TRUE(f->client.interpreters.empty());
+        EXPECT_TRUE(f->client.flushes.empty());
+    }
 }
 
 TEST(ResizeMemory, RecordsTheParagraphs) {

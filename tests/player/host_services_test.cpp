@@ -1,12 +1,15 @@
 // The player's host side: a started command's output on the virtual screen, printer output, files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "front/headless_client.h"
 #include "front/player.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"
@@ -34,6 +37,17 @@ FarPointer put_name(Viewer& v, std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
     v.image.set_byte(static_cast<uint16_t>(0x4000 + name.size()), 0);
     return v.at(0x4000);
+}
+
+// True once process `pid` has ended (a zombie has); a killed process dies when the kernel next runs
+// it, so this waits a generous while before it says no.
+bool ends(pid_t pid) {
+    for (int tries = 0; tries < 500; ++tries, usleep(10000)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line[line.rfind(')') + 2] == 'Z') return true;
+    }
+    return false;
 }
 
 class HostServices : public test::ScratchDir {
@@ -75,6 +89,72 @@ TEST_F(HostServices, PrinterCommandReceivesTheBytesOnClose) {
     ASSERT_EQ(r.written.size(), 1u);
     EXPECT_EQ(r.written[0].name, "lpt2");
     EXPECT_EQ(r.written[0].bytes, text.size());
+}
+
+// A document's command gets its time limit and no more, and nothing it started outlives it: a process
+// left in the background or output without end never holds the run or grows it.
+TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWithThem) {
+    struct Case {
+        const char* command;
+        const char* first_row;  // the start of screen row 0 at the end
+    };
+    const Case cases[] = {
+        {"sleep 60 & echo bg; echo $! > pid", "bg "},
+        {"echo $$ > pid; yes", "y "},
+        {"echo $$ > pid; echo started; exec sleep 60", "started "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        PlayOptions options;
+        options.environment = {"COMSPEC=/bin/sh"};
+        options.command_timeout_ms = 300;
+        options.max_ticks = 50;
+        const std::string text = "cd '" + dir_.string() + "'; " + c.command;
+        const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
+            v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
+            v.pc.set_cursor(0, 0);
+            exec_command(v, "/bin/sh", text);
+            v.pc.exit_program(0);
+        });
+        EXPECT_EQ(r.end, "exit");
+        EXPECT_EQ(r.screen[0].substr(0, std::string_view(c.first_row).size()), c.first_row);
+        const std::string pid = contents("pid");
+        ASSERT_FALSE(pid.empty());
+        EXPECT_TRUE(ends(std::stoi(pid))) << pid;
+    }
+}
+
+// The printer's result reaches the PC: it fails when it cannot start or exits with a failure.
+TEST_F(HostServices, APrinterThatFailsIsReportedToThePc) {
+    struct Case {
+        const char* printer;
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {"cat > /dev/null", true},
+        {"cat > /dev/null; exit 3", false},
+        {"exec ./no-such-printer 2>/dev/null", false},
+    };
+    const std::string bytes = "page\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        PlayOptions options;
+        options.printer_command = c.printer;
+        auto image = std::make_unique<DocumentImage>(*doc_);
+        HeadlessClient client(KeyScript{}, options, *image);
+        VirtualPc pc(*image, client, {});
+        EXPECT_EQ(client.printer_output(pc, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}), c.succeeded);
+    }
+}
+
+// What a command prints is not kept beyond the screen: its scrolls are not held for a terminal.
+TEST_F(HostServices, ACommandsOutputIsKeptNowhereButOnTheScreen) {
+    auto image = std::make_unique<DocumentImage>(*doc_);
+    HeadlessClient client(KeyScript{}, PlayOptions{}, *image);
+    VirtualPc pc(*image, client, {});
+    client.run_interpreter(pc, "/bin/sh", "seq 5000");
+    EXPECT_TRUE(pc.take_scrolls().empty());
+    EXPECT_EQ(screen_text(pc.video())[23].substr(0, 5), "5000 ");
 }
 
 TEST_F(HostServices, EnvironmentReachesTheBlockInOrder) {

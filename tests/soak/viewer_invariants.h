@@ -38,7 +38,6 @@ inline constexpr std::array fixed_bytes{
     FixedBytes{"reserved_spaces", field::reserved_spaces.address, field::reserved_spaces.width},
     FixedBytes{"key_scan_table", field::key_scan_table.address, field::key_scan_table.width},
     FixedBytes{"reserved_before_title", field::reserved_before_title.address, 1},
-    FixedBytes{"search_pattern maximum", field::search_pattern.address, 1},
     FixedBytes{"line_number_prompt", field::line_number_prompt.address, field::line_number_prompt.width},
     FixedBytes{"line_number_field maximum", field::line_number_field.address, 1},
     FixedBytes{"search_prompt", field::search_prompt.address, field::search_prompt.width},
@@ -102,7 +101,8 @@ private:
         }
         for (const InputFieldAt& f : input_fields) {
             const uint16_t terminator = static_cast<uint16_t>(f.buffer() + f.buffer_width - 1);
-            if (now.byte(terminator) != 0) return "the terminator of the field at " + hex(f.address) + " is not zero";
+            if (now.byte(terminator) != 0 && !as_stored(now, terminator, 1))
+                return "the terminator of the field at " + hex(f.address) + " is not zero";
         }
         return {};
     }
@@ -118,27 +118,61 @@ private:
         return {};
     }
 
-    std::string check_state(const DocumentImage& now) const {
+    // A stored image may hold any value in any field: a value that no routine may leave there is a
+    // fault only when the viewer made it, not when it is still the stored one.
+    bool as_stored(const DocumentImage& now, uint16_t address, int count) const {
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<uint16_t>(address + i);
+            if (now.byte(at) != start_->byte(at)) return false;
+        }
+        return true;
+    }
+    template <typename T>
+    bool as_stored(const DocumentImage& now, Field<T> f) const { return now.get(f) == start_->get(f); }
+    // Only bit 0 of a toggled flag ever changes.
+    bool toggled_from_stored(const DocumentImage& now, Field<uint8_t> f) const {
+        return now.get(f) <= 1 || ((now.get(f) ^ start_->get(f)) & 0xFE) == 0;
+    }
+
+    std::string check_view(const DocumentImage& now) const {
         const int16_t top = now.get(field::top_line);
         const int16_t last_entry = static_cast<int16_t>(std::max<int>(now.get(field::line_count) - 1, 0));
-        if (top < 0 || top > last_entry)
+        if ((top < 0 || top > last_entry) && !as_stored(now, field::top_line))  // a refused mode keeps it
             return "top_line " + std::to_string(top) + " outside 0.." + std::to_string(last_entry);
-        if (now.get(field::column_offset) < 0)
+        // Steps of 20 keep a stored negative offset negative; the viewer never makes one of its own.
+        if (now.get(field::column_offset) < 0 && start_->get(field::column_offset) >= 0)
             return "column_offset " + std::to_string(now.get(field::column_offset)) + " is negative";
+        return {};
+    }
+
+    std::string check_requests(const DocumentImage& now) const {
         const uint8_t request = now.get(field::auto_scroll_request);
         if (request != scroll_request::none && request != scroll_request::forward &&
-            request != scroll_request::backward && request != scroll_request::to_top)
+            request != scroll_request::backward && request != scroll_request::to_top &&
+            !as_stored(now, field::auto_scroll_request))
             return "auto_scroll_request " + hex(request);
         const uint8_t marker = now.get(field::pending_marker);
-        if (marker != 0 && (marker < '0' || marker > '9')) return "pending_marker " + hex(marker);
-        if (now.get(field::insert_mode) > 1) return "insert_mode " + hex(now.get(field::insert_mode));
-        if (now.get(field::direct_video) > 1) return "direct_video " + hex(now.get(field::direct_video));
+        if (marker != 0 && (marker < '0' || marker > '9') && !as_stored(now, field::pending_marker))
+            return "pending_marker " + hex(marker);
+        return {};
+    }
+
+    std::string check_state(const DocumentImage& now) const {
+        if (auto fault = check_view(now); !fault.empty()) return fault;
+        if (auto fault = check_requests(now); !fault.empty()) return fault;
+        if (!toggled_from_stored(now, field::insert_mode)) return "insert_mode " + hex(now.get(field::insert_mode));
+        if (!toggled_from_stored(now, field::direct_video)) return "direct_video " + hex(now.get(field::direct_video));
         const uint16_t mask = now.get(field::tick_mask);
         if (mask != start_->get(field::tick_mask) && !is_tick_mask(mask)) return "tick_mask " + hex(mask);
-        if (now.get(field::search_pattern_length) > 62)
+        const uint8_t search_maximum = now.max_length(field::search_pattern);  // the "{" command sets 63
+        if (search_maximum != 63 && !as_stored(now, field::search_pattern.address, 1))
+            return "search_pattern maximum " + std::to_string(search_maximum);
+        if (now.get(field::search_pattern_length) > 62 && !as_stored(now, field::search_pattern_length))
             return "search_pattern_length " + std::to_string(now.get(field::search_pattern_length));
-        if (!is_digits(now, static_cast<uint16_t>(field::status_line.address + 67), 4) ||
-            !is_digits(now, static_cast<uint16_t>(field::status_line.address + 76), 3))
+        const auto row_digits = static_cast<uint16_t>(field::status_line.address + 67);
+        const auto column_digits = static_cast<uint16_t>(field::status_line.address + 76);
+        if ((!is_digits(now, row_digits, 4) && !as_stored(now, row_digits, 4)) ||
+            (!is_digits(now, column_digits, 3) && !as_stored(now, column_digits, 3)))
             return "the status bar's Row or Col figures hold a byte that is not a digit";
         return {};
     }

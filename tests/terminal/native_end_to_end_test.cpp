@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +51,20 @@ protected:
         ASSERT_EQ(write_file_bytes(exe_, file), "");
     }
 
+    void cut_from_end(size_t count) {
+        auto file = read_file_bytes(exe_).bytes;
+        file.resize(file.size() - count);
+        ASSERT_EQ(write_file_bytes(exe_, file), "");
+    }
+    // Runs `command` without a terminal: its wait status and what it wrote to standard output and error.
+    static std::pair<int, std::string> run_command(const std::string& command) {
+        FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
+        std::string output;
+        char piece[4096];
+        for (size_t n; pipe && (n = fread(piece, 1, sizeof piece, pipe)) > 0;) output.append(piece, n);
+        return {pipe ? pclose(pipe) : -1, output};
+    }
+
     static constexpr std::string_view text = "~1EA native document\nits second line\n";
     std::string text_, exe_;
 };
@@ -62,11 +78,34 @@ TEST_F(NativeExecutable, ShowsTheDocumentItCarries) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
-TEST_F(NativeExecutable, ABadTrailerIsIgnoredAndTheSampleShown) {
-    patch_from_end(4, {0x01, 0x00, 0x00, 0x00});  // the payload length no longer fits the file
-    test::PtySession session(exe_, {}, 25, 80, {});
-    EXPECT_TRUE(session.wait_for([&] { return session.row_text(0).find("selfdoc: a guided tour") != std::string::npos; }))
-        << session.row_text(0);
+// A native executable whose trailer is damaged, or that was cut short, is refused with exit code 2
+// and a message that names it and the fault: when it is run, and by play and view.
+TEST_F(NativeExecutable, ADamagedOrCutExecutableIsRefusedWhenRunAndByEveryCommand) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a payload length that no longer fits", [&] { patch_from_end(4, {0x01, 0x00, 0x00, 0x00}); }, "trailer"},
+        {"a payload offset that no longer fits", [&] { patch_from_end(8, {0x00, 0x00, 0x00, 0x00}); }, "trailer"},
+        {"cut inside the image", [&] { cut_from_end(native_trailer_bytes + 100); }, "cut short"},
+        {"cut inside the trailer", [&] { cut_from_end(3); }, "cut short"},
+    };
+    const auto pristine = read_file_bytes(exe_).bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(write_file_bytes(exe_, pristine), "");
+        c.damage();
+        for (const std::string& command : {exe_, std::string(SELFDOC_BINARY) + " play " + exe_ + " --keys ''",
+                                           std::string(SELFDOC_BINARY) + " view " + exe_}) {
+            SCOPED_TRACE(command);
+            const auto [status, output] = run_command(command);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
+            EXPECT_NE(output.find(exe_ + ": "), std::string::npos) << output;
+            EXPECT_NE(output.find(c.fault), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F(NativeExecutable, AFaultyCarriedImageIsRefusedWithAMessage) {

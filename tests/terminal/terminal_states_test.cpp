@@ -299,3 +299,28 @@ TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDone) {
+    const ImageFile image;
+    test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
+                             25, 80, {}, test::Launch::job);
+    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    session.type("T");
+    ASSERT_TRUE(session.wait_for([&] { return shows(session, "ENTER:"); }));
+    session.type("LPT1\r");
+    ASSERT_TRUE(session.wait_for([&] { return shows(session, "printer-runs"); }));
+    session.type("\x1a");
+    EXPECT_TRUE(session.wait_for([&] { return shows(session, "printer-done"); })) << "the printer was stopped";
+    EXPECT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }))
+        << "the viewer was not suspended";
+    kill(-session.foreground_group(), SIGCONT);
+    session.type("\x1b[6~");
+    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<PgDn>")).empty(); }))
+        << difference(session.screen(), image.played("<PgDn>"));
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -62,9 +62,9 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         std::string flag;    // one that takes none, when the command has one
     };
     const Case cases[] = {
-        {"view", "--printer", ""},     {"pack", "--title", "--native"}, {"unpack", "--output", "--utf8"},
-        {"info", "", ""},              {"play", "--keys", "--json"},    {"lint", "--format", ""},
-        {"shot", "--keys", "--frames"},
+        {"view", "--printer", "--mouse"}, {"pack", "--title", "--native"}, {"unpack", "--output", "--utf8"},
+        {"info", "", ""},                 {"play", "--keys", "--json"},    {"lint", "--format", ""},
+        {"shot", "--keys", "--frames"},   {"watch", "--printer", "--mouse"},
     };
     for (const Case& c : cases) {
         const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";

@@ -2,8 +2,8 @@
 ; keyboard and timer services in the headless player's virtual time, and writes the text screen to
 ; SCREENS.BIN at every blocking key read and at the end of the run.
 ;
-; KEYS.BIN: key count (word), script end (dword), tick limit (dword), then per key its due tick
-; (dword), scan code and character (bytes), in script order.
+; KEYS.BIN: the video mode to run in (byte), key count (word), script end (dword), tick limit
+; (dword), then per key its due tick (dword), scan code and character (bytes), in script order.
 ; SCREENS.BIN: records of 8 bytes and the 4,000 bytes of video memory: kind ("F" a frame, "E" the
 ; end), cursor row, cursor column, end reason (0 exit, 1 blocked, 2 ticks), tick count (dword).
 ;
@@ -75,12 +75,18 @@ read_script:
         popf
 .done:  ret
 
-; clear_screen: video memory blank in 07h and the cursor at the top left, as the virtual PC starts; sets
-; `video_segment` for the mode. Clobbers AX, BX, CX, DX, DI, ES.
+; clear_screen: the script's video mode set when the BIOS is in another, video memory blank in 07h
+; and the cursor at the top left, as the virtual PC starts; sets `video_segment` for the mode.
+; Clobbers AX, BX, CX, DX, DI, ES.
 clear_screen:
         mov     ah, 0Fh
         int     10h
-        mov     word [video_segment], 0B800h
+        cmp     al, [video_mode]
+        je      .set
+        mov     ah, 00h
+        mov     al, [video_mode]
+        int     10h
+.set:   mov     word [video_segment], 0B800h
         cmp     al, 7
         jne     .zero
         mov     word [video_segment], 0B000h
@@ -447,6 +453,7 @@ record_reason   db 0
 record_ticks    dd 0
 
 script:
+video_mode      db 3
 key_total       dw 0
 script_end_tick dd 0
 max_ticks       dd 0

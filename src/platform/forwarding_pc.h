@@ -1,9 +1,9 @@
-// A PC that hands every call to another one: a test overrides the few services it makes misbehave.
+// A PC that hands every call to another one: a wrapper overrides only the services it watches or changes.
 #pragma once
 
 #include "platform/pc.h"
 
-namespace selfdoc::test {
+namespace selfdoc {
 
 class ForwardingPc : public Pc {
 public:
@@ -38,4 +38,4 @@ protected:
     Pc& inner_;
 };
 
-}  // namespace selfdoc::test
+}  // namespace selfdoc

@@ -1,0 +1,102 @@
+// A printer command that never ends, on a pseudo-terminal: the viewer comes back, and signals still end it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "front/player.h"
+#include "image/host_file.h"
+#include "image/pack.h"
+#include "pty_session.h"
+#include "support/document.h"
+#include "support/scratch_dir.h"
+
+namespace selfdoc {
+namespace {
+
+// T, the printer's name, Enter.
+constexpr const char* print_keys = "T LPT1 <Enter>";
+constexpr const char* typed_print_keys = "TLPT1\r";
+
+class PrinterEndToEnd : public test::ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        document_ = test::make_document("~1FThe page that is printed\nand its second line\n", "PRINTER TEST");
+        path_ = (dir_ / "doc.exe").string();
+        ASSERT_EQ(write_file_bytes(path_, image_file_bytes(*document_)), "");
+    }
+
+    // The printer writes its process id, then never ends by itself.
+    std::string endless_printer() const { return "echo $$ > '" + (dir_ / "pid").string() + "'; exec sleep 60"; }
+
+    // The printer's process id once it has started, 0 before.
+    pid_t printer_pid() const {
+        std::ifstream in(dir_ / "pid");
+        long pid = 0;
+        return in >> pid ? static_cast<pid_t>(pid) : 0;
+    }
+
+    bool printer_running() const {
+        std::ifstream stat("/proc/" + std::to_string(printer_pid()) + "/stat");
+        std::string line;
+        return std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z';
+    }
+    // A killed printer dies when the kernel next runs it: true once it has, after a generous while no.
+    bool printer_ends() const {
+        for (int tries = 0; tries < 500 && printer_running(); ++tries) usleep(10000);
+        return !printer_running();
+    }
+
+    // The screen rows as text match the player's after `keys`, with a printer that fails as ours did.
+    bool shows_played(const test::PtySession& session, const std::string& keys) const {
+        PlayOptions options;
+        options.keys = keys;
+        options.printer_command = "exit 1";
+        const PlayResult expected = play(*document_, options);
+        for (int row = 0; row < 25; ++row)
+            if (session.row_text(row) != expected.screen[row]) return false;
+        return true;
+    }
+
+    std::unique_ptr<DocumentImage> document_;
+    std::string path_;
+};
+
+TEST_F(PrinterEndToEnd, APrinterThatNeverEndsIsEndedAndThePageComesBack) {
+    test::PtySession session({"view", path_, "--printer", endless_printer()});
+    ASSERT_TRUE(session.wait_for([&] { return shows_played(session, ""); }));
+    session.type(typed_print_keys);
+    ASSERT_TRUE(session.wait_for([&] { return printer_pid() != 0; }));
+    EXPECT_TRUE(session.wait_for([&] { return shows_played(session, print_keys); }));
+    EXPECT_TRUE(printer_ends());
+    session.type("x");  // the key for the failure's message
+    EXPECT_TRUE(session.wait_for([&] { return shows_played(session, std::string(print_keys) + " x"); }));
+    session.type("\x1b");
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(PrinterEndToEnd, TerminationSignalsEndTheViewerAndThePrinterWhileItRuns) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::remove((dir_ / "pid").c_str());
+        test::PtySession session({"view", path_, "--printer", endless_printer()});
+        ASSERT_TRUE(session.wait_for([&] { return shows_played(session, ""); }));
+        session.type(typed_print_keys);
+        ASSERT_TRUE(session.wait_for([&] { return printer_pid() != 0; }));
+        session.signal(signal);
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
+        EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
+        EXPECT_TRUE(printer_ends());
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc
