@@ -12,6 +12,7 @@
 
 namespace selfdoc {
 
+class MoveBytes;
 using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
@@ -55,7 +56,7 @@ private:
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
     // One way of moving the cursor; appends its bytes and returns true where it applies.
-    using Motion = bool (TerminalScreen::*)(int row, int column, std::string& out) const;
+    using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
     static const Motion motions[];
 
     uint16_t cell_at(int index) const;
@@ -83,13 +84,13 @@ private:
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
-    bool move_by_address(int row, int column, std::string& out) const;
-    bool move_forward(int row, int column, std::string& out) const;
-    bool move_back(int row, int column, std::string& out) const;
-    bool move_by_return(int row, int column, std::string& out) const;
-    bool move_by_new_line(int row, int column, std::string& out) const;
-    bool move_vertically(int row, int column, std::string& out) const;
-    bool move_by_rewriting(int row, int column, std::string& out) const;
+    bool move_by_address(int row, int column, MoveBytes& out) const;
+    bool move_forward(int row, int column, MoveBytes& out) const;
+    bool move_back(int row, int column, MoveBytes& out) const;
+    bool move_by_return(int row, int column, MoveBytes& out) const;
+    bool move_by_new_line(int row, int column, MoveBytes& out) const;
+    bool move_vertically(int row, int column, MoveBytes& out) const;
+    bool move_by_rewriting(int row, int column, MoveBytes& out) const;
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 
