@@ -18,7 +18,8 @@ using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 class TerminalScreen {
 public:
     explicit TerminalScreen(TerminalAbilities abilities);
-    // An ANSI terminal with 16 colours under UTF-8, `background_erase` as terminfo's "bce" says.
+    // An ANSI terminal (xterm's kind: 16 colours or more, erase to line end and of cells, next line, cursor
+    // save and restore) under UTF-8, `background_erase` as terminfo's "bce" says.
     TerminalScreen(AttributeStyle style, bool background_erase);
 
     // The terminal's size. Exactly 24 rows show PC rows 1 to 24 (no title bar), more show rows 0 to 24.
