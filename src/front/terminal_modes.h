@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <termios.h>
 
 namespace selfdoc {
@@ -35,7 +34,7 @@ public:
     const std::optional<termios>& saved() const { return saved_; }
 
 private:
-    bool apply_raw(bool suspend_key);  // with Ctrl+Z sending SIGTSTP, or as a byte
+    bool apply_raw(bool suspend);  // with Ctrl+Z sending SIGTSTP, or as a byte
 
     int fd_;
     bool raw_ = false;
@@ -59,17 +58,6 @@ public:
 
 private:
     int fds_[2] = {-1, -1};
-};
-
-// While one lives, a signal that ends the viewer (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is answered in the
-// handler itself: `restore_bytes` go to `output_fd`, the saved modes back to the terminal, and the process
-// ends by that signal. For the moments the front end waits on the host and cannot read the pipe.
-class EndOnSignal {
-public:
-    EndOnSignal(const TerminalModes& modes, int output_fd, std::string_view restore_bytes);
-    ~EndOnSignal();
-    EndOnSignal(const EndOnSignal&) = delete;
-    EndOnSignal& operator=(const EndOnSignal&) = delete;
 };
 
 // Ends the process by `signal` with its default action, as if no handler had caught it.
