@@ -56,7 +56,6 @@ private:
     void take_input(VirtualPc& pc, int timeout_ms);
     int ms_since_input() const;
     void read_keys(VirtualPc& pc);
-    void take_bytes(VirtualPc& pc, std::string_view bytes);
     bool deliver_keys(VirtualPc& pc);
     void answer_signals(VirtualPc& pc);
     void answer_signal(VirtualPc& pc, int signal);

@@ -37,9 +37,7 @@ std::optional<TerminalSize> terminal_size(int fd) {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
-bool TerminalModes::enter_raw() { return apply_raw(true); }
-
-bool TerminalModes::apply_raw(bool suspend) {
+bool TerminalModes::enter_raw() {
     termios modes{};
     if (tcgetattr(fd_, &modes) != 0) return false;
     // Keys typed before the viewer started are dropped; later changes keep what waits to be read.
@@ -49,7 +47,7 @@ bool TerminalModes::apply_raw(bool suspend) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_cc[VINTR] = interrupt_key;
-    modes.c_cc[VSUSP] = suspend ? suspend_key : _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = suspend_key;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key of the PC
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     modes.c_cc[VMIN] = 1;
@@ -67,10 +65,6 @@ void TerminalModes::restore() {
 
 void TerminalModes::resume_raw() {
     if (saved_) enter_raw();
-}
-
-void TerminalModes::hold_suspend_key() {
-    if (saved_) apply_raw(false);
 }
 
 SignalPipe::SignalPipe() {

@@ -27,15 +27,10 @@ public:
     bool enter_raw();  // saves the modes first; false when fd is no terminal
     void restore();    // the saved modes, if raw mode was entered
     void resume_raw(); // raw mode (again) after restore() or after someone else changed the modes
-    // Raw mode in which Ctrl+Z is a byte like any other, for moments when a stop would also stop a
-    // program we wait for (the printer command); resume_raw() makes it the suspend key again.
-    void hold_suspend_key();
     int fd() const { return fd_; }
     const std::optional<termios>& saved() const { return saved_; }
 
 private:
-    bool apply_raw(bool suspend);  // with Ctrl+Z sending SIGTSTP, or as a byte
-
     int fd_;
     bool raw_ = false;
     std::optional<termios> saved_;

@@ -303,7 +303,7 @@ TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
 namespace selfdoc {
 namespace {
 
-TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDone) {
+TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesOn) {
     const ImageFile image;
     test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
                              25, 80, {}, test::Launch::job);
