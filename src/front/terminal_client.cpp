@@ -45,7 +45,7 @@ TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, Signal
     : setup_(std::move(setup)),
       modes_(modes),
       signals_(signals),
-      screen_(setup_.style, setup_.background_erase),
+      screen_(setup_.abilities ? TerminalScreen(*setup_.abilities) : TerminalScreen(setup_.style, setup_.background_erase)),
       decoder_(terminfo_key_sequences()) {
     resize_screen();
     mouse_reports(true);

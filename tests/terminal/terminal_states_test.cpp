@@ -324,3 +324,27 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesO
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+TEST(TerminalStates, At80x24ThePageShowsRows1To24AndResizingSwitchesLayouts) {
+    const ImageFile image;
+    test::PtySession session({"view", image.path()}, 24, 80);
+    const struct {
+        int rows;           // the terminal's, after a resize
+        const char* keys;   // typed at this size, as the player names them
+        const char* typed;
+    } steps[] = {{24, "", ""}, {25, "<Down>", "\x1b[B"}, {24, "<Down> <PgDn>", "\x1b[6~"}, {25, "<Down> <PgDn>", ""}};
+    for (const auto& step : steps) {
+        session.resize(step.rows, 80);
+        session.type(step.typed);
+        const int first_row = step.rows == 24 ? 1 : 0;
+        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(step.keys), true, first_row).empty(); }))
+            << step.rows << " rows after " << step.keys << ": "
+            << difference(session.screen(), image.played(step.keys), true, first_row);
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc
