@@ -113,7 +113,7 @@ constexpr CommandSpec<ImageLine> unpack_spec{
 
 constexpr Option<ImageLine> info_options[] = {
     {"--areas", "", "", "also a table of the code areas: their sizes, and the bytes our DOS viewer uses",
-     [](ImageLine& line, const std::string&) { return line.areas = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.areas = true; return std::string(); }},
 };
 
 constexpr CommandSpec<ImageLine> info_spec{
