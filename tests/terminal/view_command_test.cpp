@@ -69,7 +69,10 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         {"info", "", ""},                 {"play", "--keys", "--json"},    {"lint", "--format", ""},
         {"shot", "--keys", "--frames"},   {"watch", "--printer", "--mouse"},
     };
+    const std::string usage = run("--help").output;
     for (const Case& c : cases) {
+        const std::string listed = c.command == "view" ? "  selfdoc [view] " : "  selfdoc " + c.command + " ";
+        EXPECT_NE(usage.find(listed), std::string::npos) << "selfdoc --help lacks " << c.command;
         const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";
         EXPECT_EQ(run(c.command + " --bogus").output, "selfdoc " + c.command + ": unknown option --bogus" + hint);
         if (!c.valued.empty()) {
