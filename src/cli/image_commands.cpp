@@ -161,6 +161,9 @@ std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) 
 }
 
 int pack_to(const PackLine& line, const PackResult& packed) {
+    // An image's bytes would act on a terminal as control sequences: it goes to a file or a pipe only.
+    if (is_standard_output(line.output) && isatty(STDOUT_FILENO))
+        return usage_error("pack", "-o - would write the image to a terminal; send it to a file or a pipe");
     if (!line.options.native) return write_output(line.output, packed.file);
     if (is_standard_output(line.output)) return usage_error("pack", "--native needs a file to write with -o");
     const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
