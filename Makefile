@@ -1,8 +1,16 @@
 # Everyday commands; CMake does the building.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build says what it builds by target, not by file, and so fits 80 columns too.
+QUIET_RULES := -DCMAKE_RULE_MESSAGES=OFF
+# ctest's lines for the tests that pass are left out, so that what is shown fits 80 columns: the
+# failures with their output, and the summary.
+CTEST := ctest --output-on-failure -j $(JOBS) | grep -v -E '^ +Start +[0-9]+: |Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$'
 # CI makes every warning of the normal and the sanitizer build an error.
 WERROR := $(if $(filter true,$(CI)),-DSELFDOC_WERROR=ON,)
 
@@ -19,13 +27,17 @@ deps-all:
 
 # The selfdoc program alone, without the tests.
 viewer: deps
-	cmake -S . -B $(BUILD) -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target selfdoc
+	@echo "configure $(notdir $(BUILD))"
+	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(BUILD))"
+	@cmake --build $(BUILD) -j $(JOBS) --target selfdoc
 
 # Everything: the program, the tests and the benchmarks.
 build: deps-all
-	cmake -S . -B $(BUILD) -DSELFDOC_TESTS=ON -DSELFDOC_BENCH=ON $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	@echo "configure $(notdir $(BUILD))"
+	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=ON -DSELFDOC_BENCH=ON $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(BUILD))"
+	@cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the built-in sample document (or the document carried by the binary).
 run: viewer
@@ -35,12 +47,16 @@ run: viewer
 test: test-fast test-sanitize fuzz-smoke
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "test $(notdir $(BUILD))"
+	@cd $(BUILD) && $(CTEST)
 
 test-sanitize: deps-all
-	cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(WERROR) $(CMAKE_FLAGS)
-	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@echo "configure $(notdir $(SAN_BUILD))"
+	@cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(SAN_BUILD))"
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@echo "test $(notdir $(SAN_BUILD))"
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 
 # A Debian package of the build: the program, its man page, the README and the bash completion
 # ($(BUILD)/selfdoc_VERSION_ARCH.deb; install it with dpkg -i).
@@ -58,8 +74,10 @@ FUZZ_RUNS ?= 1000000
 FUZZ_WORK ?= fuzz-corpus-work
 
 fuzz-build: deps-all
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@echo "configure $(notdir $(FUZZ_BUILD))"
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(FUZZ_BUILD))"
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # New inputs go to a scratch folder; the seeds in fuzz/corpus/ are only read.
 fuzz-smoke: fuzz-build
