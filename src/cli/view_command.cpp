@@ -69,7 +69,7 @@ constexpr Option<ViewLine> view_options[] = {
      [](ViewLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
 };
 
-constexpr CommandSpec<ViewLine> view_spec{
+constexpr CommandSyntax<ViewLine> view_syntax{
     "view", "[view] FILE [--printer CMD] [--mouse] [--plain] [--tabs N]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
@@ -104,8 +104,8 @@ bool standard_input_is_a_pipe() {
 
 int view_command(Args args) {
     ViewLine line;
-    const CommandWords words = read_command_words(view_spec, args, line);
-    if (words.help) return print_help(help_text(view_spec));
+    const CommandWords words = read_command_words(view_syntax, args, line);
+    if (words.help) return print_help(help_text(view_syntax));
     if (!words.error.empty()) return usage_error("view", words.error);
     return show(words.operands[0], line);
 }
