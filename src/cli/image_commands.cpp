@@ -113,7 +113,7 @@ constexpr CommandSpec<ImageLine> unpack_spec{
 
 constexpr Option<ImageLine> info_options[] = {
     {"--areas", "", "", "also a table of the code areas: their sizes, and the bytes our DOS viewer uses",
-     [](ImageLine& line, const std::string&) { return line.areas = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.areas = true; return std::string(); }},
 };
 
 constexpr CommandSpec<ImageLine> info_spec{
@@ -161,6 +161,9 @@ std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) 
 }
 
 int pack_to(const PackLine& line, const PackResult& packed) {
+    // An image's bytes would act on a terminal as control sequences: it goes to a file or a pipe only.
+    if (is_standard_output(line.output) && isatty(STDOUT_FILENO))
+        return usage_error("pack", "-o - would write the image to a terminal; send it to a file or a pipe");
     if (!line.options.native) return write_output(line.output, packed.file);
     if (is_standard_output(line.output)) return usage_error("pack", "--native needs a file to write with -o");
     const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
