@@ -55,8 +55,8 @@ void TerminalClient::mouse_reports(bool on) {
     if (setup_.mouse) send(on ? mouse_on : mouse_off);
 }
 
-// A terminal too small for the page gets one line saying so in place of the page, once; the page is
-// sent in full when it fits again.
+// A terminal too small for the page gets one line saying so in place of the page, at each resize; the
+// page is sent in full when it fits again.
 void TerminalClient::resize_screen() {
     const auto size = terminal_size(setup_.output_fd);
     if (!size) return;
