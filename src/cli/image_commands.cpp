@@ -88,7 +88,7 @@ constexpr Option<PackLine> pack_options[] = {
      [](PackLine& line, const std::string&) { line.html = true; return std::string(); }},
 };
 
-constexpr CommandSpec<PackLine> pack_spec{
+constexpr CommandSyntax<PackLine> pack_syntax{
     "pack", "pack TEXT -o OUT [options]",
     "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT\n"
     "(- reads standard input).\n"
@@ -108,7 +108,7 @@ constexpr Option<ImageLine> unpack_options[] = {
      [](ImageLine& line, const std::string&) { line.utf8 = true; return std::string(); }},
 };
 
-constexpr CommandSpec<ImageLine> unpack_spec{
+constexpr CommandSyntax<ImageLine> unpack_syntax{
     "unpack", "unpack IMAGE [-o FILE] [--utf8]",
     "Writes the text stored in IMAGE (an image file or a native self-displaying executable), byte for\n"
     "byte, to FILE or to standard output. To a terminal it writes the text as --utf8 does, each\n"
@@ -117,10 +117,10 @@ constexpr CommandSpec<ImageLine> unpack_spec{
 
 constexpr Option<ImageLine> info_options[] = {
     {"--areas", "", "", "also a table of the code areas: their sizes, and the bytes our DOS viewer uses",
-     [](ImageLine& line, const std::string&) { return line.areas = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.areas = true; return std::string(); }},
 };
 
-constexpr CommandSpec<ImageLine> info_spec{
+constexpr CommandSyntax<ImageLine> info_syntax{
     "info", "info IMAGE [--areas]",
     "Shows IMAGE's title, text length, lines, line table, text attribute, flags, the code it carries\n"
     "and file size, and whether it is a valid image (exit code 2 when it is not). For a native\n"
@@ -176,6 +176,9 @@ int write_web_page(const PackLine& line, std::span<const uint8_t> image_file) {
 
 int pack_to(const PackLine& line, const PackResult& packed) {
     if (line.html) return write_web_page(line, packed.file);
+    // An image's bytes would act on a terminal as control sequences: it goes to a file or a pipe only.
+    if (is_standard_output(line.output) && isatty(STDOUT_FILENO))
+        return usage_error("pack", "-o - would write the image to a terminal; send it to a file or a pipe");
     if (!line.options.native) return write_output(line.output, packed.file);
     if (is_standard_output(line.output)) return usage_error("pack", "--native needs a file to write with -o");
     const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
@@ -186,8 +189,8 @@ int pack_to(const PackLine& line, const PackResult& packed) {
 
 int pack_command(Args args) {
     PackLine line;
-    const CommandWords words = read_command_words(pack_spec, args, line);
-    if (words.help) return print_help(help_text(pack_spec));
+    const CommandWords words = read_command_words(pack_syntax, args, line);
+    if (words.help) return print_help(help_text(pack_syntax));
     if (words.error.empty() && !line.output) return usage_error("pack", "missing -o OUT");
     if (!words.error.empty()) return usage_error("pack", words.error);
     if (line.html && line.options.native) return usage_error("pack", "--html and --native cannot be combined");
@@ -217,8 +220,8 @@ int pack_command(Args args) {
 
 int unpack_command(Args args) {
     ImageLine line;
-    const CommandWords words = read_command_words(unpack_spec, args, line);
-    if (words.help) return print_help(help_text(unpack_spec));
+    const CommandWords words = read_command_words(unpack_syntax, args, line);
+    if (words.help) return print_help(help_text(unpack_syntax));
     if (!words.error.empty()) return usage_error("unpack", words.error);
     const std::string& path = words.operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
@@ -233,8 +236,8 @@ int unpack_command(Args args) {
 
 int info_command(Args args) {
     ImageLine line;
-    const CommandWords words = read_command_words(info_spec, args, line);
-    if (words.help) return print_help(help_text(info_spec));
+    const CommandWords words = read_command_words(info_syntax, args, line);
+    if (words.help) return print_help(help_text(info_syntax));
     if (!words.error.empty()) return usage_error("info", words.error);
     const std::string& path = words.operands[0];
     const auto file = image_file_of(path);

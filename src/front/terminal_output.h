@@ -12,12 +12,14 @@
 
 namespace selfdoc {
 
+class MoveBytes;
 using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
 public:
     explicit TerminalScreen(TerminalAbilities abilities);
-    // An ANSI terminal with 16 colours under UTF-8, `background_erase` as terminfo's "bce" says.
+    // An ANSI terminal (xterm's kind: 16 colours or more, erase to line end and of cells, next line, cursor
+    // save and restore) under UTF-8, `background_erase` as terminfo's "bce" says.
     TerminalScreen(AttributeStyle style, bool background_erase);
 
     // The terminal's size. Exactly 24 rows show PC rows 1 to 24 (no title bar), more show rows 0 to 24.
@@ -55,7 +57,7 @@ private:
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
     // One way of moving the cursor; appends its bytes and returns true where it applies.
-    using Motion = bool (TerminalScreen::*)(int row, int column, std::string& out) const;
+    using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
     static const Motion motions[];
 
     uint16_t cell_at(int index) const;
@@ -73,6 +75,7 @@ private:
     void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, std::string& out);
+    int first_change_look(int row) const;
     void encode_row(int row, std::string& out);
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, std::string& out);
@@ -82,13 +85,13 @@ private:
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
-    bool move_by_address(int row, int column, std::string& out) const;
-    bool move_forward(int row, int column, std::string& out) const;
-    bool move_back(int row, int column, std::string& out) const;
-    bool move_by_return(int row, int column, std::string& out) const;
-    bool move_by_new_line(int row, int column, std::string& out) const;
-    bool move_vertically(int row, int column, std::string& out) const;
-    bool move_by_rewriting(int row, int column, std::string& out) const;
+    bool move_by_address(int row, int column, MoveBytes& out) const;
+    bool move_forward(int row, int column, MoveBytes& out) const;
+    bool move_back(int row, int column, MoveBytes& out) const;
+    bool move_by_return(int row, int column, MoveBytes& out) const;
+    bool move_by_new_line(int row, int column, MoveBytes& out) const;
+    bool move_vertically(int row, int column, MoveBytes& out) const;
+    bool move_by_rewriting(int row, int column, MoveBytes& out) const;
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 
@@ -122,7 +125,10 @@ private:
     Shown shown_;
     bool replay_clears_ = false;  // this encoding replays window clears as terminal clears
 
-    std::string finish(std::string body, CursorPosition cursor, const Shown& start);
+    struct Cursor {  // where the cursor was and the pen it had
+        int row, column, look;
+    };
+    std::string finish(std::string body, CursorPosition cursor, Cursor start);
 };
 
 // SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of
