@@ -19,13 +19,6 @@ std::string readable_path(const std::string& path) {
     return path == standard_input_operand ? "/dev/stdin" : path;
 }
 
-// The image that the bytes of a native executable carry, if they end in its trailer.
-std::span<const uint8_t> appended_part(std::span<const uint8_t> bytes) {
-    if (bytes.size() < native_trailer_bytes) return {};
-    const auto payload = parse_native_trailer(bytes.last(native_trailer_bytes), bytes.size());
-    return payload ? bytes.subspan(payload->offset, payload->length) : std::span<const uint8_t>();
-}
-
 // A file's messages name the file as the user gave it.
 FileBytes renamed(FileBytes file, const std::string& path) {
     if (!file.ok() && path == standard_input_operand) file.error = name_of(path) + file.error.substr(file.error.find(':'));
@@ -43,21 +36,23 @@ FileBytes image_file_of(const std::string& path) {
         if (!appended.bytes.empty()) return {std::move(appended.bytes), {}};
     }
     FileBytes file = operand_bytes(path);
-    const auto image = appended_part(file.bytes);
-    if (!image.empty()) file.bytes = std::vector<uint8_t>(image.begin(), image.end());
-    return file;
+    if (!file.ok()) return file;
+    const ImageBytes image = image_bytes_of(file.bytes, name_of(path));
+    if (!image.error.empty()) return {{}, image.error};
+    return {std::vector<uint8_t>(image.bytes.begin(), image.bytes.end()), {}};
 }
 
-LoadedDocument document_of(const std::string& path) {
+LoadedDocument document_of(const std::string& path, const TextLoading& text) {
     if (path == standard_input_operand) {
-        const FileBytes file = image_file_of(path);
+        const FileBytes file = operand_bytes(path);
         if (!file.ok()) return {nullptr, file.error};
-        return load_document_bytes(file.bytes, name_of(path));
+        return load_document_bytes(file.bytes, name_of(path), text);
     }
+    // A native executable's image is read alone, not the program before it.
     const AppendedImage appended = read_appended_image(path);
     if (!appended.error.empty()) return {nullptr, appended.error};
     if (!appended.bytes.empty()) return read_image_file(appended.bytes, path);
-    return load_document_file(path);
+    return load_document_file(path, text);
 }
 
 std::optional<LoadedDocument> carried_document() {

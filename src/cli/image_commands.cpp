@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/document_source.h"
 #include "cli/messages.h"
+#include "cli/option_values.h"
 #include "cli/subcommands.h"
 #include "image/cp437.h"
 #include "image/host_file.h"
@@ -65,7 +66,7 @@ constexpr Option<PackLine> pack_options[] = {
     {"--title", "", "T", "the title shown centred on row 0, at most 80 characters\n(default: TEXT's file name)",
      take_title},
     {"--encoding", "", "utf8|cp437",
-     "utf8 converts to CP437 and refuses characters it lacks;\ncp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)",
+     "utf8 converts to CP437 and refuses characters it lacks (see --substitute);\ncp437 keeps the bytes (default: utf8 when TEXT is valid UTF-8)",
      take_encoding},
     {"--notice", "", "FILE", "up to five lines for the banner that a listing of the file shows",
      [](PackLine& line, const std::string& value) { line.notice_file = value; return std::string(); }},
@@ -75,6 +76,12 @@ constexpr Option<PackLine> pack_options[] = {
      take_setting},
     {"--native", "", "", "write a Linux self-displaying executable instead",
      [](PackLine& line, const std::string&) { line.options.native = true; return std::string(); }},
+    {"--plain", "", "", "every tilde of the text stays a tilde (each is stored doubled),\nso nothing in it acts as markup",
+     [](PackLine& line, const std::string&) { line.options.plain = true; return std::string(); }},
+    {"--tabs", "", "N", "tabs reach the next multiple of N columns (default 8; 0 keeps them)",
+     [](PackLine& line, const std::string& value) { return take_tab_stop(line.options.tab_stop, value); }},
+    {"--substitute", "", "", "give characters CP437 lacks a close stand-in (or ?) instead of\nrefusing the text",
+     [](PackLine& line, const std::string&) { line.options.substitute = true; return std::string(); }},
 };
 
 constexpr CommandSpec<PackLine> pack_spec{
@@ -181,7 +188,9 @@ int pack_command(Args args) {
     }
     const auto packed = pack_document(input.bytes, line.options);
     if (!packed.ok()) return bad_input(packed.error);
-    return pack_to(line, packed);
+    const int code = pack_to(line, packed);
+    if (code == exit_ok) report_replaced(packed.substituted);
+    return code;
 }
 
 int unpack_command(Args args) {

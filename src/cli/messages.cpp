@@ -60,6 +60,11 @@ int bad_input(std::string_view message) {
     return exit_bad_input;
 }
 
+void report_replaced(size_t count) {
+    if (count == 1) std::fputs("1 character replaced\n", stderr);
+    else if (count > 1) std::fprintf(stderr, "%zu characters replaced\n", count);
+}
+
 bool write_all(std::FILE* stream, std::span<const char> bytes) {
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();

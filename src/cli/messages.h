@@ -19,6 +19,9 @@ int usage_error(std::string_view command, std::string_view message);
 // A one-line message about an input or output file on standard error; the bad-input exit code.
 int bad_input(std::string_view message);
 
+// After a text was packed with stand-ins: "N characters replaced" on standard error (nothing for none).
+void report_replaced(size_t count);
+
 // Writes all of `bytes` to `stream`; false when the stream took fewer.
 bool write_all(std::FILE* stream, std::span<const char> bytes);
 // Flushes standard output; `code` when everything reached it, else the bad-input code with a message

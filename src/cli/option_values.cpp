@@ -32,4 +32,11 @@ std::string take_max_ticks(PlayOptions& options, const std::string& value) {
     return {};
 }
 
+std::string take_tab_stop(int& tab_stop, const std::string& value) {
+    const auto stop = number_value(value);
+    if (!stop || *stop > 80) return "--tabs: '" + value + "' is not a tab stop from 0 to 80";
+    tab_stop = static_cast<int>(*stop);
+    return {};
+}
+
 }  // namespace selfdoc::cli

@@ -1,5 +1,8 @@
 // selfdoc play: runs a document headless with a key script and prints the final screen or JSON.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,7 +23,19 @@ struct PlayLine {
     std::optional<std::string> keys_file;
     bool keys_given = false;
     PlayOptions options;
+    TextLoading text;
 };
+
+// Seconds, with a fraction if wanted ("0.5"); 0 sets no limit.
+std::string take_command_timeout(PlayLine& line, const std::string& value) {
+    double seconds = -1;
+    const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    const bool whole = fault == std::errc{} && end == value.data() + value.size();
+    if (!whole || !(seconds >= 0) || seconds * 1000 > std::numeric_limits<uint32_t>::max())
+        return "--command-timeout: '" + value + "' is not a number of seconds";
+    line.options.command_timeout_ms = static_cast<uint32_t>(std::llround(seconds * 1000));
+    return {};
+}
 
 std::string take_keys(PlayLine& line, const std::string& value) {
     if (line.keys_file) return "--keys and --keys-file: give one of them";
@@ -62,6 +77,13 @@ constexpr Option<PlayLine> play_options[] = {
      [](PlayLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
     {"--printer", "", "CMD", "the command that receives printer output on its standard input\n(default lp)",
      [](PlayLine& line, const std::string& value) { line.options.printer_command = value; return std::string(); }},
+    {"--command-timeout", "", "SECONDS",
+     "end a command the document runs, with every process it started, after\nSECONDS (default 10; 0: no limit)",
+     take_command_timeout},
+    {"--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
+     [](PlayLine& line, const std::string&) { line.text.plain = true; return std::string(); }},
+    {"--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
+     [](PlayLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
 };
 
 constexpr CommandSpec<PlayLine> play_spec{
@@ -89,7 +111,7 @@ int play_command_with(Args args, const PlayRunner& runner) {
     if (words.help) return print_help(help_text(play_spec));
     if (!words.error.empty()) return usage_error("play", words.error);
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
-    const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0]);
+    const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0], line.text);
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = line.json;
     const PlayRun run = runner(*document.image, line.options);
@@ -100,6 +122,7 @@ int play_command_with(Args args, const PlayRunner& runner) {
     const PlayResult& result = run.result;
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
     write_all(stdout, line.json ? play_json(result) : play_text(result));
+    report_replaced(document.substituted);
     return finish_standard_output(exit_ok);
 }
 

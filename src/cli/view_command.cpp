@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/document_source.h"
 #include "cli/messages.h"
+#include "cli/option_values.h"
 #include "cli/subcommands.h"
 #include "front/sample_document.h"
 #include "front/terminal.h"
@@ -48,21 +49,31 @@ constexpr const char* usage_text =
     "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
     "'selfdoc COMMAND --help' describes each command; a value follows its option or an '='.\n";
 
-constexpr Option<TerminalOptions> view_options[] = {
-    {"--printer", "", "CMD",
-     "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](TerminalOptions& options, const std::string& value) { options.printer_command = value; return std::string(); }},
-    {"--mouse", "", "",
-     "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
-     [](TerminalOptions& options, const std::string&) { options.mouse = true; return std::string(); }},
+struct ViewLine {
+    TerminalOptions terminal;
+    TextLoading text;
 };
 
-constexpr CommandSpec<TerminalOptions> view_spec{
-    "view", "[view] FILE [--printer CMD] [--mouse]",
+constexpr Option<ViewLine> view_options[] = {
+    {"--printer", "", "CMD",
+     "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
+     [](ViewLine& line, const std::string& value) { line.terminal.printer_command = value; return std::string(); }},
+    {"--mouse", "", "",
+     "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
+     [](ViewLine& line, const std::string&) { line.terminal.mouse = true; return std::string(); }},
+    {"--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
+     [](ViewLine& line, const std::string&) { line.text.plain = true; return std::string(); }},
+    {"--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
+     [](ViewLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
+};
+
+constexpr CommandSpec<ViewLine> view_spec{
+    "view", "[view] FILE [--printer CMD] [--mouse] [--plain] [--tabs N]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
     "from the terminal. The terminal needs at least 80x24 (at 24 rows the title bar is not shown).\n"
-    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does.\n",
+    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does. A character of a text that CP437\n"
+    "lacks shows as a stand-in, and a line on standard error counts them when the viewer ends.\n",
     "FILE", 1, 1, view_options};
 
 // Standard input held the document: the keys come from the controlling terminal, as a pager takes them.
@@ -73,11 +84,13 @@ void take_keys_from_terminal() {
     close(tty);
 }
 
-int show(const std::string& path, const TerminalOptions& options) {
-    LoadedDocument loaded = document_of(path);
+int show(const std::string& path, const ViewLine& line) {
+    LoadedDocument loaded = document_of(path, line.text);
     if (!loaded.image) return bad_input(loaded.error);
     if (path == standard_input_operand) take_keys_from_terminal();
-    return view_in_terminal(*loaded.image, options);
+    const int code = view_in_terminal(*loaded.image, line.terminal);
+    report_replaced(loaded.substituted);
+    return code;
 }
 
 bool standard_input_is_a_pipe() {
@@ -88,11 +101,11 @@ bool standard_input_is_a_pipe() {
 }  // namespace
 
 int view_command(Args args) {
-    TerminalOptions options;
-    const CommandWords words = read_command_words(view_spec, args, options);
+    ViewLine line;
+    const CommandWords words = read_command_words(view_spec, args, line);
     if (words.help) return print_help(help_text(view_spec));
     if (!words.error.empty()) return usage_error("view", words.error);
-    return show(words.operands[0], options);
+    return show(words.operands[0], line);
 }
 
 // The carried document comes first: a native executable shows its own even at the end of a pipe.

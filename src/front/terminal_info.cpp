@@ -78,7 +78,9 @@ TerminalAbilities read_terminal_abilities(int fd) {
     return abilities;
 }
 
+// Loading again replaces the description loaded before, which would otherwise stay allocated.
 bool load_terminfo(int fd) {
+    if (cur_term != nullptr) del_curterm(cur_term);
     int status = 0;
     return setupterm(nullptr, fd, &status) == 0 && status == 1;
 }

@@ -492,9 +492,36 @@ void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bott
     std::fill_n(row_at(scroll.up ? bottom - n + 1 : top), n * screen_columns, blank_cell);
 }
 
+// The look of the first cell of `row` that differs from what the terminal shows; no_look when none does.
+int TerminalScreen::first_change_look(int row) const {
+    const int base = row * screen_columns;
+    for (int column = 0; column < screen_columns; ++column)
+        if (const uint16_t cell = cell_at(base + column); shown_.cells[base + column] != cell)
+            return look_of(static_cast<uint8_t>(cell >> 8));
+    return no_look;
+}
+
+// Top to bottom, except that a row whose changes begin in the current pen goes first: the bars after the
+// text, say, rather than a change of pen for each.
 void TerminalScreen::encode_rows(RowSet rows, std::string& out) {
-    for (int row = first_row_; row < screen_rows; ++row)
-        if (rows[row]) encode_row(row, out);
+    std::array<int, screen_rows> looks{};
+    for (int row = 0; row < screen_rows; ++row) {
+        if (row < first_row_) rows.reset(row);  // not shown
+        else if (rows[row]) looks[row] = first_change_look(row);
+    }
+    while (rows.any()) {
+        int next = -1;
+        for (int row = first_row_; row < screen_rows; ++row) {
+            if (!rows[row]) continue;
+            if (next < 0) next = row;
+            if (looks[row] == shown_.look) {
+                next = row;
+                break;
+            }
+        }
+        rows.reset(next);
+        encode_row(next, out);
+    }
 }
 
 // The first column of the run of equal blanks that ends the row, where an erase can draw them; else 80.
@@ -581,7 +608,7 @@ void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
 
 // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it
 // after can be shorter than moving back, and brings the pen back too.
-std::string TerminalScreen::finish(std::string body, CursorPosition cursor, const Shown& start) {
+std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Cursor start) {
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
     const auto there = [&](int at_row, int at_column) {
@@ -605,7 +632,7 @@ std::string TerminalScreen::finish(std::string body, CursorPosition cursor, cons
 // rows in `compare` sent where they differ, the cursor placed.
 std::string TerminalScreen::encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears,
                                    CursorPosition cursor) {
-    const Shown start{{}, shown_.look, shown_.row, shown_.column};
+    const Cursor start{shown_.row, shown_.column, shown_.look};
     replay_clears_ = replay_clears;
     std::string body;
     if (!scrolls.empty()) {

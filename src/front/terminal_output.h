@@ -73,6 +73,7 @@ private:
     void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, std::string& out);
+    int first_change_look(int row) const;
     void encode_row(int row, std::string& out);
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, std::string& out);
@@ -122,7 +123,10 @@ private:
     Shown shown_;
     bool replay_clears_ = false;  // this encoding replays window clears as terminal clears
 
-    std::string finish(std::string body, CursorPosition cursor, const Shown& start);
+    struct Cursor {  // where the cursor was and the pen it had
+        int row, column, look;
+    };
+    std::string finish(std::string body, CursorPosition cursor, Cursor start);
 };
 
 // SGR parameter text for a PC colour attribute on a terminal of 16 colours: foreground, background of

@@ -21,12 +21,15 @@ void VirtualPc::disable_interrupts() { interrupts_enabled_ = false; }
 
 void VirtualPc::enable_interrupts() { interrupts_enabled_ = true; }
 
-// A store reaches video memory only at the segment of the adapter the mode belongs to (B000h for
-// mode 7, B800h otherwise); bytes outside the 4,000 of the text page are lost.
+// A store reaches video memory only inside the window of the adapter the mode belongs to (B000h for
+// mode 7, B800h otherwise), by its linear address, as on the bus: B020h:0000h is B000h:0200h. Bytes
+// outside the 4,000 of the text page are lost.
 void VirtualPc::store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) {
-    const uint16_t adapter = video_mode_ == 7 ? mono_video_segment : colour_video_segment;
-    if (segment != adapter) return;
-    const uint32_t low = offset;
+    constexpr uint32_t window_bytes = 0x8000;
+    const uint32_t adapter = uint32_t{video_mode_ == 7 ? mono_video_segment : colour_video_segment} << 4;
+    const uint32_t linear = (uint32_t{segment} << 4) + offset;
+    if (linear < adapter || linear >= adapter + window_bytes) return;
+    const uint32_t low = linear - adapter;
     constexpr uint32_t row_bytes = 2 * screen_columns;
     if (low < video_buffer_bytes) {
         video_[low] = static_cast<uint8_t>(cell);

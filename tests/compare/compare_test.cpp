@@ -1,7 +1,10 @@
-// Both viewers over the player's scenarios, subsystem by subsystem, and a random-key soak: every frame, cell, state field and file alike.
+// Both viewers over the player's scenarios, subsystem by subsystem, and the random-key soak: every frame, cell, state field and file alike.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "both_viewers.h"
+#include "image/dos_viewer.h"
 #include "soak/random_keys.h"
 #include "soak/soak_documents.h"
 
@@ -132,28 +135,25 @@ TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
     });
 }
 
-// The soak's markup-heavy documents, packed, under random keys; the runs follow each other by seed
-// until each document has had its keys.
-TEST_F(BothViewers, RandomKeysOverMarkupHeavyDocuments) {
-    constexpr uint32_t keys_per_document = 5000;
+// The soak's documents with the 16-bit viewer laid in, under random keys: most over the markup-heavy
+// ones. The runs follow each other by seed until a document has had its keys, every other one on the
+// monochrome adapter.
+TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
+    const std::map<std::string, uint32_t> keys_per_document = {
+        {"markup", 5000}, {"commands", 5000}, {"plain", 1000}, {"largest", 1000}};
     constexpr int keys_per_script = 500;
     for (const auto& document : soak::soak_documents()) {
-        if (document.name != "markup" && document.name != "commands") continue;
-        std::string text;
-        const uint16_t length = document.image->get(field::text_length);
-        for (uint16_t i = 0; i < length; ++i) {
-            const uint8_t byte = document.image->byte(static_cast<uint16_t>(field::text_address + i));
-            if (byte != '\r') text += static_cast<char>(byte);
-        }
-        const auto image = packed_document(text);
-        ASSERT_NE(image, nullptr);
+        DocumentImage image = *document.image;
+        lay_dos_viewer(image);
         uint32_t keys_read = 0;
-        for (uint32_t seed = 1; keys_read < keys_per_document; ++seed) {
+        for (uint32_t seed = 1; keys_read < keys_per_document.at(document.name); ++seed) {
             PlayOptions options;
             options.keys = soak::RandomKeys(seed).script(keys_per_script);
-            const ViewerRun cpp = run_cpp_viewer(*image, options);
-            const ViewerRun dos = run_dos_viewer(*image, options);
-            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed;
+            options.video_mode = seed % 2 == 0 ? 7 : 3;
+            const ViewerRun cpp = run_cpp_viewer(image, options);
+            const ViewerRun dos = run_dos_viewer(image, options);
+            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed << ", mode "
+                                                       << int{options.video_mode};
             ASSERT_FALSE(cpp.result.frames.empty());
             keys_read += static_cast<uint32_t>(cpp.result.frames.size());
         }

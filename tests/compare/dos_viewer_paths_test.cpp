@@ -3,31 +3,10 @@
 // path T hands DOS, the edges of X and of the line scans.
 #include <gtest/gtest.h>
 
-#include "support/both_viewers.h"
+#include "both_viewers.h"
 
 namespace selfdoc::compare {
 namespace {
-
-// One document and key script for both viewers.
-struct Scenario {
-    std::string name;
-    std::string text;  // "\n" line ends
-    std::string keys;
-    uint8_t mode = 3;
-    std::vector<std::string> environment{};
-    std::vector<FieldSetting> settings{};  // stored values other than the defaults
-};
-
-// Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
-std::string compare_scenario(const Scenario& scenario) {
-    const auto document = test::packed_document(scenario.text, scenario.settings);
-    if (!document) return "the text did not pack";
-    PlayOptions options;
-    options.keys = scenario.keys;
-    options.video_mode = scenario.mode;
-    options.environment = scenario.environment;
-    return test::first_difference(test::run_cpp_viewer(*document, options), test::run_dos_viewer(*document, options));
-}
 
 std::string lines_of(int count, const std::string& line) {
     std::string text;
@@ -46,7 +25,7 @@ std::vector<FieldSetting> stored_bytes(InputFieldAt f, const std::string& bytes)
 class DosViewerPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
     }
     static void expect_agreement(const std::vector<Scenario>& scenarios) {
         for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";

@@ -5,6 +5,7 @@
 #include "emulated/emulated_play.h"
 #include "emulated/test_programs.h"
 #include "image/document_file.h"
+#include "front/sample_document.h"
 #include "image/pack.h"
 #include "soak/random_keys.h"
 #include "support/both_viewers.h"
@@ -136,6 +137,21 @@ TEST_F(Dosbox, RandomKeysShowWhatPlayShows) {
         options.keys = soak::RandomKeys(seed).script(300);
         const test::ViewerRun played = test::run_cpp_viewer(*image, options);
         EXPECT_EQ(first_difference(run_in_dosbox(*image, options.keys, 3), played.result, &played.files), "");
+    }
+}
+
+// The built-in tour, the most markup-heavy document we ship, page by page under DOSBox.
+TEST_F(Dosbox, TheTourShowsWhatPlayShows) {
+    const LoadedDocument tour = sample_document();
+    ASSERT_NE(tour.image, nullptr);
+    if (!carries_dos_viewer(*tour.image)) GTEST_SKIP() << "the tour carries no 16-bit viewer";
+    for (const uint8_t mode : {3, 7}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        PlayOptions options;
+        options.keys = "<PgDn> <PgDn> <F2> <Down> <PgDn> <End> <Home>";
+        options.video_mode = mode;
+        const test::ViewerRun played = test::run_cpp_viewer(*tour.image, options);
+        EXPECT_EQ(first_difference(run_in_dosbox(*tour.image, options.keys, mode), played.result, &played.files), "");
     }
 }
 

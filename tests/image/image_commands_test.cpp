@@ -188,6 +188,30 @@ TEST_F(ImageCommands, EachSubcommandHasItsOwnHelp) {
     }
 }
 
+// What pack stores for each shaping option, read back with unpack.
+TEST_F(ImageCommands, PackShapesTheTextAsItsOptionsSay) {
+    struct Case { std::string text; std::vector<std::string> options; std::string stored; std::string err; };
+    const Case cases[] = {
+        {"go ~/D ~1F\n", {"--plain"}, "go ~~/D ~~1F\r\n", ""},
+        {"a\tb\n", {}, "a       b\r\n", ""},
+        {"a\tb\n", {"--tabs", "3"}, "a  b\r\n", ""},
+        {"a\tb\n", {"--tabs=0"}, "a\tb\r\n", ""},
+        {"\xc2\xa9 x\n", {"--substitute"}, "(c) x\r\n", "1 character replaced\n"},
+    };
+    for (const auto& c : cases) {
+        spit(at("IN.TXT"), c.text);
+        std::vector<std::string> args{"pack", "IN.TXT", "-o", "OUT.EXE"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto packed = run(args);
+        EXPECT_EQ(packed.exit_code, 0) << c.text << packed.err;
+        EXPECT_EQ(packed.err, c.err) << c.text;
+        EXPECT_EQ(run({"unpack", "OUT.EXE", "-o", "-"}).out, c.stored) << c.text;
+    }
+    spit(at("IN.TXT"), "\xc2\xa9 x\n");  // without --substitute, a character CP437 lacks is refused
+    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err, "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character\n");
+    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE", "--tabs", "81"}).exit_code, 1);
+}
+
 // Every option with a value takes it as the next word or after "=".
 TEST_F(ImageCommands, ValuesFollowAnEqualsSignAsWellAsASpace) {
     spit(at("A.TXT"), "a\n");

@@ -204,7 +204,7 @@ TEST(CrtStatus, RetraceBitFlipsOnEveryReadOfEitherPort) {
     EXPECT_EQ(f->client.polls.size(), 5u);
 }
 
-TEST(DirectStores, LandOnlyAtTheAdaptersSegmentAndInsideThePage) {
+TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
     for (const uint8_t mode : {3, 7}) {
         auto f = std::make_unique<PcFixture>(VirtualPcSetup{mode, {}});
         const uint16_t own = mode == 7 ? 0xB000 : 0xB800;
@@ -213,10 +213,14 @@ TEST(DirectStores, LandOnlyAtTheAdaptersSegmentAndInsideThePage) {
         f->pc.store_video_word(other, 164, 0x4F42);
         f->pc.store_video_word(own, 3999, 0x7043);
         f->pc.store_video_word(own, 4000, 0x7044);
+        f->pc.store_video_word(static_cast<uint16_t>(own + 0x14), 6, 0x1E45);    // 320 + 6 bytes in: row 2, column 3
+        f->pc.store_video_word(static_cast<uint16_t>(own - 1), 0x10 + 8, 0x1E46);  // the window's own byte 8
         EXPECT_EQ(f->character(1, 1), 'A');
         EXPECT_EQ(f->attribute(1, 1), 0x4F);
         EXPECT_EQ(f->character(1, 2), ' ') << "mode " << int{mode};
         EXPECT_EQ(f->pc.video()[3999], 0x43);
+        EXPECT_EQ(f->character(2, 3), 'E');
+        EXPECT_EQ(f->character(0, 4), 'F');
     }
 }
 

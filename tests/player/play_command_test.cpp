@@ -23,9 +23,9 @@ struct CommandRun {
     std::string out;
 };
 
-// Runs a shell command, standard error dropped.
-CommandRun run_shell(const std::string& shell_command) {
-    const std::string command = shell_command + " 2>/dev/null";
+// Runs a shell command, its standard error to `err` (default: dropped).
+CommandRun run_shell(const std::string& shell_command, const std::string& err = "/dev/null") {
+    const std::string command = shell_command + " 2>" + err;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char chunk[4096];
@@ -113,6 +113,49 @@ TEST_F(PlayCommand, WithoutAFilePlaysTheSampleAndDashReadsStandardInput) {
     EXPECT_NE(piped.out.find("standard input"), std::string::npos) << piped.out;
     EXPECT_EQ(below_title(piped.out), below_title(run_selfdoc("play " + text_ + " --keys ''").out));
     EXPECT_EQ(run_shell("cat " + text_ + " | " SELFDOC_BINARY " play - --keys ''").out, piped.out);
+}
+
+// Texts played on the fly: the options that shape them, each checked on the player's screen.
+TEST_F(PlayCommand, PlainTabsAndStandInsShapeATextOnTheFly) {
+    struct Case {
+        std::string text;
+        std::string options;
+        std::string row_1;  // the start of screen row 1
+        std::string err;    // standard error
+    };
+    std::string wide;
+    for (int i = 2; i <= 30; ++i) wide += "line " + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"rsync -a ~/Documents /mnt\n" + wide, "--plain", "rsync -a ~/Documents /mnt", ""},
+        {"~10 minutes\n", "--plain", "~10 minutes", ""},
+        {"a\tb\n", "", "a       b", ""},
+        {"a\tb\n", "--tabs 4", "a   b", ""},
+        {"a\tb\n", "--tabs=0", "a\u25cbb", ""},
+        {"\u00a9 2024 \u201cq\u201d\n", "", "(c) 2024 \"q\"", "3 characters replaced\n"},
+        {"\u2014 one\n", "--plain", "- one", "1 character replaced\n"},
+    };
+    const std::string text = (dir_ / "case.txt").string(), err = (dir_ / "err").string();
+    for (const Case& c : cases) {
+        std::ofstream(text, std::ios::binary) << c.text;
+        const CommandRun run = run_shell(SELFDOC_BINARY " play - --keys '' " + c.options + " < " + text, err);
+        EXPECT_EQ(run.status, 0) << c.text;
+        const std::string row_1 = run.out.substr(run.out.find('\n') + 1);
+        EXPECT_EQ(row_1.substr(0, c.row_1.size()), c.row_1) << c.text << " " << c.options;
+        EXPECT_EQ(selfdoc::test::file_contents(err), c.err) << c.text;
+    }
+    // Without --plain the tilde of the first case is markup: ~/D steps the view on past line 1.
+    std::ofstream(text, std::ios::binary) << cases[0].text;
+    const std::string marked = run_selfdoc("play " + text + " --keys ''").out;
+    EXPECT_FALSE(marked.substr(marked.find('\n') + 1).starts_with("rsync")) << marked;
+}
+
+TEST_F(PlayCommand, CommandTimeoutEndsACommandOfTheDocument) {
+    std::ofstream(text_) << "~/X{echo early; sleep 30; echo late}\nsecond line\n";
+    const CommandRun run = run_selfdoc("play " + text_ + " --env COMSPEC=/bin/sh --command-timeout 0.2 --keys ''");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("early"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("late"), std::string::npos) << run.out;
+    EXPECT_EQ(run_selfdoc("play " + text_ + " --command-timeout -1 --keys ''").status, 1);
 }
 
 TEST_F(PlayCommand, BadImageIsBadInput) {

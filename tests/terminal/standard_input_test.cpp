@@ -30,5 +30,17 @@ TEST(StandardInput, APipedDocumentIsShownAndTheTerminalGivesTheKeys) {
     }
 }
 
+// view takes the options that shape a text, and counts the stand-ins once the viewer has ended.
+TEST(StandardInput, ViewShapesATextAndCountsItsStandIns) {
+    const std::string way = "printf 'a\\t~/D \\302\\251\\n' | " + std::string(SELFDOC_BINARY) + " view --plain --tabs 4 -";
+    test::PtySession session("/bin/sh", {"-c", way}, 25, 80, {});
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("a   ~/D (c) "); })) << session.row_text(1);
+    session.type("\x1b");
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_NE(session.output().find("1 character replaced"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -495,5 +495,24 @@ TEST(TerminalOutput, HandOverLeavesTheWholeScreenToACommand) {
     expect_terminal_shows(term, v, {24, 5});
 }
 
+// The first page: the text rows go first in the pen the clear left, then both bars in theirs, so the pen
+// changes once.
+TEST(TerminalOutput, RowsWhoseChangesBeginInTheCurrentPenGoFirst) {
+    TerminalScreen screen(AttributeStyle::colour, true);
+    test::VtermScreen term(25, 80);
+    Video v = filled(' ', 0x1F);
+    put_text(v, 0, 30, "TITLE", 0x70);
+    for (int r = 1; r <= 23; ++r) put_text(v, r, 0, "text " + std::to_string(r), 0x1F);
+    put_text(v, 24, 0, std::string(80, '='), 0x70);
+    const std::string bytes = screen.frame(v, {24, 79}, {});
+    term.feed(bytes);
+    expect_terminal_shows(term, v, {24, 79});
+    size_t pens = 0;
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1))
+        if (bytes[bytes.find_first_not_of("0123456789;", at + 2)] == 'm') ++pens;
+    EXPECT_EQ(pens, 2u) << ::testing::PrintToString(bytes);
+    EXPECT_LT(bytes.find("text 23"), bytes.find("TITLE"));
+}
+
 }  // namespace
 }  // namespace selfdoc
