@@ -1,38 +1,66 @@
 # Everyday commands; CMake does the building.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build says what it builds by target, not by file, and so fits 80 columns too.
+QUIET_RULES := -DCMAKE_RULE_MESSAGES=OFF
+# ctest's lines for the tests that pass are left out, so that what is shown fits 80 columns: the
+# failures with their output, and the summary.
+CTEST := ctest --output-on-failure -j $(JOBS) | grep -v -E '^ +Start +[0-9]+: |Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$'
+# CI makes every warning of the normal and the sanitizer build an error.
+WERROR := $(if $(filter true,$(CI)),-DSELFDOC_WERROR=ON,)
 
-.PHONY: all deps build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb
+.PHONY: all deps deps-all viewer build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb
 
 all: build
 
+# What building and viewing need; deps-all adds what the tests need.
 deps:
 	./scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+deps-all:
+	./scripts/install-deps --all
+
+# The selfdoc program alone, without the tests.
+viewer: deps
+	@echo "configure $(notdir $(BUILD))"
+	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(BUILD))"
+	@cmake --build $(BUILD) -j $(JOBS) --target selfdoc
+
+# Everything: the program, the tests and the benchmarks.
+build: deps-all
+	@echo "configure $(notdir $(BUILD))"
+	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=ON -DSELFDOC_BENCH=ON $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(BUILD))"
+	@cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the built-in sample document (or the document carried by the binary).
-run: build
+run: viewer
 	./$(BUILD)/selfdoc
 
 # Every test, in the normal build and in the sanitizer build, and a short run of each fuzz target.
 test: test-fast test-sanitize fuzz-smoke
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "test $(notdir $(BUILD))"
+	@cd $(BUILD) && $(CTEST)
 
-test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+test-sanitize: deps-all
+	@echo "configure $(notdir $(SAN_BUILD))"
+	@cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(SAN_BUILD))"
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@echo "test $(notdir $(SAN_BUILD))"
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 
 # A Debian package of the build: the program, its man page, the README and the bash completion
 # ($(BUILD)/selfdoc_VERSION_ARCH.deb; install it with dpkg -i).
-deb: build
+deb: viewer
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
@@ -45,9 +73,11 @@ FUZZ_SMOKE_RUNS ?= 2000
 FUZZ_RUNS ?= 1000000
 FUZZ_WORK ?= fuzz-corpus-work
 
-fuzz-build: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+fuzz-build: deps-all
+	@echo "configure $(notdir $(FUZZ_BUILD))"
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@echo "build $(notdir $(FUZZ_BUILD))"
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # New inputs go to a scratch folder; the seeds in fuzz/corpus/ are only read.
 fuzz-smoke: fuzz-build

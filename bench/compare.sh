@@ -4,5 +4,5 @@
 set -euo pipefail
 build=${1:-build}
 command -v less >/dev/null || { echo "compare.sh: less is not installed (apt-get install less)" >&2; exit 1; }
-exec "$build/selfdoc_bench" --benchmark_filter='(_vs_less|_vs_bios|^BM_FailedSearch|^BM_MarkerJump|^keys_through_the_player)' \
+exec "$build/selfdoc_bench" --benchmark_filter='(_vs_less|_vs_bios|^BM_FailedSearch|^BM_MarkerJump|^keys_through_the_)' \
     --benchmark_counters_tabular=true

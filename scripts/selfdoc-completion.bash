@@ -3,11 +3,14 @@
 
 _selfdoc_options() {
     case "$1" in
-    view) echo "--printer --plain --tabs --help" ;;
-    pack) echo "-o --output --title --encoding --notice --set --native --plain --tabs --substitute --help" ;;
-    unpack) echo "-o --output --utf8 --help" ;;
-    info) echo "--help" ;;
-    play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --tabs --help" ;;
+    view) echo "--printer --mouse --plain --tabs -h --help" ;;
+    pack) echo "-o --output --title --encoding --notice --set --native --plain --tabs --substitute -h --help" ;;
+    unpack) echo "-o --output --utf8 -h --help" ;;
+    info) echo "--areas -h --help" ;;
+    play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --tabs -h --help" ;;
+    lint) echo "--format -h --help" ;;
+    shot) echo "--keys -o --output --cell --frames --mode --max-ticks -h --help" ;;
+    watch) echo "--printer --mouse -h --help" ;;
     *) echo "--help --version" ;;
     esac
 }
@@ -20,7 +23,7 @@ _selfdoc() {
     local i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case "${COMP_WORDS[i]}" in
-        view | pack | unpack | info | play) command=${COMP_WORDS[i]}; break ;;
+        view | pack | unpack | info | play | lint | shot | watch) command=${COMP_WORDS[i]}; break ;;
         esac
     done
 
@@ -31,6 +34,12 @@ _selfdoc() {
         return ;;
     --encoding)
         COMPREPLY=($(compgen -W "utf8 cp437" -- "$current"))
+        return ;;
+    --format)
+        COMPREPLY=($(compgen -W "text json" -- "$current"))
+        return ;;
+    --cell)
+        COMPREPLY=($(compgen -W "8x16 9x16" -- "$current"))
         return ;;
     --set)
         COMPREPLY=($(compgen -W "text_attribute= direct_video= restricted_keys= pending_marker= pending_search= auto_scroll_request= hide_text=" -- "$current"))
@@ -44,7 +53,7 @@ _selfdoc() {
     if [[ $current == -* ]]; then
         COMPREPLY=($(compgen -W "$(_selfdoc_options "$command")" -- "$current"))
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "view pack unpack info play" -- "$current") $(compgen -f -- "$current"))
+        COMPREPLY=($(compgen -W "view pack unpack info play lint shot watch" -- "$current") $(compgen -f -- "$current"))
     else
         COMPREPLY=($(compgen -f -- "$current"))
     fi

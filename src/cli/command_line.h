@@ -25,7 +25,7 @@ struct Option {
 };
 
 template <typename Line>
-struct CommandSpec {
+struct CommandSyntax {
     std::string_view name;      // "pack"
     std::string_view synopsis;  // what follows "usage: selfdoc ", the name first
     std::string_view about;     // lines ending in "\n", shown between the usage line and the options
@@ -67,7 +67,7 @@ std::string help_text(std::string_view synopsis, std::string_view about,
 
 // Reads `args` into `line`, option by option in order, and stops at the first usage error.
 template <typename Line>
-CommandWords read_command_words(const CommandSpec<Line>& spec, Args args, Line& line) {
+CommandWords read_command_words(const CommandSyntax<Line>& syntax, Args args, Line& line) {
     CommandWords words;
     bool options_ended = false;
     for (size_t next = 0; next < args.size() && words.error.empty();) {
@@ -80,7 +80,7 @@ CommandWords read_command_words(const CommandSpec<Line>& spec, Args args, Line& 
             options_ended = true;
         } else if (word == "-h" || word == "--help") {
             words.help = true;
-        } else if (!(option = detail::option_named(spec.options, word, inline_value))) {
+        } else if (!(option = detail::option_named(syntax.options, word, inline_value))) {
             words.error = "unknown option " + std::string(word);
         } else if (option->value.empty() && inline_value) {
             words.error = std::string(option->name) + " takes no value";
@@ -93,17 +93,17 @@ CommandWords read_command_words(const CommandSpec<Line>& spec, Args args, Line& 
         }
     }
     if (words.error.empty() && !words.help)
-        words.error = detail::operand_count_error(spec.operand, words.operands.size(), spec.least_operands,
-                                                  spec.most_operands);
+        words.error = detail::operand_count_error(syntax.operand, words.operands.size(), syntax.least_operands,
+                                                  syntax.most_operands);
     return words;
 }
 
 // "usage: selfdoc SYNOPSIS", the text about the command, then each option and what it does.
 template <typename Line>
-std::string help_text(const CommandSpec<Line>& spec) {
+std::string help_text(const CommandSyntax<Line>& syntax) {
     std::vector<std::string> lefts;
     std::vector<std::string_view> helps;
-    for (const auto& option : spec.options) {
+    for (const auto& option : syntax.options) {
         std::string left = option.short_name.empty() ? std::string() : std::string(option.short_name) + ", ";
         left += std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value));
         lefts.push_back(std::move(left));
@@ -111,7 +111,7 @@ std::string help_text(const CommandSpec<Line>& spec) {
     }
     lefts.emplace_back("-h, --help");
     helps.emplace_back("this text");
-    return detail::help_text(spec.synopsis, spec.about, lefts, helps);
+    return detail::help_text(syntax.synopsis, syntax.about, lefts, helps);
 }
 
 }  // namespace selfdoc::cli

@@ -15,13 +15,16 @@ std::string name_of(const std::string& path) {
 }
 
 // The path to read for FILE: standard input through its descriptor's name.
+constexpr std::string_view standard_input_path = "/dev/stdin";
+
 std::string readable_path(const std::string& path) {
-    return path == standard_input_operand ? "/dev/stdin" : path;
+    return path == standard_input_operand ? std::string(standard_input_path) : path;
 }
 
 // A file's messages name the file as the user gave it.
 FileBytes renamed(FileBytes file, const std::string& path) {
-    if (!file.ok() && path == standard_input_operand) file.error = name_of(path) + file.error.substr(file.error.find(':'));
+    if (path == standard_input_operand && file.error.starts_with(standard_input_path))
+        file.error.replace(0, standard_input_path.size(), standard_input_name);
     return file;
 }
 

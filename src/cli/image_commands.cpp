@@ -84,7 +84,7 @@ constexpr Option<PackLine> pack_options[] = {
      [](PackLine& line, const std::string&) { line.options.substitute = true; return std::string(); }},
 };
 
-constexpr CommandSpec<PackLine> pack_spec{
+constexpr CommandSyntax<PackLine> pack_syntax{
     "pack", "pack TEXT -o OUT [options]",
     "Builds a self-displaying document image (a DOS MZ executable) from the text file TEXT\n"
     "(- reads standard input).\n"
@@ -104,7 +104,7 @@ constexpr Option<ImageLine> unpack_options[] = {
      [](ImageLine& line, const std::string&) { line.utf8 = true; return std::string(); }},
 };
 
-constexpr CommandSpec<ImageLine> unpack_spec{
+constexpr CommandSyntax<ImageLine> unpack_syntax{
     "unpack", "unpack IMAGE [-o FILE] [--utf8]",
     "Writes the text stored in IMAGE (an image file or a native self-displaying executable), byte for\n"
     "byte, to FILE or to standard output. To a terminal it writes the text as --utf8 does, each\n"
@@ -113,10 +113,10 @@ constexpr CommandSpec<ImageLine> unpack_spec{
 
 constexpr Option<ImageLine> info_options[] = {
     {"--areas", "", "", "also a table of the code areas: their sizes, and the bytes our DOS viewer uses",
-     [](ImageLine& line, const std::string&) { return line.areas = true, std::string(); }},
+     [](ImageLine& line, const std::string&) { line.areas = true; return std::string(); }},
 };
 
-constexpr CommandSpec<ImageLine> info_spec{
+constexpr CommandSyntax<ImageLine> info_syntax{
     "info", "info IMAGE [--areas]",
     "Shows IMAGE's title, text length, lines, line table, text attribute, flags, the code it carries\n"
     "and file size, and whether it is a valid image (exit code 2 when it is not). For a native\n"
@@ -161,6 +161,9 @@ std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) 
 }
 
 int pack_to(const PackLine& line, const PackResult& packed) {
+    // An image's bytes would act on a terminal as control sequences: it goes to a file or a pipe only.
+    if (is_standard_output(line.output) && isatty(STDOUT_FILENO))
+        return usage_error("pack", "-o - would write the image to a terminal; send it to a file or a pipe");
     if (!line.options.native) return write_output(line.output, packed.file);
     if (is_standard_output(line.output)) return usage_error("pack", "--native needs a file to write with -o");
     const auto error = write_native_executable("/proc/self/exe", packed.file, *line.output);
@@ -171,8 +174,8 @@ int pack_to(const PackLine& line, const PackResult& packed) {
 
 int pack_command(Args args) {
     PackLine line;
-    const CommandWords words = read_command_words(pack_spec, args, line);
-    if (words.help) return print_help(help_text(pack_spec));
+    const CommandWords words = read_command_words(pack_syntax, args, line);
+    if (words.help) return print_help(help_text(pack_syntax));
     if (words.error.empty() && !line.output) return usage_error("pack", "missing -o OUT");
     if (!words.error.empty()) return usage_error("pack", words.error);
     const auto& text_path = words.operands[0];
@@ -195,8 +198,8 @@ int pack_command(Args args) {
 
 int unpack_command(Args args) {
     ImageLine line;
-    const CommandWords words = read_command_words(unpack_spec, args, line);
-    if (words.help) return print_help(help_text(unpack_spec));
+    const CommandWords words = read_command_words(unpack_syntax, args, line);
+    if (words.help) return print_help(help_text(unpack_syntax));
     if (!words.error.empty()) return usage_error("unpack", words.error);
     const std::string& path = words.operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
@@ -211,8 +214,8 @@ int unpack_command(Args args) {
 
 int info_command(Args args) {
     ImageLine line;
-    const CommandWords words = read_command_words(info_spec, args, line);
-    if (words.help) return print_help(help_text(info_spec));
+    const CommandWords words = read_command_words(info_syntax, args, line);
+    if (words.help) return print_help(help_text(info_syntax));
     if (!words.error.empty()) return usage_error("info", words.error);
     const std::string& path = words.operands[0];
     const auto file = image_file_of(path);

@@ -24,7 +24,7 @@ constexpr Option<LintLine> lint_options[] = {
     {"--format", "", "text|json", "the findings as lines (default) or as one JSON object", take_format},
 };
 
-constexpr CommandSpec<LintLine> lint_spec{
+constexpr CommandSyntax<LintLine> lint_syntax{
     "lint", "lint FILE [--format text|json]",
     "Reads FILE (a text, an image or a native executable) as the viewer reads it and reports what an\n"
     "author should see, one finding a line as FILE:LINE:COLUMN: error|warning: MESSAGE: characters\n"
@@ -38,8 +38,8 @@ constexpr CommandSpec<LintLine> lint_spec{
 
 int lint_command(Args args) {
     LintLine line;
-    const CommandWords words = read_command_words(lint_spec, args, line);
-    if (words.help) return print_help(help_text(lint_spec));
+    const CommandWords words = read_command_words(lint_syntax, args, line);
+    if (words.help) return print_help(help_text(lint_syntax));
     if (!words.error.empty()) return usage_error("lint", words.error);
     const std::string& path = words.operands[0];
     const FileBytes file = read_file_bytes(path);

@@ -86,7 +86,7 @@ constexpr Option<PlayLine> play_options[] = {
      [](PlayLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
 };
 
-constexpr CommandSpec<PlayLine> play_spec{
+constexpr CommandSyntax<PlayLine> play_syntax{
     "play", "play [FILE] --keys SCRIPT [options]",
     "Runs FILE (an image, a native self-displaying executable, or a text packed on the fly; - reads\n"
     "standard input) headless in virtual time and prints the final screen as 25 lines of 80\n"
@@ -107,8 +107,8 @@ std::string read_keys_file(PlayLine& line) {
 
 int play_command_with(Args args, const PlayRunner& runner) {
     PlayLine line;
-    const CommandWords words = read_command_words(play_spec, args, line);
-    if (words.help) return print_help(help_text(play_spec));
+    const CommandWords words = read_command_words(play_syntax, args, line);
+    if (words.help) return print_help(help_text(play_syntax));
     if (!words.error.empty()) return usage_error("play", words.error);
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
     const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0], line.text);

@@ -57,7 +57,7 @@ constexpr Option<ShotLine> shot_options[] = {
      [](ShotLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
 };
 
-constexpr CommandSpec<ShotLine> shot_spec{
+constexpr CommandSyntax<ShotLine> shot_syntax{
     "shot", "shot [FILE] [--keys SCRIPT] -o OUT [--cell 8x16|9x16] [--frames] [--mode N]",
     "Runs FILE (without FILE: the built-in sample) as `selfdoc play` does and writes the screen after\n"
     "the keys as a picture. OUT's ending picks the kind: .png, .svg (the rows' text selectable) or\n"
@@ -116,8 +116,8 @@ std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, 
 
 int shot_command(Args args) {
     ShotLine line;
-    const CommandWords words = read_command_words(shot_spec, args, line);
-    if (words.help) return print_help(help_text(shot_spec));
+    const CommandWords words = read_command_words(shot_syntax, args, line);
+    if (words.help) return print_help(help_text(shot_syntax));
     const std::string error = words.error.empty() ? output_error(line) : words.error;
     if (!error.empty()) return usage_error("shot", error);
     const LoadedDocument document = words.operands.empty() ? sample_document() : load_document_file(words.operands[0]);

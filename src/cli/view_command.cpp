@@ -26,6 +26,7 @@ constexpr const char* usage_text =
     "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [...]\n"
     "       selfdoc lint FILE [--format text|json]\n"
     "       selfdoc shot [FILE] [--keys SCRIPT] -o OUT [--frames] [...]\n"
+    "       selfdoc watch TEXT\n"
     "       selfdoc --help | --version\n"
     "\n"
     "selfdoc shows self-displaying documents, a text and its viewer in one file, in a terminal\n"
@@ -40,6 +41,7 @@ constexpr const char* usage_text =
     "  selfdoc play          run a document headless with a key script; print the screen or JSON\n"
     "  selfdoc lint          what an author should fix, as FILE:LINE:COLUMN: warning: ...\n"
     "  selfdoc shot          the screen after a key script as PNG, SVG or HTML, or an animated GIF\n"
+    "  selfdoc watch         view a text, packed again and redrawn whenever it changes\n"
     "\n"
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
@@ -67,7 +69,7 @@ constexpr Option<ViewLine> view_options[] = {
      [](ViewLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
 };
 
-constexpr CommandSpec<ViewLine> view_spec{
+constexpr CommandSyntax<ViewLine> view_syntax{
     "view", "[view] FILE [--printer CMD] [--mouse] [--plain] [--tabs N]",
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
@@ -102,8 +104,8 @@ bool standard_input_is_a_pipe() {
 
 int view_command(Args args) {
     ViewLine line;
-    const CommandWords words = read_command_words(view_spec, args, line);
-    if (words.help) return print_help(help_text(view_spec));
+    const CommandWords words = read_command_words(view_syntax, args, line);
+    if (words.help) return print_help(help_text(view_syntax));
     if (!words.error.empty()) return usage_error("view", words.error);
     return show(words.operands[0], line);
 }

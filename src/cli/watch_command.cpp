@@ -17,7 +17,7 @@ constexpr Option<TerminalOptions> watch_options[] = {
      [](TerminalOptions& options, const std::string&) { options.mouse = true; return std::string(); }},
 };
 
-constexpr CommandSpec<TerminalOptions> watch_spec{
+constexpr CommandSyntax<TerminalOptions> watch_syntax{
     "watch", "watch TEXT [--printer CMD] [--mouse]",
     "Views TEXT in the terminal as `selfdoc view` does and, whenever the file changes, packs it again\n"
     "and redraws the page at the same top line and column. A text that no longer packs keeps the last\n"
@@ -28,8 +28,8 @@ constexpr CommandSpec<TerminalOptions> watch_spec{
 
 int watch_command(Args args) {
     TerminalOptions options;
-    const CommandWords words = read_command_words(watch_spec, args, options);
-    if (words.help) return print_help(help_text(watch_spec));
+    const CommandWords words = read_command_words(watch_syntax, args, options);
+    if (words.help) return print_help(help_text(watch_syntax));
     if (!words.error.empty()) return usage_error("watch", words.error);
     const std::string path = words.operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");

@@ -32,13 +32,14 @@ TerminalKind examine_terminal() {
     if (const auto size = terminal_size(STDOUT_FILENO)) kind.size = *size;
     if (const char* term = std::getenv("TERM")) kind.name = term;
     if (!kind.is_terminal) return kind;
-    if (load_terminfo(STDOUT_FILENO)) {
-        kind.colours = terminfo_colours();
-        kind.addressable = terminfo_string("cup").has_value();
-    } else {
-        kind.colours = 8;
-        kind.addressable = !kind.name.empty() && kind.name != "dumb";
+    kind.abilities = read_terminal_abilities(STDOUT_FILENO);
+    if (!kind.abilities.described) {
+        kind.abilities.colours = 8;
+        kind.abilities.cursor_addressing = !kind.name.empty() && kind.name != "dumb";
+        if (std::getenv("NO_COLOR") == nullptr) kind.abilities.style = AttributeStyle::colour;
     }
+    kind.colours = kind.abilities.colours;
+    kind.addressable = kind.abilities.cursor_addressing;
     return kind;
 }
 
@@ -112,8 +113,7 @@ TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& opti
     SignalPipe signals;
     modes.enter_raw();
     TerminalSetup setup;
-    setup.style = mode == 7 ? AttributeStyle::monochrome : AttributeStyle::colour;
-    setup.background_erase = terminfo_background_erase();
+    setup.abilities = kind.abilities;
     setup.printer_command = options.printer_command;
     setup.mouse = options.mouse;
     setup.wake_fd = options.wake_fd;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/document_image.h"
+#include "front/terminal_info.h"
 #include "front/terminal_modes.h"
 
 namespace selfdoc {
@@ -29,6 +30,7 @@ struct TerminalKind {
     int colours = 0;           // terminfo "colors"
     std::string name;          // $TERM, empty when unset
     bool addressable = true;   // the terminal can move its cursor (terminfo "cup")
+    TerminalAbilities abilities;  // what the page is drawn with
 };
 
 inline constexpr uint8_t refused_video_mode = 0;  // a mode the viewer does not accept

@@ -45,7 +45,7 @@ TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, Signal
     : setup_(std::move(setup)),
       modes_(modes),
       signals_(signals),
-      screen_(setup_.style, setup_.background_erase),
+      screen_(setup_.abilities ? TerminalScreen(*setup_.abilities) : TerminalScreen(setup_.style, setup_.background_erase)),
       decoder_(terminfo_key_sequences()) {
     resize_screen();
     mouse_reports(true);
@@ -55,8 +55,8 @@ void TerminalClient::mouse_reports(bool on) {
     if (setup_.mouse) send(on ? mouse_on : mouse_off);
 }
 
-// A terminal too small for the page gets one line saying so in place of the page, once; the page is
-// sent in full when it fits again.
+// A terminal too small for the page gets one line saying so in place of the page, at each resize; the
+// page is sent in full when it fits again.
 void TerminalClient::resize_screen() {
     const auto size = terminal_size(setup_.output_fd);
     if (!size) return;
@@ -135,22 +135,9 @@ void TerminalClient::read_keys(VirtualPc& pc) {
         return;
     }
     last_input_ = std::chrono::steady_clock::now();
-    take_bytes(pc, std::string_view(bytes, static_cast<size_t>(n)));
+    decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)));
+    while (const auto key = decoder_.next()) typed_.push_back(*key);
     deliver_keys(pc);
-}
-
-// Ctrl+C and Ctrl+Z that come as bytes (the terminal held them back from being signals) are answered as
-// the signals they stand for, after the keys typed before them; they are never keys of the PC.
-void TerminalClient::take_bytes(VirtualPc& pc, std::string_view bytes) {
-    for (;;) {
-        const size_t terminal_key = bytes.find_first_of("\x03\x1a");
-        decoder_.feed(bytes.substr(0, terminal_key));
-        while (const auto key = decoder_.next()) typed_.push_back(*key);
-        if (terminal_key == std::string_view::npos) return;
-        deliver_keys(pc);
-        answer_signal(pc, bytes[terminal_key] == '\x03' ? SIGINT : SIGTSTP);
-        bytes.remove_prefix(terminal_key + 1);
-    }
 }
 
 int TerminalClient::ms_since_input() const {
@@ -262,7 +249,8 @@ void TerminalClient::answer_signals_during_command(int child) {
 }
 
 // The printer gets a few seconds. A signal that ends the viewer ends the printer's group first; the
-// others are answered while it runs, and Ctrl+Z waits to be answered after it.
+// others are answered while it runs: a stop suspends the viewer, and the printer, in a group of its
+// own, goes on.
 bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) {
     answer_signals(pc);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -276,10 +264,8 @@ bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> byte
         }
         return false;
     };
-    modes_.hold_suspend_key();  // a stop typed now would stop the printer command too: it waits as a byte
     const int output_fd = null_fd >= 0 ? null_fd : setup_.output_fd;
     const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, limits);
-    modes_.resume_raw();
     if (null_fd >= 0) close(null_fd);
     if (ending) answer_signal(pc, *ending);
     screen_.invalidate();  // whatever the command said on standard error is painted over

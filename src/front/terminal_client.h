@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,6 +21,7 @@ struct TerminalSetup {
     int output_fd = 1;
     AttributeStyle style = AttributeStyle::colour;
     bool background_erase = false;  // terminfo "bce"
+    std::optional<TerminalAbilities> abilities;  // when given, in place of style and background_erase
     bool mouse = false;             // wheel notches arrive as Up and Down arrows
     std::string printer_command = "lp";
     int wake_fd = -1;               // readable: wind the viewer down, as when the terminal goes away
@@ -56,7 +58,6 @@ private:
     void take_input(VirtualPc& pc, int timeout_ms);
     int ms_since_input() const;
     void read_keys(VirtualPc& pc);
-    void take_bytes(VirtualPc& pc, std::string_view bytes);
     bool deliver_keys(VirtualPc& pc);
     void answer_signals(VirtualPc& pc);
     void answer_signal(VirtualPc& pc, int signal);

@@ -1,8 +1,6 @@
 // Terminal modes and signals: raw input for the viewer, the saved modes back at the end, signals as bytes on a pipe.
 #include "front/terminal_modes.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <csignal>
@@ -23,36 +21,8 @@ int signal_write_fd = -1;  // the pipe the handler writes to; set while a Signal
 struct sigaction previous_actions[answered_count];
 volatile sig_atomic_t signal_arrived = 0;
 
-// What the handler needs to end the process at once while an EndOnSignal lives.
-struct EndingState {
-    volatile sig_atomic_t active = 0;
-    int terminal_fd = -1;
-    termios modes{};
-    bool has_modes = false;
-    int output_fd = -1;
-    char restore_bytes[256] = {};
-    size_t restore_length = 0;
-};
-EndingState ending;
-
-bool ends_the_viewer(int signal) {
-    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
-}
-
-// Runs in the handler: only async-signal-safe calls.
-void end_now(int signal) {
-    for (size_t done = 0; done < ending.restore_length;) {
-        const ssize_t n = write(ending.output_fd, ending.restore_bytes + done, ending.restore_length - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (ending.has_modes) tcsetattr(ending.terminal_fd, TCSANOW, &ending.modes);
-    die_by_signal(signal);
-}
-
 extern "C" void note_signal(int signal) {
     const int saved_errno = errno;
-    if (ending.active && ends_the_viewer(signal)) end_now(signal);
     signal_arrived = 1;
     const auto byte = static_cast<unsigned char>(signal);
     if (signal_write_fd >= 0) (void)!write(signal_write_fd, &byte, 1);
@@ -67,9 +37,7 @@ std::optional<TerminalSize> terminal_size(int fd) {
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
-bool TerminalModes::enter_raw() { return apply_raw(true); }
-
-bool TerminalModes::apply_raw(bool suspend) {
+bool TerminalModes::enter_raw() {
     termios modes{};
     if (tcgetattr(fd_, &modes) != 0) return false;
     // Keys typed before the viewer started are dropped; later changes keep what waits to be read.
@@ -79,7 +47,7 @@ bool TerminalModes::apply_raw(bool suspend) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_cc[VINTR] = interrupt_key;
-    modes.c_cc[VSUSP] = suspend ? suspend_key : _POSIX_VDISABLE;
+    modes.c_cc[VSUSP] = suspend_key;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key of the PC
     modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     modes.c_cc[VMIN] = 1;
@@ -97,10 +65,6 @@ void TerminalModes::restore() {
 
 void TerminalModes::resume_raw() {
     if (saved_) enter_raw();
-}
-
-void TerminalModes::hold_suspend_key() {
-    if (saved_) apply_raw(false);
 }
 
 SignalPipe::SignalPipe() {
@@ -136,19 +100,6 @@ std::optional<int> SignalPipe::take() {
     if (fds_[0] < 0 || read(fds_[0], &byte, 1) != 1) return std::nullopt;
     return byte;
 }
-
-EndOnSignal::EndOnSignal(const TerminalModes& modes, int output_fd, std::string_view restore_bytes) {
-    ending.terminal_fd = modes.fd();
-    ending.has_modes = modes.saved().has_value();
-    if (ending.has_modes) ending.modes = *modes.saved();
-    ending.output_fd = output_fd;
-    ending.restore_length = std::min(restore_bytes.size(), sizeof ending.restore_bytes);
-    std::copy_n(restore_bytes.begin(), ending.restore_length, ending.restore_bytes);
-    std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees all of it once active is set
-    ending.active = 1;
-}
-
-EndOnSignal::~EndOnSignal() { ending.active = 0; }
 
 void die_by_signal(int signal) {
     struct sigaction action{};

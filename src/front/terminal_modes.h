@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 #include <termios.h>
 
 namespace selfdoc {
@@ -28,15 +27,10 @@ public:
     bool enter_raw();  // saves the modes first; false when fd is no terminal
     void restore();    // the saved modes, if raw mode was entered
     void resume_raw(); // raw mode (again) after restore() or after someone else changed the modes
-    // Raw mode in which Ctrl+Z is a byte like any other, for moments when a stop would also stop a
-    // program we wait for (the printer command); resume_raw() makes it the suspend key again.
-    void hold_suspend_key();
     int fd() const { return fd_; }
     const std::optional<termios>& saved() const { return saved_; }
 
 private:
-    bool apply_raw(bool suspend_key);  // with Ctrl+Z sending SIGTSTP, or as a byte
-
     int fd_;
     bool raw_ = false;
     std::optional<termios> saved_;
@@ -59,17 +53,6 @@ public:
 
 private:
     int fds_[2] = {-1, -1};
-};
-
-// While one lives, a signal that ends the viewer (SIGINT, SIGTERM, SIGHUP, SIGQUIT) is answered in the
-// handler itself: `restore_bytes` go to `output_fd`, the saved modes back to the terminal, and the process
-// ends by that signal. For the moments the front end waits on the host and cannot read the pipe.
-class EndOnSignal {
-public:
-    EndOnSignal(const TerminalModes& modes, int output_fd, std::string_view restore_bytes);
-    ~EndOnSignal();
-    EndOnSignal(const EndOnSignal&) = delete;
-    EndOnSignal& operator=(const EndOnSignal&) = delete;
 };
 
 // Ends the process by `signal` with its default action, as if no handler had caught it.

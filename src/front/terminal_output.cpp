@@ -74,6 +74,50 @@ void append_relative(std::string& out, int n, char final_byte) {
     out += final_byte;
 }
 
+int digit_count(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The bytes of a cursor move: counted only, while the cheapest way is looked for, or appended.
+class MoveBytes {
+public:
+    explicit MoveBytes(std::string* out) : out_(out) {}
+    void add(std::string_view text) {
+        count_ += text.size();
+        if (out_ != nullptr) *out_ += text;
+    }
+    void number(int n) {
+        count_ += static_cast<size_t>(digit_count(n));
+        if (out_ != nullptr) append_number(*out_, n);
+    }
+    // Esc [ n, then the final byte; n is left out where it is 1.
+    void relative(int n, char final_byte) {
+        add("\x1b[");
+        if (n > 1) number(n);
+        add(std::string_view(&final_byte, 1));
+    }
+    void address(int row, int column) {
+        add("\x1b[");
+        number(row + 1);
+        if (column != 0) {
+            add(";");
+            number(column + 1);
+        }
+        add("H");
+    }
+    size_t count() const { return count_; }
+
+private:
+    std::string* out_;
+    size_t count_ = 0;
+};
+
+namespace {
+
 int mono_look(uint8_t attribute) {
     const int foreground = attribute & 7;
     const int background = attribute >> 4 & 7;
@@ -272,14 +316,14 @@ void TerminalScreen::put_cell(int index, std::string& out) {
     ++shown_.column;  // after the last column the terminal holds a pending wrap
 }
 
-bool TerminalScreen::move_by_address(int row, int column, std::string& out) const {
-    append_cup(out, terminal_row(row), column);
+bool TerminalScreen::move_by_address(int row, int column, MoveBytes& out) const {
+    out.address(terminal_row(row), column);
     return true;
 }
 
-bool TerminalScreen::move_forward(int row, int column, std::string& out) const {
+bool TerminalScreen::move_forward(int row, int column, MoveBytes& out) const {
     if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column) return false;
-    append_relative(out, column - shown_.column, 'C');
+    out.relative(column - shown_.column, 'C');
     return true;
 }
 
@@ -289,39 +333,39 @@ int TerminalScreen::shown_column_of(int column) const {
     return page_width_ ? std::min(column, screen_columns - 1) : column;
 }
 
-bool TerminalScreen::move_back(int row, int column, std::string& out) const {
+bool TerminalScreen::move_back(int row, int column, MoveBytes& out) const {
     if (row != shown_.row || column >= shown_column_of(shown_.column)) return false;
-    if (shown_column_of(shown_.column) - column == 1) out += '\b';
-    else append_relative(out, shown_column_of(shown_.column) - column, 'D');
+    if (shown_column_of(shown_.column) - column == 1) out.add("\b");
+    else out.relative(shown_column_of(shown_.column) - column, 'D');
     return true;
 }
 
 // Carriage return, then up or down where the rows differ, then forward to the column.
-bool TerminalScreen::move_by_return(int row, int column, std::string& out) const {
+bool TerminalScreen::move_by_return(int row, int column, MoveBytes& out) const {
     if (shown_.row < 0) return false;
     if (row != shown_.row && !vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
-    out += '\r';
-    if (row != shown_.row) append_relative(out, std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
-    if (column > 0) append_relative(out, column, 'C');
+    out.add("\r");
+    if (row != shown_.row) out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
+    if (column > 0) out.relative(column, 'C');
     return true;
 }
 
-bool TerminalScreen::move_by_new_line(int row, int column, std::string& out) const {
+bool TerminalScreen::move_by_new_line(int row, int column, MoveBytes& out) const {
     if (shown_.row < 0 || row != shown_.row + 1 || !line_feed_stays_in_place(shown_.row)) return false;
-    out += abilities_.new_line;
-    if (column > 0) append_relative(out, column, 'C');
+    out.add(abilities_.new_line);
+    if (column > 0) out.relative(column, 'C');
     return true;
 }
 
-bool TerminalScreen::move_vertically(int row, int column, std::string& out) const {
+bool TerminalScreen::move_vertically(int row, int column, MoveBytes& out) const {
     if (shown_.row < 0 || row == shown_.row || column != shown_column_of(shown_.column)) return false;
     if (!vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
-    append_relative(out, std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
+    out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     return true;
 }
 
 // A few cells that already show right in the current pen, sent again, can be shorter than a move.
-bool TerminalScreen::move_by_rewriting(int row, int column, std::string& out) const {
+bool TerminalScreen::move_by_rewriting(int row, int column, MoveBytes& out) const {
     if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 || shown_.alternate_set) return false;
     for (int c = shown_.column; c < column; ++c) {
         const int i = row * screen_columns + c;
@@ -330,7 +374,10 @@ bool TerminalScreen::move_by_rewriting(int row, int column, std::string& out) co
         if (shown_.cells[i] != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
-    for (int c = shown_.column; c < column; ++c) out += static_cast<char>(cell_at(row * screen_columns + c));
+    for (int c = shown_.column; c < column; ++c) {
+        const auto character = static_cast<char>(cell_at(row * screen_columns + c));
+        out.add(std::string_view(&character, 1));
+    }
     return true;
 }
 
@@ -351,15 +398,20 @@ bool TerminalScreen::vertical_move_reaches(int from, int to) const {
     return !(from <= shown_.region_bottom && to > shown_.region_bottom);
 }
 
-// The cheapest of the ways that apply.
+// The cheapest of the ways that apply, counted first, then sent.
 void TerminalScreen::move_to(int row, int column, std::string& out) {
     if (row == shown_.row && column == shown_.column) return;
-    std::string best, candidate;
+    Motion best = &TerminalScreen::move_by_address;
+    size_t best_count = SIZE_MAX;
     for (const Motion motion : motions) {
-        candidate.clear();
-        if ((this->*motion)(row, column, candidate) && (best.empty() || candidate.size() < best.size())) best = candidate;
+        MoveBytes counted(nullptr);
+        if ((this->*motion)(row, column, counted) && counted.count() < best_count) {
+            best = motion;
+            best_count = counted.count();
+        }
     }
-    out += best;
+    MoveBytes sent(&out);
+    (void)(this->*best)(row, column, sent);
     shown_.row = row;
     shown_.column = column;
 }

@@ -12,12 +12,14 @@
 
 namespace selfdoc {
 
+class MoveBytes;
 using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
 public:
     explicit TerminalScreen(TerminalAbilities abilities);
-    // An ANSI terminal with 16 colours under UTF-8, `background_erase` as terminfo's "bce" says.
+    // An ANSI terminal (xterm's kind: 16 colours or more, erase to line end and of cells, next line, cursor
+    // save and restore) under UTF-8, `background_erase` as terminfo's "bce" says.
     TerminalScreen(AttributeStyle style, bool background_erase);
 
     // The terminal's size. Exactly 24 rows show PC rows 1 to 24 (no title bar), more show rows 0 to 24.
@@ -55,7 +57,7 @@ private:
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
     // One way of moving the cursor; appends its bytes and returns true where it applies.
-    using Motion = bool (TerminalScreen::*)(int row, int column, std::string& out) const;
+    using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
     static const Motion motions[];
 
     uint16_t cell_at(int index) const;
@@ -83,13 +85,13 @@ private:
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
-    bool move_by_address(int row, int column, std::string& out) const;
-    bool move_forward(int row, int column, std::string& out) const;
-    bool move_back(int row, int column, std::string& out) const;
-    bool move_by_return(int row, int column, std::string& out) const;
-    bool move_by_new_line(int row, int column, std::string& out) const;
-    bool move_vertically(int row, int column, std::string& out) const;
-    bool move_by_rewriting(int row, int column, std::string& out) const;
+    bool move_by_address(int row, int column, MoveBytes& out) const;
+    bool move_forward(int row, int column, MoveBytes& out) const;
+    bool move_back(int row, int column, MoveBytes& out) const;
+    bool move_by_return(int row, int column, MoveBytes& out) const;
+    bool move_by_new_line(int row, int column, MoveBytes& out) const;
+    bool move_vertically(int row, int column, MoveBytes& out) const;
+    bool move_by_rewriting(int row, int column, MoveBytes& out) const;
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "authoring/lint.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {
 
 using Place = std::tuple<uint32_t, uint32_t, std::string>;  // line, column, kind
 
-std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+using test::bytes_of;
 
 std::vector<Place> places(const LintReport& report) {
     std::vector<Place> out;

@@ -11,7 +11,7 @@
 #include "image/dos_viewer.h"
 #include "image/image_info.h"
 #include "image/image_reader.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
 namespace selfdoc {
 namespace {

@@ -6,7 +6,7 @@
 #include "image/host_file.h"
 #include "image/image_load.h"
 #include "image/image_reader.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {

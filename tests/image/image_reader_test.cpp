@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/image_reader.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
 namespace selfdoc {
 namespace {

@@ -10,17 +10,15 @@
 #include "image/image_reader.h"
 #include "image/mz_header.h"
 #include "image/pack.h"
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
 namespace selfdoc {
 namespace {
 
 using test::bytes_of;
 
-std::vector<uint8_t> stored_text(const DocumentImage& image) {
-    const auto text = image.bytes(Block{field::text_address, image.get(field::text_length)});
-    return {text.begin(), text.end()};
-}
+// The stored text as bytes, to hold against the bytes a case expects.
+std::vector<uint8_t> stored_bytes(const DocumentImage& image) { return bytes_of(test::stored_text(image)); }
 
 std::unique_ptr<DocumentImage> load(const PackResult& packed) {
     auto loaded = read_image_file(packed.file, "PACKED.EXE");
@@ -52,7 +50,7 @@ TEST(Pack, ReferenceDocumentHasTheStoredSizesAndHeader) {
     EXPECT_EQ(test::word_at(file, fields + field::text_length.address), 6716);
     EXPECT_EQ(test::word_at(file, fields + field::line_count.address), 155);
     EXPECT_EQ(test::word_at(file, fields + field::line_table_address.address), 0x31A4);
-    EXPECT_EQ(stored_text(*load(packed)), text);
+    EXPECT_EQ(stored_bytes(*load(packed)), text);
 }
 
 TEST(Pack, LineEndsBecomeCrLf) {
@@ -69,7 +67,7 @@ TEST(Pack, LineEndsBecomeCrLf) {
         const auto packed = test::pack_text(c.input);
         ASSERT_TRUE(packed.ok()) << packed.error;
         const auto image = load(packed);
-        EXPECT_EQ(stored_text(*image), bytes_of(c.stored)) << c.input;
+        EXPECT_EQ(stored_bytes(*image), bytes_of(c.stored)) << c.input;
         EXPECT_EQ(image->get(field::line_count), c.line_count) << c.input;
     }
 }
@@ -144,7 +142,7 @@ TEST(Pack, TabsTildesAndStandInsAsTheOptionsAsk) {
         options.substitute = c.substitute;
         const auto packed = pack_document(bytes_of(c.input), options);
         ASSERT_TRUE(packed.ok()) << packed.error;
-        EXPECT_EQ(stored_text(*load(packed)), bytes_of(c.stored));
+        EXPECT_EQ(stored_bytes(*load(packed)), bytes_of(c.stored));
         EXPECT_EQ(packed.substituted, c.substituted);
     }
 }
@@ -164,7 +162,7 @@ TEST(Pack, EncodingDecidesHowBytesAreStored) {
         options.encoding = c.encoding;
         const auto packed = pack_document(bytes_of(c.input), options);
         ASSERT_TRUE(packed.ok()) << packed.error;
-        EXPECT_EQ(stored_text(*load(packed)), bytes_of(c.stored)) << c.input;
+        EXPECT_EQ(stored_bytes(*load(packed)), bytes_of(c.stored)) << c.input;
     }
 }
 
@@ -365,7 +363,7 @@ TEST(Pack, PackedLoadedAndWrittenBackIsTheSameFile) {
 TEST(DocumentFile, TextIsPackedOnTheFlyAndImagesAreValidated) {
     const auto text = load_document_bytes(bytes_of("hello\nworld"), "dir/HELLO.TXT");
     ASSERT_TRUE(text.image) << text.error;
-    EXPECT_EQ(stored_text(*text.image), bytes_of("hello\r\nworld\r\n"));
+    EXPECT_EQ(stored_bytes(*text.image), bytes_of("hello\r\nworld\r\n"));
     const auto title = text.image->bytes(field::title_line);
     EXPECT_EQ(std::string(title.begin() + 35, title.begin() + 44), "HELLO.TXT");
 

@@ -12,6 +12,7 @@
 
 #include "platform/host_process.h"
 #include "support/scratch_dir.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {
@@ -44,9 +45,7 @@ std::vector<pid_t> pids_in(const std::string& output) {
     return pids;
 }
 
-std::span<const uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+using test::bytes_of;
 
 TEST_F(HostProcess, QuotesAndRedirectionReachTheShellInOneArgument) {
     const std::string out = (dir_ / "args.txt").string();

@@ -1,14 +1,14 @@
 // The N key: which entries move the view to which line, and which are refused.
 #include <gtest/gtest.h>
 
-#include "prompt_runs.h"
+#include "support/scenarios.h"
 #include "support/document.h"
 
 namespace selfdoc {
 namespace {
 
 using test::field_text;
-using test::run_prompt_keys;
+using test::run_document;
 
 TEST(GoToLine, ReadsTheNumberAsTheStatusBarCountsLines) {
     struct Case {
@@ -41,7 +41,7 @@ TEST(GoToLine, ReadsTheNumberAsTheStatusBarCountsLines) {
     };
     const auto document = test::numbered_document(30);
     for (const auto& c : cases) {
-        const auto result = run_prompt_keys(*document, std::string("N 5 <Enter> N <Home> ") + c.entry + " <Enter>");
+        const auto result = run_document(*document, std::string("N 5 <Enter> N <Home> ") + c.entry + " <Enter>");
         EXPECT_EQ(result.image->get(field::top_line), c.top_line) << c.entry;
         EXPECT_EQ(result.image->get(field::column_offset), 0) << c.entry;
     }
@@ -49,7 +49,7 @@ TEST(GoToLine, ReadsTheNumberAsTheStatusBarCountsLines) {
 
 TEST(GoToLine, KeepsTheSidewaysOffset) {
     const auto document = test::numbered_document(30);
-    const auto result = run_prompt_keys(*document, "<Right> <Right> N 12 <Enter>");
+    const auto result = run_document(*document, "<Right> <Right> N 12 <Enter>");
     EXPECT_EQ(result.image->get(field::top_line), 11);
     EXPECT_EQ(result.image->get(field::column_offset), 40);
 }
@@ -66,7 +66,7 @@ TEST(GoToLine, TheFieldKeepsTheLastEntryUntilEsc) {
         {"N 123 <Enter> N <Esc> N 7 <Enter>", 6, "7"},
     };
     for (const auto& c : cases) {
-        const auto result = run_prompt_keys(*document, c.keys);
+        const auto result = run_document(*document, c.keys);
         EXPECT_EQ(result.image->get(field::top_line), c.top_line) << c.keys;
         EXPECT_EQ(field_text(*result.image, field::line_number_field), c.field) << c.keys;
     }

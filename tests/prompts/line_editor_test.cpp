@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "prompt_runs.h"
+#include "support/scenarios.h"
 #include "support/document.h"
 
 namespace selfdoc {
@@ -13,7 +13,7 @@ namespace {
 using test::attributes;
 using test::cells;
 using test::field_text;
-using test::run_prompt_keys;
+using test::run_document;
 
 constexpr char blank = '\x71';     // blank cells and characters as typed
 constexpr char contents = '\x70';  // contents when the field is drawn whole
@@ -49,7 +49,7 @@ TEST(LineEditor, KeysLeaveTheFieldHoldingTheEntry) {
     };
     const auto document = test::numbered_document(40);
     for (const auto& c : cases) {
-        const auto result = run_prompt_keys(*document, c.keys);
+        const auto result = run_document(*document, c.keys);
         EXPECT_EQ(field_text(*result.image, field::line_number_field), c.expected) << c.keys;
         EXPECT_EQ(result.image->get(field::insert_mode), c.insert_mode) << c.keys;
         EXPECT_EQ(result.image->buffer(field::line_number_field)[4], 0) << c.keys;
@@ -58,13 +58,13 @@ TEST(LineEditor, KeysLeaveTheFieldHoldingTheEntry) {
 
 TEST(LineEditor, InsertModeCarriesOverToAnotherPrompt) {
     const auto document = test::make_document("zxy\n");
-    const auto result = run_prompt_keys(*document, "N <Ins> <Esc> F xy <Enter> F z <Enter>");
+    const auto result = run_document(*document, "N <Ins> <Esc> F xy <Enter> F z <Enter>");
     EXPECT_EQ(field_text(*result.image, field::search_pattern), "ZXY");
 }
 
 TEST(LineEditor, EnterAtOnceAcceptsTheShownEntry) {
     const auto document = test::numbered_document(40);
-    const auto result = run_prompt_keys(*document, "N 12 <Enter> <PgDn> N <Enter>");
+    const auto result = run_document(*document, "N 12 <Enter> <PgDn> N <Enter>");
     EXPECT_EQ(result.image->get(field::top_line), 11);
 }
 
@@ -88,7 +88,7 @@ TEST(LineEditor, RowShowsTheFieldInItsAttributes) {
     };
     const auto document = test::numbered_document(40);
     for (const auto& k : cases) {
-        const auto result = run_prompt_keys(*document, k.keys);
+        const auto result = run_document(*document, k.keys);
         EXPECT_EQ(result.end, "blocked") << k.keys;
         EXPECT_EQ(cells(result, 24, 0, 19), "Enter line number: ") << k.keys;
         EXPECT_EQ(cells(result, 24, 19, 4), k.shown) << k.keys;
@@ -99,8 +99,8 @@ TEST(LineEditor, RowShowsTheFieldInItsAttributes) {
 
 TEST(LineEditor, SearchPromptFillsTheStatusRowUpToItsLastCell) {
     const auto document = test::numbered_document(40);
-    const auto before = run_prompt_keys(*document, "");
-    const auto result = run_prompt_keys(*document, "F");
+    const auto before = run_document(*document, "");
+    const auto result = run_document(*document, "F");
     EXPECT_EQ(cells(result, 24, 0, 79), "Enter string:" + std::string(66, ' '));
     EXPECT_EQ(attributes(result, 24, 0, 15), std::string(15, contents));  // the status bar's colours
     EXPECT_EQ(attributes(result, 24, 15, 63), std::string(63, blank));
@@ -113,7 +113,7 @@ TEST(LineEditor, AStoredCarriageReturnEndsTheShownContents) {
     auto document = test::make_document("text\n");
     const std::string stored = "AB\rCD";
     std::copy(stored.begin(), stored.end(), document->buffer(field::search_pattern).begin());
-    const auto result = run_prompt_keys(*document, "F");
+    const auto result = run_document(*document, "F");
     EXPECT_EQ(cells(result, 24, 15, 6), "AB    ");
     EXPECT_EQ(attributes(result, 24, 15, 3), (std::string{contents, contents, blank}));
 }
@@ -122,7 +122,7 @@ TEST(LineEditor, AStoredCarriageReturnEndsTheShownContents) {
 TEST(LineEditor, NeverWritesPastTheFieldsBuffer) {
     auto document = test::numbered_document(40);
     document->set_byte(field::line_number_field.address, 200);
-    const auto result = run_prompt_keys(*document, "N 123456789 <Enter>");
+    const auto result = run_document(*document, "N 123456789 <Enter>");
     EXPECT_EQ(field_text(*result.image, field::line_number_field), "1234");
     const auto prompt = result.image->bytes(field::search_prompt);
     EXPECT_TRUE(std::equal(prompt.begin(), prompt.end(), document->bytes(field::search_prompt).begin()));

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "prompt_runs.h"
+#include "support/scenarios.h"
 #include "support/document.h"
 
 namespace selfdoc {
 namespace {
 
 using test::field_text;
-using test::run_prompt_keys;
+using test::run_document;
 
 struct ViewCase {
     const char* keys;
@@ -20,7 +20,7 @@ struct ViewCase {
 
 void expect_views(const DocumentImage& document, std::initializer_list<ViewCase> cases) {
     for (const auto& c : cases) {
-        const auto result = run_prompt_keys(document, c.keys);
+        const auto result = run_document(document, c.keys);
         EXPECT_EQ(result.image->get(field::top_line), c.top_line) << c.keys;
         EXPECT_EQ(result.image->get(field::column_offset), c.column_offset) << c.keys;
     }
@@ -66,7 +66,7 @@ TEST(Search, LeavesThePatternInCapitalsWithItsLength) {
         {"F <Enter>", "", 0},
     };
     for (const auto& c : cases) {
-        const auto result = run_prompt_keys(*document, c.keys);
+        const auto result = run_document(*document, c.keys);
         EXPECT_EQ(field_text(*result.image, field::search_pattern), c.pattern) << c.keys;
         EXPECT_EQ(result.image->get(field::search_pattern_length), c.length) << c.keys;
     }
@@ -75,12 +75,12 @@ TEST(Search, LeavesThePatternInCapitalsWithItsLength) {
 TEST(Search, AFullEntryOfSixtyThreeCharactersSearchesNothing) {
     const auto document = test::make_document(std::string(rays) + std::string(70, 'a') + "\n");
     const std::string entry = "F ray <Enter> N 1 <Enter> F <Home> " + std::string(64, 'a') + " <Enter>";
-    const auto result = run_prompt_keys(*document, entry);
+    const auto result = run_document(*document, entry);
     EXPECT_EQ(field_text(*result.image, field::search_pattern), std::string(63, 'a'));  // not in capitals
     EXPECT_EQ(result.image->get(field::search_pattern_length), 3);
     EXPECT_EQ(result.image->get(field::top_line), 0);
     // C then tests "aaa" in small letters, which no folded text byte equals.
-    const auto then_c = run_prompt_keys(*document, entry + " C");
+    const auto then_c = run_document(*document, entry + " C");
     EXPECT_EQ(then_c.image->get(field::top_line), 0);
 }
 

@@ -25,10 +25,22 @@ std::unique_ptr<DocumentImage> make_document(std::string_view text, std::string_
     return image;
 }
 
-std::unique_ptr<DocumentImage> numbered_document(int lines) {
+std::unique_ptr<DocumentImage> numbered_document(int lines) { return lines_with(lines, {}); }
+
+std::unique_ptr<DocumentImage> lines_with(int lines, const std::map<int, std::string>& replaced) {
     std::string text;
-    for (int i = 0; i < lines; ++i) text += "Line " + std::to_string(i) + "\n";
+    for (int k = 0; k < lines; ++k) {
+        const auto found = replaced.find(k);
+        text += (found != replaced.end() ? found->second : "Line " + std::to_string(k)) + "\n";
+    }
     return make_document(text);
+}
+
+std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string stored_text(const DocumentImage& image) {
+    const auto text = image.bytes(Block{field::text_address, image.get(field::text_length)});
+    return {text.begin(), text.end()};
 }
 
 }  // namespace selfdoc::test

@@ -1,8 +1,12 @@
 // Test documents: a text with LF line ends made into a loaded image with the stored field values.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/document_image.h"
 
@@ -13,5 +17,12 @@ std::unique_ptr<DocumentImage> make_document(std::string_view text, std::string_
 
 // A document of `lines` lines reading "Line 0", "Line 1", ...
 std::unique_ptr<DocumentImage> numbered_document(int lines);
+
+// `lines` lines reading "Line k", except those given in `replaced`.
+std::unique_ptr<DocumentImage> lines_with(int lines, const std::map<int, std::string>& replaced);
+
+// The bytes of a text, and the text an image stores.
+std::vector<uint8_t> bytes_of(std::string_view text);
+std::string stored_text(const DocumentImage& image);
 
 }  // namespace selfdoc::test

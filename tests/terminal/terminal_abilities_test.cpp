@@ -132,9 +132,10 @@ TEST(TerminalAbilities, EachTerminalAndLocaleGetsThePageItCanShow) {
         const auto video = sample_page();
         const std::string bytes = screen.frame(video, {24, 79}, {}) + screen.restore(25);
         term.feed(bytes);
-        if (!c.utf8)
+        if (!c.utf8) {
             for (size_t i = 0; i < bytes.size(); ++i)
                 ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << "no UTF-8 without a UTF-8 locale, byte " << i;
+        }
         const std::set<int> sgr = sgr_parameters(bytes);
         const bool bright_sgr = sgr.lower_bound(90) != sgr.end() && *sgr.lower_bound(90) <= 107;
         const bool colour_sgr = bright_sgr || (sgr.lower_bound(30) != sgr.end() && *sgr.lower_bound(30) <= 49);

@@ -2,7 +2,9 @@
 // keys end or suspend it with the terminal restored, keys typed ahead all arrive, the size is watched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sys/wait.h>
@@ -303,7 +305,7 @@ TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
 namespace selfdoc {
 namespace {
 
-TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDone) {
+TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesOn) {
     const ImageFile image;
     test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
                              25, 80, {}, test::Launch::job);
@@ -320,6 +322,80 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerOnceThePrinterIsDo
     session.type("\x1b[6~");
     EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<PgDn>")).empty(); }))
         << difference(session.screen(), image.played("<PgDn>"));
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+TEST(TerminalStates, At80x24ThePageShowsRows1To24AndResizingSwitchesLayouts) {
+    const ImageFile image;
+    test::PtySession session({"view", image.path()}, 24, 80);
+    const struct {
+        int rows;           // the terminal's, after a resize
+        const char* keys;   // typed at this size, as the player names them
+        const char* typed;
+    } steps[] = {{24, "", ""}, {25, "<Down>", "\x1b[B"}, {24, "<Down> <PgDn>", "\x1b[6~"}, {25, "<Down> <PgDn>", ""}};
+    for (const auto& step : steps) {
+        session.resize(step.rows, 80);
+        session.type(step.typed);
+        const int first_row = step.rows == 24 ? 1 : 0;
+        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(step.keys), true, first_row).empty(); }))
+            << step.rows << " rows after " << step.keys << ": "
+            << difference(session.screen(), image.played(step.keys), true, first_row);
+    }
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The SGR parameters that `bytes` sends.
+std::vector<int> sgr_numbers(const std::string& bytes) {
+    std::vector<int> numbers;
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm') continue;
+        for (size_t p = at + 2; p < end; p = bytes.find(';', p) == std::string::npos ? end : bytes.find(';', p) + 1)
+            numbers.push_back(std::atoi(bytes.c_str() + p));
+    }
+    return numbers;
+}
+
+TEST(TerminalStates, TheViewerDrawsWithTheTerminalsAbilities) {
+    struct Case {
+        std::vector<std::string> environment;
+        bool utf8;     // bytes past ASCII go out
+        bool colours;  // SGR colours
+        bool bright;   // SGR 90-97 or 100-107
+    };
+    const Case cases[] = {
+        {{"LC_ALL=C.UTF-8"}, true, true, true},
+        {{"LC_ALL=C"}, false, true, true},
+        {{"LC_ALL=C.UTF-8", "NO_COLOR=1"}, true, false, false},
+        {{"LC_ALL=C.UTF-8", "TERM=xterm"}, true, true, false},
+    };
+    const ImageFile image("\xDA\xC4\xB3 box");
+    for (const auto& c : cases) {
+        const std::string name = ::testing::PrintToString(c.environment);
+        test::PtySession session({"view", image.path()}, 25, 80, c.environment);
+        ASSERT_TRUE(session.wait_for([&] { return shows(session, "Line 3"); })) << name;
+        session.type("\x1b");
+        ASSERT_TRUE(session.wait_exit().has_value()) << name;
+        const std::string& out = session.output();
+        EXPECT_EQ(std::any_of(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }),
+                  c.utf8) << name;
+        const auto numbers = sgr_numbers(out);
+        const auto any = [&](int low, int high) {
+            return std::any_of(numbers.begin(), numbers.end(), [&](int n) { return n >= low && n <= high; });
+        };
+        EXPECT_EQ(any(30, 49) || any(90, 107), c.colours) << name;
+        EXPECT_EQ(any(90, 97) || any(100, 107), c.bright) << name;
+    }
 }
 
 }  // namespace

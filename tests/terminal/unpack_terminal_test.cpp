@@ -1,4 +1,4 @@
-// selfdoc unpack to a terminal: the document's control bytes arrive as glyphs, never as the bytes.
+// What reaches a terminal from the image commands: a text's control bytes as their glyphs, never an image.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -28,6 +28,17 @@ TEST_F(UnpackToTerminal, ControlBytesShowAsTheirGlyphs) {
     // ESC as its arrow, BEL as its bullet, NUL as a space, 9Bh as the cent sign, form feed as its sign;
     // the line end as it is (the terminal adds its CR to the LF).
     EXPECT_EQ(session.output(), "a\u2190]52;c;QQ==\u2022b c\u00a2\u2190[2J\u2640d\r\r\n");
+}
+
+TEST_F(UnpackToTerminal, PackWritesNoImageToATerminal) {
+    const std::string text = (dir_ / "a.txt").string();
+    ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'a', '\n'}), "");
+    test::PtySession session({"pack", text, "-o", "-"});
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(session.output().find("MZ"), std::string::npos);
+    EXPECT_NE(session.output().find("would write the image to a terminal"), std::string::npos) << session.output();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include "image/host_file.h"
@@ -66,7 +69,10 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         {"info", "", ""},                 {"play", "--keys", "--json"},    {"lint", "--format", ""},
         {"shot", "--keys", "--frames"},   {"watch", "--printer", "--mouse"},
     };
+    const std::string usage = run("--help").output;
     for (const Case& c : cases) {
+        const std::string listed = c.command == "view" ? "  selfdoc [view] " : "  selfdoc " + c.command + " ";
+        EXPECT_NE(usage.find(listed), std::string::npos) << "selfdoc --help lacks " << c.command;
         const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";
         EXPECT_EQ(run(c.command + " --bogus").output, "selfdoc " + c.command + ": unknown option --bogus" + hint);
         if (!c.valued.empty()) {
@@ -83,6 +89,44 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
                 EXPECT_NE(help.output.find(option), std::string::npos) << c.command << " --help lacks " << option;
             }
         }
+    }
+}
+
+// The options each command's --help lists (made from its option table): the words of its left column.
+std::vector<std::string> options_in_help(const std::string& help) {
+    std::vector<std::string> options;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  -")) continue;
+        std::istringstream words(line.substr(0, line.find("  ", 2)));
+        for (std::string word; words >> word;)
+            if (word.starts_with('-')) options.push_back(word.ends_with(',') ? word.substr(0, word.size() - 1) : word);
+    }
+    return options;
+}
+
+// What the bash completion offers for the words `line` (the last one being completed), in an empty folder.
+std::string completed(const std::string& line) {
+    const std::string script = std::string(SELFDOC_SOURCE_DIR) + "/scripts/selfdoc-completion.bash";
+    const std::string command = "d=$(mktemp -d) && cd \"$d\" && bash -c 'source " + script + " && COMP_WORDS=(" + line +
+                                ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _selfdoc; echo \" ${COMPREPLY[*]} \"'; rmdir \"$d\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+// The bash completion offers every command and each of its options, so it cannot fall behind the tables.
+TEST(CommandLine, TheCompletionOffersEveryCommandAndOption) {
+    for (const std::string command : {"view", "pack", "unpack", "info", "play", "lint", "shot", "watch"}) {
+        EXPECT_EQ(completed("selfdoc " + command.substr(0, 3)), " " + command + " \n") << command;
+        const std::string offered = completed("selfdoc " + command + " -");
+        const auto options = options_in_help(run(command + " --help").output);
+        ASSERT_GT(options.size(), 0u) << command;
+        for (const std::string& option : options)
+            EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << command << " " << option << ":" << offered;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_scenarios.h"
+#include "support/scenarios.h"
 #include "platform/forwarding_pc.h"
 #include "prompts/write_text.h"
 #include "support/document.h"

@@ -11,7 +11,7 @@
 
 #include "front/player.h"
 #include "front/sample_document.h"
-#include "player/json_reader.h"
+#include "support/json_reader.h"
 #include "support/scratch_dir.h"
 
 namespace {

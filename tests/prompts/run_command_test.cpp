@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command_scenarios.h"
-#include "documents.h"
+#include "support/scenarios.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {

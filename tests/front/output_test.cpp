@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "front/player.h"
-#include "player/json_reader.h"
+#include "support/json_reader.h"
 #include "support/document.h"
 
 namespace selfdoc {

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "image/pack.h"
+#include "support/document.h"
 
 namespace selfdoc::test {
 
 // 154 lines of at most 79 characters, first byte a space, CR LF ends: 6,716 bytes in all.
 std::vector<uint8_t> reference_text();
-
-std::vector<uint8_t> bytes_of(std::string_view text);
 
 // Packs `text` with the default options, as "NOTES.TXT".
 PackResult pack_text(std::string_view text);

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "command_scenarios.h"
-#include "documents.h"
+#include "support/scenarios.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {

@@ -1,11 +1,12 @@
 // Image-file fixtures shared by the image tests.
-#include "image_fixtures.h"
+#include "support/image_fixtures.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "core/document_image.h"
 #include "image/stored_fields.h"
+#include "support/document.h"
 
 namespace selfdoc::test {
 
@@ -22,7 +23,6 @@ std::vector<uint8_t> reference_text() {
     return text;
 }
 
-std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 PackResult pack_text(std::string_view text) {
     PackOptions options;

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "support/document.h"
-#include "viewer_scenarios.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {
 
-using test::padded_row;
-using test::row_bytes;
-using test::run_keys;
+using test::padded;
+using test::row_text;
+using test::run_document;
 
 struct Cell {
     int column;
@@ -50,8 +50,8 @@ TEST(Markup, EveryCodeShowsAsItShould) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = run_keys(*test::make_document("top\n" + c.line + "\nnext\n"), "");
-        EXPECT_EQ(row_bytes(result, 2), padded_row(c.shown));
+        const auto result = run_document(*test::make_document("top\n" + c.line + "\nnext\n"), "");
+        EXPECT_EQ(row_text(result, 2), padded(c.shown));
         if (c.cells.empty()) {
             EXPECT_TRUE(test::row_attribute_is(result, 2, 0x1F));
         }
@@ -74,18 +74,18 @@ TEST(Markup, CommandsActWhereTheRendererMeetsThem) {
         SCOPED_TRACE(c.name);
         auto document = test::make_document("top\n" + c.line + "\nnext\n");
         document->set(field::column_offset, c.column_offset);
-        const auto result = run_keys(*document, "");
-        EXPECT_EQ(row_bytes(result, 2), padded_row(c.shown));
+        const auto result = run_document(*document, "");
+        EXPECT_EQ(row_text(result, 2), padded(c.shown));
         EXPECT_EQ(result.image->get(field::quit_pending), c.quit_pending);
         if (c.quit_pending) {
-            EXPECT_EQ(row_bytes(result, 3), padded_row(""));  // no line is drawn once quit is pending
+            EXPECT_EQ(row_text(result, 3), padded(""));  // no line is drawn once quit is pending
         }
     }
 }
 
 TEST(Markup, ALeadingColourCodeSetsTheAttributeBeforeTheFirstClear) {
-    const auto result = run_keys(*test::make_document("~2Agreen\nmore\n"), "");
-    EXPECT_EQ(row_bytes(result, 1), padded_row("green"));
+    const auto result = run_document(*test::make_document("~2Agreen\nmore\n"), "");
+    EXPECT_EQ(row_text(result, 1), padded("green"));
     EXPECT_TRUE(test::row_attribute_is(result, 1, 0x2A));
     EXPECT_TRUE(test::row_attribute_is(result, 23, 0x2A));  // the whole window cleared in it
 }
@@ -93,14 +93,14 @@ TEST(Markup, ALeadingColourCodeSetsTheAttributeBeforeTheFirstClear) {
 TEST(Markup, HiddenTextStillActsAndTakesItsColumns) {
     auto document = test::make_document("top\nab~4Ecd\n");
     document->set(field::hide_text, uint8_t{0xFF});
-    const auto result = run_keys(*document, "");
-    EXPECT_EQ(row_bytes(result, 1), padded_row(""));
-    EXPECT_EQ(row_bytes(result, 2), padded_row(""));
+    const auto result = run_document(*document, "");
+    EXPECT_EQ(row_text(result, 1), padded(""));
+    EXPECT_EQ(row_text(result, 2), padded(""));
     EXPECT_EQ(result.image->get(field::text_attribute), 0x4E);
 }
 
 TEST(Markup, HomeLeavesTheAttributeOfTheLastCodeWithoutALeadingCode) {
-    const auto result = run_keys(*test::make_document("top\n~4Ered\n"), "<Home>");
+    const auto result = run_document(*test::make_document("top\n~4Ered\n"), "<Home>");
     EXPECT_EQ(result.attribute_at(1, 0), 0x4E);  // the page after Home is drawn in the last code's colour
     EXPECT_TRUE(test::row_attribute_is(result, 23, 0x4E));
 }

@@ -6,11 +6,12 @@
 
 #include "image/host_file.h"
 #include "image/native_image.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {
 
-std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using test::bytes_of;
 
 std::vector<uint8_t> joined(std::initializer_list<std::span<const uint8_t>> parts) {
     std::vector<uint8_t> out;

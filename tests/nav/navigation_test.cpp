@@ -4,14 +4,14 @@
 #include <string>
 
 #include "support/document.h"
-#include "viewer_scenarios.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {
 
-using test::padded_row;
-using test::row_bytes;
-using test::run_keys;
+using test::padded;
+using test::row_text;
+using test::run_document;
 
 struct MoveCase {
     const char* keys;
@@ -22,11 +22,11 @@ struct MoveCase {
 
 void expect_moves(const DocumentImage& document, const MoveCase& c) {
     SCOPED_TRACE(c.keys);
-    const auto result = run_keys(document, c.keys);
+    const auto result = run_document(document, c.keys);
     EXPECT_EQ(result.end, "blocked");
     EXPECT_EQ(result.image->get(field::top_line), c.top_line);
     EXPECT_EQ(result.image->get(field::column_offset), c.column_offset);
-    EXPECT_EQ(row_bytes(result, 1), padded_row(c.row1));
+    EXPECT_EQ(row_text(result, 1), padded(c.row1));
     char figures[24];
     std::snprintf(figures, sizeof figures, "Row=%04d,Col=%03d", (c.top_line + 1) % 10000, (c.column_offset + 1) % 1000);
     EXPECT_EQ(test::status_figures(result), figures);
@@ -79,10 +79,10 @@ TEST(Navigation, UpAndPgUpAtTheTopDrawNothing) {
     };
     const auto document = test::numbered_document(100);
     for (const auto& c : cases) {
-        const auto result = run_keys(*document, c.keys);
+        const auto result = run_document(*document, c.keys);
         EXPECT_EQ(result.cursor, c.cursor) << c.keys;
     }
-    const auto result = run_keys(*document, "<Up> <PgUp>");
+    const auto result = run_document(*document, "<Up> <PgUp>");
     ASSERT_EQ(result.frames.size(), 3u);
     EXPECT_EQ(result.frames[1], result.frames[0]);
     EXPECT_EQ(result.frames[2], result.frames[0]);
@@ -98,13 +98,13 @@ TEST(Navigation, SidewaysStepsFromAnyOffsetStayWithinTheLimits) {
     for (const auto& c : cases) {
         auto document = test::numbered_document(30);
         document->set(field::column_offset, c.stored);
-        const auto result = run_keys(*document, c.keys);
+        const auto result = run_document(*document, c.keys);
         EXPECT_EQ(result.image->get(field::column_offset), c.column_offset) << c.stored << " " << c.keys;
     }
     auto document = test::numbered_document(30);
     std::string keys;
     for (int i = 0; i < 52; ++i) keys += "<Right> ";
-    const auto far_right = run_keys(*document, keys);
+    const auto far_right = run_document(*document, keys);
     EXPECT_EQ(far_right.image->get(field::column_offset), 1020);
     EXPECT_EQ(test::status_figures(far_right), "Row=0001,Col=021");
 }
@@ -118,23 +118,23 @@ TEST(Navigation, AStepDrawsItsLineAsARedrawWould) {
         text += i == 23 ? std::string("x\n") : "Line " + std::to_string(i) + " padded\n";
     }
     auto document = test::make_document(text);
-    const auto down = run_keys(*document, "<Down>");
-    EXPECT_EQ(row_bytes(down, 23), padded_row("x"));
+    const auto down = run_document(*document, "<Down>");
+    EXPECT_EQ(row_text(down, 23), padded("x"));
     EXPECT_EQ(down.attribute_at(23, 0), 0x4E);  // the colour left by line 22
     EXPECT_TRUE(test::row_attribute_is(down, 23, 0x4E));  // and the row came in blank in it
-    EXPECT_EQ(row_bytes(down, 22), padded_row("Line 22 padded"));
+    EXPECT_EQ(row_text(down, 22), padded("Line 22 padded"));
 
-    const auto back = run_keys(*document, "<Down> <Up>");
-    EXPECT_EQ(row_bytes(back, 1), padded_row("Line 0 padded"));
+    const auto back = run_document(*document, "<Down> <Up>");
+    EXPECT_EQ(row_text(back, 1), padded("Line 0 padded"));
     EXPECT_EQ(back.attribute_at(1, 0), 0x4E);  // drawn in the attribute the last drawing left
     EXPECT_EQ(back.attribute_at(2, 0), 0x1F);  // the rows that moved keep theirs
-    EXPECT_EQ(row_bytes(back, 23), padded_row("Line 22 padded"));
+    EXPECT_EQ(row_text(back, 23), padded("Line 22 padded"));
 
     document->set(field::column_offset, int16_t{2});
-    const auto cut = run_keys(*document, "<Down>");
-    EXPECT_EQ(row_bytes(cut, 23), padded_row(""));  // "x" is no longer than the offset
-    EXPECT_EQ(row_bytes(cut, 22), padded_row("ELine 22 padded"));  // a code cut by the offset is text
-    EXPECT_EQ(row_bytes(cut, 1), padded_row("ne 1 padded"));
+    const auto cut = run_document(*document, "<Down>");
+    EXPECT_EQ(row_text(cut, 23), padded(""));  // "x" is no longer than the offset
+    EXPECT_EQ(row_text(cut, 22), padded("ELine 22 padded"));  // a code cut by the offset is text
+    EXPECT_EQ(row_text(cut, 1), padded("ne 1 padded"));
     EXPECT_EQ(test::status_figures(cut), "Row=0002,Col=003");
 }
 
