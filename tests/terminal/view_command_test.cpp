@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "image/host_file.h"
 
@@ -28,7 +29,8 @@ CommandRun run(const std::string& arguments) {
 }
 
 TEST(ViewCommand, ExitCodesAndMessages) {
-    const std::string text = ::testing::TempDir() + "selfdoc_view_text.txt";
+    // A name of this process's own, so that runs of the suite side by side do not share the file.
+    const std::string text = ::testing::TempDir() + "selfdoc_view_text_" + std::to_string(getpid()) + ".txt";
     ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'h', 'i', '\n'}), "");
     struct Case {
         std::string arguments;
