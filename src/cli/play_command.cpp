@@ -108,8 +108,7 @@ std::string read_keys_file(PlayLine& line) {
 int play_command_with(Args args, const PlayRunner& runner) {
     PlayLine line;
     const CommandWords words = read_command_words(play_syntax, args, line);
-    if (words.help) return print_help(help_text(play_syntax));
-    if (!words.error.empty()) return usage_error("play", words.error);
+    if (const auto code = ended_by_words(play_syntax, words)) return *code;
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
     const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0], line.text);
     if (!document.image) return bad_input(document.error);

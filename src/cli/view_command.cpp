@@ -105,8 +105,7 @@ bool standard_input_is_a_pipe() {
 int view_command(Args args) {
     ViewLine line;
     const CommandWords words = read_command_words(view_syntax, args, line);
-    if (words.help) return print_help(help_text(view_syntax));
-    if (!words.error.empty()) return usage_error("view", words.error);
+    if (const auto code = ended_by_words(view_syntax, words)) return *code;
     return show(words.operands[0], line);
 }
 
