@@ -1,6 +1,5 @@
 // selfdoc-dosplay on the command line: play's arguments and output, images refused, code that runs away.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,24 +7,16 @@
 #include "emulated/test_programs.h"
 #include "image/pack.h"
 #include "support/scratch_dir.h"
+#include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
 
-struct CommandRun {
-    int status;
-    std::string out;  // standard output and standard error
-};
+using CommandRun = test::ShellRun;
 
 // Runs a shell command line; its standard output, with standard error when `with_errors`.
 CommandRun run_shell(const std::string& command_line, bool with_errors) {
-    const std::string command = command_line + (with_errors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return test::run_shell(command_line + (with_errors ? " 2>&1" : " 2>/dev/null"));
 }
 
 CommandRun run_dosplay(const std::string& arguments) {
