@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "front/player.h"
+#include "image/number_text.h"
 
 namespace selfdoc::cli {
-
-// Decimal, or hexadecimal after "0x".
-std::optional<uint64_t> number_value(std::string_view text);
 
 // Each takes an option's value into `options`; the usage error, empty when the value is good.
 std::string take_video_mode(PlayOptions& options, const std::string& value);
