@@ -50,15 +50,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
     }
 }
 
-class BothViewers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
-    }
-    static void expect_agreement(const std::vector<Scenario>& scenarios) {
-        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
-    }
-};
+class BothViewers : public AgreementTest {};
 
 TEST_F(BothViewers, StartUpInEveryModeAndWithStoredFlags) {
     const std::string text = numbered(60);
