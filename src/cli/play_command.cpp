@@ -80,10 +80,8 @@ constexpr Option<PlayLine> play_options[] = {
     {"--command-timeout", "", "SECONDS",
      "end a command the document runs, with every process it started, after\nSECONDS (default 10; 0: no limit)",
      take_command_timeout},
-    {"--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
-     [](PlayLine& line, const std::string&) { line.text.plain = true; return std::string(); }},
-    {"--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
-     [](PlayLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
+    plain_text_option<PlayLine>,
+    tab_stop_option<PlayLine>,
 };
 
 constexpr CommandSyntax<PlayLine> play_syntax{
