@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "image/host_file.h"
 #include "support/shell_run.h"
@@ -18,7 +19,8 @@ test::ShellRun run(const std::string& arguments) {
 }
 
 TEST(ViewCommand, ExitCodesAndMessages) {
-    const std::string text = ::testing::TempDir() + "selfdoc_view_text.txt";
+    // A name of this process's own, so that runs of the suite side by side do not share the file.
+    const std::string text = ::testing::TempDir() + "selfdoc_view_text_" + std::to_string(getpid()) + ".txt";
     ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'h', 'i', '\n'}), "");
     struct Case {
         std::string arguments;
