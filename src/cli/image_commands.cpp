@@ -190,9 +190,8 @@ int pack_to(const PackLine& line, const PackResult& packed) {
 int pack_command(Args args) {
     PackLine line;
     const CommandWords words = read_command_words(pack_syntax, args, line);
-    if (words.help) return print_help(help_text(pack_syntax));
-    if (words.error.empty() && !line.output) return usage_error("pack", "missing -o OUT");
-    if (!words.error.empty()) return usage_error("pack", words.error);
+    if (const auto code = ended_by_words(pack_syntax, words)) return *code;
+    if (!line.output) return usage_error("pack", "missing -o OUT");
     if (line.html && line.options.native) return usage_error("pack", "--html and --native cannot be combined");
     if (line.html && !web_page_parts()) {
         std::fputs("selfdoc pack: this build has no web viewer (it was built without emscripten)\n", stderr);
@@ -221,8 +220,7 @@ int pack_command(Args args) {
 int unpack_command(Args args) {
     ImageLine line;
     const CommandWords words = read_command_words(unpack_syntax, args, line);
-    if (words.help) return print_help(help_text(unpack_syntax));
-    if (!words.error.empty()) return usage_error("unpack", words.error);
+    if (const auto code = ended_by_words(unpack_syntax, words)) return *code;
     const std::string& path = words.operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
     const auto file = image_file_of(path);
@@ -237,8 +235,7 @@ int unpack_command(Args args) {
 int info_command(Args args) {
     ImageLine line;
     const CommandWords words = read_command_words(info_syntax, args, line);
-    if (words.help) return print_help(help_text(info_syntax));
-    if (!words.error.empty()) return usage_error("info", words.error);
+    if (const auto code = ended_by_words(info_syntax, words)) return *code;
     const std::string& path = words.operands[0];
     const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
