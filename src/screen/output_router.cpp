@@ -35,4 +35,40 @@ void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute) {
         v.pc.write_char_attr(character, attribute, 1);
 }
 
+void RowCells::start_column(uint8_t column) {
+    if (direct_output(v_)) {
+        flush();
+        routed_set_cursor(v_, row_, column);
+        return;
+    }
+    column_ = column;
+    cursor_pending_ = true;
+}
+
+void RowCells::put(uint8_t character, uint8_t attribute) {
+    if (direct_output(v_) || !cursor_pending_) {
+        // Direct output, or a command moved the cursor since the column started: the cell goes where it is.
+        flush();
+        routed_write_char_attr(v_, character, attribute);
+        return;
+    }
+    if (run_length_ == run_.size() || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
+    if (run_length_ == 0) run_start_ = column_;
+    run_[run_length_++] = static_cast<uint16_t>(character | attribute << 8);
+}
+
+void RowCells::before_pc_call() {
+    flush();
+    if (cursor_pending_) v_.pc.set_cursor(row_, column_);
+    cursor_pending_ = false;
+}
+
+void RowCells::finish() { before_pc_call(); }
+
+void RowCells::flush() {
+    if (run_length_ == 0) return;
+    v_.pc.write_cells(row_, run_start_, std::span<const uint16_t>(run_.data(), run_length_));
+    run_length_ = 0;
+}
+
 }  // namespace selfdoc
