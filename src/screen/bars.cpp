@@ -34,11 +34,7 @@ void draw_title_bar(Viewer& v) {
 void draw_status_bar(Viewer& v) {
     v.pc.set_cursor(last_text_row, 0);  // the BIOS cursor rests here while direct output draws
     RowCells cells(v, status_row);
-    const auto status = v.image.bytes(field::status_line);
-    for (uint8_t i = 0; i < screen_columns; ++i) {
-        cells.start_column(i);
-        cells.put(status[i], bar_attribute);
-    }
+    cells.put_run(0, v.image.bytes(field::status_line).first(screen_columns), bar_attribute);
     cells.finish();
 }
 

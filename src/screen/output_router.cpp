@@ -57,6 +57,23 @@ void RowCells::put(uint8_t character, uint8_t attribute) {
     run_[run_length_++] = static_cast<uint16_t>(character | attribute << 8);
 }
 
+void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute) {
+    if (direct_output(v_) || characters.size() > run_.size()) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            start_column(static_cast<uint8_t>(column + i));
+            put(characters[i], attribute);
+        }
+        return;
+    }
+    if (characters.empty()) return;
+    flush();
+    for (size_t i = 0; i < characters.size(); ++i) run_[i] = static_cast<uint16_t>(characters[i] | attribute << 8);
+    run_start_ = column;
+    run_length_ = static_cast<uint8_t>(characters.size());
+    column_ = static_cast<uint8_t>(column + characters.size() - 1);
+    cursor_pending_ = true;
+}
+
 void RowCells::before_pc_call() {
     flush();
     if (cursor_pending_) v_.pc.set_cursor(row_, column_);
