@@ -11,7 +11,7 @@ QUIET_RULES := -DCMAKE_RULE_MESSAGES=OFF
 # ctest's lines for the tests that pass are left out, so that what is shown fits 80 columns: the
 # failures with their output, and the summary.
 CTEST := ctest --output-on-failure -j $(JOBS) | grep -v -E '^ +Start +[0-9]+: |Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$'
-# CI makes every warning of the normal and the sanitizer build an error.
+# CI makes every warning of the normal build an error (the sanitizers bring false alarms of their own).
 WERROR := $(if $(filter true,$(CI)),-DSELFDOC_WERROR=ON,)
 
 .PHONY: all deps deps-all viewer build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb
@@ -52,7 +52,7 @@ test-fast: build
 
 test-sanitize: deps-all
 	@echo "configure $(notdir $(SAN_BUILD))"
-	@cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
 	@echo "build $(notdir $(SAN_BUILD))"
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@echo "test $(notdir $(SAN_BUILD))"
