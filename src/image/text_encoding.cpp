@@ -76,8 +76,22 @@ PlainBytes plain_bytes(bool utf8, const TextShaping& shaping) {
     return plain;
 }
 
+// Eight bytes of which none is below 0Eh (tab, line ends), at or above 80h, or a tilde: plain whatever
+// the shaping, so that most of a text is passed eight bytes at a time.
+bool plain_word(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const uint64_t below_0e = (word - ones * 0x0E) & ~word;
+    const uint64_t not_tilde = word ^ (ones * '~');
+    const uint64_t tildes = (not_tilde - ones) & ~not_tilde;
+    return ((word | below_0e | tildes) & highs) == 0;
+}
+
 // The end of the run of plain bytes that starts at `pos`.
 size_t plain_run_end(std::span<const uint8_t> in, size_t pos, const PlainBytes& plain) {
+    for (uint64_t word; in.size() - pos >= sizeof word; pos += sizeof word) {
+        std::memcpy(&word, in.data() + pos, sizeof word);
+        if (!plain_word(word)) break;
+    }
     while (pos < in.size() && plain[in[pos]]) ++pos;
     return pos;
 }
