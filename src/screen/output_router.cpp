@@ -1,4 +1,4 @@
-// The output router: set position and write one cell, to the BIOS or straight into the video buffer.
+// The output router: set position and write one cell, to the BIOS or straight into the video buffer; rows in runs.
 #include "screen/screen.h"
 
 namespace selfdoc {
