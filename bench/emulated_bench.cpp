@@ -3,37 +3,23 @@
 
 #include <string>
 
+#include "bench_document.h"
 #include "emulated/emulated_play.h"
 #include "image/dos_viewer.h"
-#include "image/stored_fields.h"
 
 namespace {
 
-// The player benchmark's document: 800 lines with colour codes, and the 16-bit viewer laid in.
+// The player benchmark's document with the 16-bit viewer laid in.
 std::unique_ptr<selfdoc::DocumentImage> viewer_document() {
-    std::string text;
-    for (int i = 0; i < 800; ++i)
-        text += "~1E" + std::to_string(i) + " the quick brown fox ~4Fjumps~1F over the lazy dog\r\n";
-    auto image = std::make_unique<selfdoc::DocumentImage>();
-    const std::string title = "ENGINE BENCHMARK";
-    selfdoc::write_stored_fields(*image, {reinterpret_cast<const uint8_t*>(title.data()), title.size()});
-    selfdoc::write_text_and_line_table(*image, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    auto image = selfdoc::bench::colour_document("ENGINE BENCHMARK");
     selfdoc::lay_dos_viewer(*image);
     return image;
-}
-
-// The player benchmark's cycle of line steps, pages and sideways moves.
-std::string key_script(int keys) {
-    static const char* const cycle[] = {"<Down>", "<Down>", "<PgDn>", "<Up>", "<Right>", "<Left>", "<PgUp>", "<End>", "<Home>", "s"};
-    std::string script;
-    for (int i = 0; i < keys; ++i) script += std::string(cycle[i % 10]) + " ";
-    return script;
 }
 
 void keys_through_the_engine(benchmark::State& state) {
     const auto document = viewer_document();
     selfdoc::PlayOptions options;
-    options.keys = key_script(static_cast<int>(state.range(0)));
+    options.keys = selfdoc::bench::moving_key_script(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const selfdoc::EmulatedPlay play = selfdoc::play_image_code(*document, options);
         if (!play.failure.empty() || play.result.end != "blocked") state.SkipWithError("the run did not take every key");

@@ -20,7 +20,10 @@ namespace {
 constexpr selfdoc::TextEncoding encodings[] = {selfdoc::TextEncoding::automatic, selfdoc::TextEncoding::utf8,
                                                selfdoc::TextEncoding::cp437};
 
-// The input: one byte of options (encoding, whether a title follows), then the title's length and bytes, then the text.
+constexpr int tab_stops[] = {8, 0, 1, 4};
+
+// The input: one byte of options (encoding, tab stop, whether a title follows, plain, stand-ins), then the
+// title's length and bytes, then the text.
 struct Input {
     selfdoc::PackOptions options;
     std::span<const uint8_t> text;
@@ -33,6 +36,9 @@ Input split(std::span<const uint8_t> data) {
     const uint8_t flags = data[0];
     data = data.subspan(1);
     input.options.encoding = encodings[flags % 3];
+    input.options.tab_stop = tab_stops[(flags >> 2) & 3];
+    input.options.plain = flags & 0x20;
+    input.options.substitute = flags & 0x40;
     if ((flags & 0x10) && !data.empty()) {
         const size_t length = std::min<size_t>(data[0], data.size() - 1);
         input.options.title = std::string(data.begin() + 1, data.begin() + 1 + length);
@@ -64,7 +70,8 @@ void check_image(const selfdoc::PackResult& packed, const selfdoc::TextResult& s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Input input = split({data, size});
     const auto packed = selfdoc::pack_document(input.text, input.options);
-    const auto stored = selfdoc::stored_text_from_input(input.text, input.options.encoding);
+    const selfdoc::TextShaping shaping{input.options.tab_stop, input.options.plain, input.options.substitute};
+    const auto stored = selfdoc::stored_text_from_input(input.text, input.options.encoding, shaping);
     const size_t lines = static_cast<size_t>(std::ranges::count(stored.bytes, '\n'));
     const bool fits = stored.bytes.size() + 2 * (lines + 1) <= selfdoc::max_text_and_table;
     if (!packed.ok()) {
@@ -74,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!stored.ok()) fail("packed a text that has no stored form: " + stored.error);
     if (!fits) fail("packed a text too large for an image");
+    if (input.options.tab_stop > 0 && std::ranges::count(stored.bytes, '\t') > 0) fail("a tab was left unexpanded");
+    if (packed.substituted != stored.substituted) fail("the count of stand-ins differs from the stored form's");
     check_image(packed, stored);
     return 0;
 }

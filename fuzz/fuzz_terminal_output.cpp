@@ -16,10 +16,11 @@ namespace {
     std::abort();
 }
 
-// The length of our control sequence at `at` (Esc, "[", parameters, a final byte; Esc with D or M for
-// index and reverse index, 7 or 8 for cursor save and restore; a character set choice), or 0 if it is none.
+// The length of our control sequence at `at` (Esc, "[", parameters, a final byte; Esc with D, M or E for
+// index, reverse index and next line, 7 or 8 for cursor save and restore; a character set choice), or 0
+// if it is none.
 size_t control_sequence(std::string_view out, size_t at) {
-    if (at + 1 < out.size() && std::string_view("DM78").find(out[at + 1]) != std::string_view::npos) return 2;
+    if (at + 1 < out.size() && std::string_view("DME78").find(out[at + 1]) != std::string_view::npos) return 2;
     if (at + 2 < out.size() && (out[at + 1] == '(' || out[at + 1] == ')') && (out[at + 2] == '0' || out[at + 2] == 'B'))
         return 3;
     if (at + 1 >= out.size() || out[at + 1] != '[') return 0;
@@ -88,7 +89,8 @@ Frame frame_from(const uint8_t* data, size_t size, size_t shift) {
     return f;
 }
 
-// A terminal from the bits of one byte: style, erasing, colours, locale, and the alternate set's two forms.
+// A terminal from the bits of one byte: style, erasing, colours, locale, the alternate set's two forms, and
+// erasing cells with a count and moving to the next line with one sequence.
 selfdoc::TerminalAbilities abilities_from(uint8_t bits) {
     selfdoc::TerminalAbilities a;
     a.described = a.cursor_addressing = true;
@@ -105,6 +107,10 @@ selfdoc::TerminalAbilities abilities_from(uint8_t bits) {
     a.enter_acs = bits & 64 ? "\x0e" : "\x1b(0";
     a.exit_acs = bits & 64 ? "\x0f" : "\x1b(B";
     if (bits & 64) a.enable_acs = "\x1b)0";
+    if (bits & 128) {
+        a.erase_characters = true;
+        a.new_line = "\x1b" "E";
+    }
     return a;
 }
 

@@ -4,15 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/braced_text.h"
+#include "core/document_image.h"
+#include "screen/screen_geometry.h"
+
 namespace selfdoc {
 namespace {
 
-constexpr uint32_t shown_columns = 80;
+constexpr uint32_t shown_columns = last_column + 1;
 constexpr uint32_t tab_stop = 8;
-constexpr size_t title_room = 81;
-constexpr size_t key_help_room = 63;
-constexpr size_t search_room = 62;   // a longer text fills the 63-byte field and searches nothing
-constexpr size_t command_room = 123;
+constexpr size_t title_room = field::title_line.width;
+constexpr size_t key_help_room = key_help_width;
+constexpr size_t search_room = search_bound - 1;  // a longer text fills the bounded field and searches nothing
+constexpr size_t command_room = longest_command_text;
 constexpr std::string_view flag_letters = "SBZQONPRUDTW0123456789";
 
 bool is_hex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/main_loop.h"
+#include "platform/forwarding_pc.h"
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {
@@ -28,14 +29,11 @@ public:
 };
 
 // The virtual PC seen through a watcher of the views it shows: page redraws and one-line steps.
-class WatchingPc final : public Pc {
+class WatchingPc final : public ForwardingPc {
 public:
     WatchingPc(VirtualPc& pc, DocumentImage& image, RepeatProbe& probe, uint32_t& redraws)
-        : pc_(pc), image_(image), probe_(probe), redraws_(redraws) {}
+        : ForwardingPc(pc), pc_(pc), image_(image), probe_(probe), redraws_(redraws) {}
 
-    uint8_t get_video_mode() override { return pc_.get_video_mode(); }
-    void set_cursor(uint8_t row, uint8_t column) override { pc_.set_cursor(row, column); }
-    CursorPosition get_cursor() override { return pc_.get_cursor(); }
     void scroll_window_up(uint8_t n, ScreenWindow w, uint8_t fill) override {
         if (n == 1 && is_text_window(w)) view_drawn();
         pc_.scroll_window_up(n, w, fill);
@@ -44,28 +42,14 @@ public:
         if (n <= 1 && is_text_window(w)) view_drawn();
         pc_.scroll_window_down(n, w, fill);
     }
-    void write_char_attr(uint8_t c, uint8_t a, uint16_t n) override { pc_.write_char_attr(c, a, n); }
-    void write_teletype(uint8_t c) override { pc_.write_teletype(c); }
     KeyPress read_key() override {
         drawn_.clear();
         return pc_.read_key();
     }
-    std::optional<KeyPress> peek_key() override { return pc_.peek_key(); }
-    TickCount read_ticks() override { return pc_.read_ticks(); }
-    void print_string(FarPointer text) override { pc_.print_string(text); }
+    // The probe writes no files and starts no programs: a document's commands must not act on the host.
     std::optional<uint16_t> create_file(FarPointer) override { return std::nullopt; }
     std::optional<uint16_t> open_file(FarPointer) override { return std::nullopt; }
-    std::optional<uint16_t> write_file(uint16_t h, FarPointer b, uint16_t n) override { return pc_.write_file(h, b, n); }
-    bool close_file(uint16_t h) override { return pc_.close_file(h); }
-    void resize_memory(uint16_t p) override { pc_.resize_memory(p); }
     void exec_program(FarPointer, FarPointer) override {}
-    void exit_program(uint8_t code) override { pc_.exit_program(code); }
-    uint16_t program_segment() override { return pc_.program_segment(); }
-    uint8_t read_memory(FarPointer a) override { return pc_.read_memory(a); }
-    uint8_t read_crt_status(uint16_t port) override { return pc_.read_crt_status(port); }
-    void disable_interrupts() override { pc_.disable_interrupts(); }
-    void enable_interrupts() override { pc_.enable_interrupts(); }
-    void store_video_word(uint16_t s, uint16_t o, uint16_t c) override { pc_.store_video_word(s, o, c); }
 
 private:
     static bool is_text_window(ScreenWindow w) { return w.top == 1 && w.bottom == 23 && w.left == 0 && w.right == 79; }

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/braced_text.h"
 #include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr int settle_ms = 40;            // an editor's save comes as several events: wait for the last
-constexpr uint16_t key_help_width = 63;  // the part of status_line that carries the reason
 
 // Watches the folder, since editors often save by writing a new file and renaming it over the old.
 class FolderWatch {

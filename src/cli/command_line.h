@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/subcommands.h"
 
 namespace selfdoc::cli {
@@ -112,6 +113,15 @@ std::string help_text(const CommandSyntax<Line>& syntax) {
     lefts.emplace_back("-h, --help");
     helps.emplace_back("this text");
     return detail::help_text(syntax.synopsis, syntax.about, lefts, helps);
+}
+
+// The exit code when the words end the command before it runs: --help printed, or the usage error
+// reported under the command's name; nothing when the command goes on.
+template <typename Line>
+std::optional<int> ended_by_words(const CommandSyntax<Line>& syntax, const CommandWords& words) {
+    if (words.help) return print_help(help_text(syntax));
+    if (!words.error.empty()) return usage_error(syntax.name, words.error);
+    return std::nullopt;
 }
 
 }  // namespace selfdoc::cli

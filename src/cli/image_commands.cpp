@@ -175,9 +175,8 @@ int pack_to(const PackLine& line, const PackResult& packed) {
 int pack_command(Args args) {
     PackLine line;
     const CommandWords words = read_command_words(pack_syntax, args, line);
-    if (words.help) return print_help(help_text(pack_syntax));
-    if (words.error.empty() && !line.output) return usage_error("pack", "missing -o OUT");
-    if (!words.error.empty()) return usage_error("pack", words.error);
+    if (const auto code = ended_by_words(pack_syntax, words)) return *code;
+    if (!line.output) return usage_error("pack", "missing -o OUT");
     const auto& text_path = words.operands[0];
     if (is_same_file(text_path, line.output)) return usage_error("pack", "-o names TEXT itself: " + text_path);
     const auto input = operand_bytes(text_path);
@@ -199,8 +198,7 @@ int pack_command(Args args) {
 int unpack_command(Args args) {
     ImageLine line;
     const CommandWords words = read_command_words(unpack_syntax, args, line);
-    if (words.help) return print_help(help_text(unpack_syntax));
-    if (!words.error.empty()) return usage_error("unpack", words.error);
+    if (const auto code = ended_by_words(unpack_syntax, words)) return *code;
     const std::string& path = words.operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
     const auto file = image_file_of(path);
@@ -215,8 +213,7 @@ int unpack_command(Args args) {
 int info_command(Args args) {
     ImageLine line;
     const CommandWords words = read_command_words(info_syntax, args, line);
-    if (words.help) return print_help(help_text(info_syntax));
-    if (!words.error.empty()) return usage_error("info", words.error);
+    if (const auto code = ended_by_words(info_syntax, words)) return *code;
     const std::string& path = words.operands[0];
     const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);

@@ -39,8 +39,7 @@ constexpr CommandSyntax<LintLine> lint_syntax{
 int lint_command(Args args) {
     LintLine line;
     const CommandWords words = read_command_words(lint_syntax, args, line);
-    if (words.help) return print_help(help_text(lint_syntax));
-    if (!words.error.empty()) return usage_error("lint", words.error);
+    if (const auto code = ended_by_words(lint_syntax, words)) return *code;
     const std::string& path = words.operands[0];
     const FileBytes file = read_file_bytes(path);
     if (!file.ok()) return bad_input(file.error);

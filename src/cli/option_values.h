@@ -6,17 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "front/player.h"
+#include "image/number_text.h"
 
 namespace selfdoc::cli {
-
-// Decimal, or hexadecimal after "0x".
-std::optional<uint64_t> number_value(std::string_view text);
 
 // Each takes an option's value into `options`; the usage error, empty when the value is good.
 std::string take_video_mode(PlayOptions& options, const std::string& value);
 std::string take_max_ticks(PlayOptions& options, const std::string& value);
 // --tabs N: the tab stop, 0 (tabs kept as they are) to 80.
 std::string take_tab_stop(int& tab_stop, const std::string& value);
+
+// --plain and --tabs N of the commands that pack a text on the fly, into the line's `text`.
+template <typename Line>
+inline constexpr Option<Line> plain_text_option{
+    "--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
+    [](Line& line, const std::string&) { line.text.plain = true; return std::string(); }};
+template <typename Line>
+inline constexpr Option<Line> tab_stop_option{
+    "--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
+    [](Line& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }};
 
 }  // namespace selfdoc::cli

@@ -80,10 +80,8 @@ constexpr Option<PlayLine> play_options[] = {
     {"--command-timeout", "", "SECONDS",
      "end a command the document runs, with every process it started, after\nSECONDS (default 10; 0: no limit)",
      take_command_timeout},
-    {"--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
-     [](PlayLine& line, const std::string&) { line.text.plain = true; return std::string(); }},
-    {"--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
-     [](PlayLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
+    plain_text_option<PlayLine>,
+    tab_stop_option<PlayLine>,
 };
 
 constexpr CommandSyntax<PlayLine> play_syntax{
@@ -108,8 +106,7 @@ std::string read_keys_file(PlayLine& line) {
 int play_command_with(Args args, const PlayRunner& runner) {
     PlayLine line;
     const CommandWords words = read_command_words(play_syntax, args, line);
-    if (words.help) return print_help(help_text(play_syntax));
-    if (!words.error.empty()) return usage_error("play", words.error);
+    if (const auto code = ended_by_words(play_syntax, words)) return *code;
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
     const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0], line.text);
     if (!document.image) return bad_input(document.error);

@@ -117,9 +117,8 @@ std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, 
 int shot_command(Args args) {
     ShotLine line;
     const CommandWords words = read_command_words(shot_syntax, args, line);
-    if (words.help) return print_help(help_text(shot_syntax));
-    const std::string error = words.error.empty() ? output_error(line) : words.error;
-    if (!error.empty()) return usage_error("shot", error);
+    if (const auto code = ended_by_words(shot_syntax, words)) return *code;
+    if (const std::string error = output_error(line); !error.empty()) return usage_error("shot", error);
     const LoadedDocument document = words.operands.empty() ? sample_document() : load_document_file(words.operands[0]);
     if (!document.image) return bad_input(document.error);
     line.options.record_screens = line.frames;

@@ -63,10 +63,8 @@ constexpr Option<ViewLine> view_options[] = {
     {"--mouse", "", "",
      "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
      [](ViewLine& line, const std::string&) { line.terminal.mouse = true; return std::string(); }},
-    {"--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
-     [](ViewLine& line, const std::string&) { line.text.plain = true; return std::string(); }},
-    {"--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
-     [](ViewLine& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }},
+    plain_text_option<ViewLine>,
+    tab_stop_option<ViewLine>,
 };
 
 constexpr CommandSyntax<ViewLine> view_syntax{
@@ -105,8 +103,7 @@ bool standard_input_is_a_pipe() {
 int view_command(Args args) {
     ViewLine line;
     const CommandWords words = read_command_words(view_syntax, args, line);
-    if (words.help) return print_help(help_text(view_syntax));
-    if (!words.error.empty()) return usage_error("view", words.error);
+    if (const auto code = ended_by_words(view_syntax, words)) return *code;
     return show(words.operands[0], line);
 }
 

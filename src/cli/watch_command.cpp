@@ -29,8 +29,7 @@ constexpr CommandSyntax<TerminalOptions> watch_syntax{
 int watch_command(Args args) {
     TerminalOptions options;
     const CommandWords words = read_command_words(watch_syntax, args, options);
-    if (words.help) return print_help(help_text(watch_syntax));
-    if (!words.error.empty()) return usage_error("watch", words.error);
+    if (const auto code = ended_by_words(watch_syntax, words)) return *code;
     const std::string path = words.operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
     const LoadedDocument first = document_of(path);

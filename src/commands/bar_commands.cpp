@@ -6,8 +6,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint16_t key_help_width = 63;  // status_line bytes 0 to 62; the Row and Col figures follow
-
 // The part of a bar's text that a command replaces, and how the bar is drawn.
 struct BarText {
     uint16_t address;

@@ -9,8 +9,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t search_bound = 63;
-
 // A one-line step, then the page again from the new top line. An outcome that a line drawn by the
 // step handed up goes up in place of the command's own. The step counts before it draws, since the
 // line it draws can hold the next step: D and U that draw each other end with the run's bound.

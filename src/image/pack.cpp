@@ -2,13 +2,13 @@
 #include "image/pack.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 
 #include "image/banner.h"
 #include "image/dos_viewer.h"
 #include "image/mz_header.h"
+#include "image/number_text.h"
 #include "image/stored_fields.h"
 
 namespace selfdoc {
@@ -79,15 +79,9 @@ NoticeLines notice_lines_of(const PackOptions& options) {
 }
 
 std::optional<uint8_t> parse_byte(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value > 0xFF) return std::nullopt;
-    return static_cast<uint8_t>(value);
+    const auto value = number_value(text);
+    if (!value || *value > 0xFF) return std::nullopt;
+    return static_cast<uint8_t>(*value);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint16_t longest_command_text = 123;  // DOS passes 126 tail characters; "/C " takes three
 constexpr uint16_t environment_scan_bytes = 255;
 constexpr uint8_t screen_attribute = 0x1F;
 constexpr uint16_t stack_start = 0x15DB;

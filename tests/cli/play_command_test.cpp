@@ -1,8 +1,6 @@
 // selfdoc play on the command line: exit codes, options and outputs.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,25 +11,17 @@
 #include "front/sample_document.h"
 #include "support/json_reader.h"
 #include "support/scratch_dir.h"
+#include "support/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status;
-    std::string out;
-};
+using CommandRun = selfdoc::test::ShellRun;
 
 // Runs a shell command, its standard error to `err` (default: dropped).
 CommandRun run_shell(const std::string& shell_command, const std::string& err = "/dev/null") {
-    const std::string command = shell_command + " 2>" + err;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return selfdoc::test::run_shell(shell_command + " 2>" + err);
 }
 
 // Runs the selfdoc binary with `arguments` through the shell.

@@ -10,10 +10,7 @@
 namespace selfdoc {
 namespace {
 
-using test::lines_with;
-using test::padded;
-using test::row_text;
-using test::run_document;
+using namespace test;  // the scenario helpers and document makers
 
 struct FlagCase {
     const char* name;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/both_viewers.h"
 
 namespace selfdoc::compare {
@@ -27,5 +29,16 @@ struct Scenario {
 
 // Both viewers over one scenario, each in a folder of its own; the first difference, or empty.
 std::string compare_scenario(const Scenario& scenario);
+
+// Tests that play scenarios through both viewers: skipped where images carry no 16-bit viewer.
+class AgreementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+    }
+    static void expect_agreement(const std::vector<Scenario>& scenarios) {
+        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
+    }
+};
 
 }  // namespace selfdoc::compare

@@ -7,22 +7,15 @@
 #include "image/dos_viewer.h"
 #include "soak/random_keys.h"
 #include "soak/soak_documents.h"
+#include "support/document.h"
 
 namespace selfdoc::compare {
 namespace {
 
-std::string numbered(int lines) {
-    std::string text;
-    for (int k = 0; k < lines; ++k) text += "Line " + std::to_string(k) + "\n";
-    return text;
-}
+std::string numbered(int lines) { return test::numbered_text(lines); }
 
 // `lines` numbered lines with `extra` put at line `at`.
-std::string numbered_with(int lines, int at, const std::string& extra) {
-    std::string text;
-    for (int k = 0; k < lines; ++k) text += (k == at ? extra : "Line " + std::to_string(k)) + "\n";
-    return text;
-}
+std::string numbered_with(int lines, int at, const std::string& extra) { return test::numbered_text(lines, {{at, extra}}); }
 
 // The comparison itself, on two runs of the C++ viewer: alike when the scripts are, else the first
 // difference named where it is.
@@ -50,15 +43,7 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
     }
 }
 
-class BothViewers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
-    }
-    static void expect_agreement(const std::vector<Scenario>& scenarios) {
-        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
-    }
-};
+class BothViewers : public AgreementTest {};
 
 TEST_F(BothViewers, StartUpInEveryModeAndWithStoredFlags) {
     const std::string text = numbered(60);

@@ -22,15 +22,7 @@ std::vector<FieldSetting> stored_bytes(InputFieldAt f, const std::string& bytes)
     return settings;
 }
 
-class DosViewerPaths : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
-    }
-    static void expect_agreement(const std::vector<Scenario>& scenarios) {
-        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
-    }
-};
+class DosViewerPaths : public AgreementTest {};
 
 // Each D draws a line that holds the next D: hundreds of steps inside one another, deeper than the
 // image's 1,024-byte stack could hold if each kept its caller's frame.

@@ -9,10 +9,7 @@
 namespace selfdoc {
 namespace {
 
-using test::lines_with;
-using test::padded;
-using test::row_text;
-using test::run_document;
+using namespace test;  // the scenario helpers and document makers
 
 // A run that moves the view on every pass stops after line_count + 24 drawings in a row with no
 // key read: the cases that swing between two views stop on the one that the count's parity gives.

@@ -9,6 +9,7 @@
 #include "image/pack.h"
 #include "soak/random_keys.h"
 #include "support/both_viewers.h"
+#include "support/document.h"
 
 namespace selfdoc::dos {
 namespace {
@@ -34,11 +35,7 @@ std::unique_ptr<DocumentImage> packed(const std::string& text) {
 
 bool carries_dos_viewer(const DocumentImage& image) { return emulated_refusal(image).empty(); }
 
-std::string numbered(int lines) {
-    std::string text;
-    for (int k = 0; k < lines; ++k) text += "Line " + std::to_string(k) + "\n";
-    return text;
-}
+std::string numbered(int lines) { return test::numbered_text(lines); }
 
 std::string markup_text() {
     std::string text = "~1EA yellow start ~4Fwhite on red ~~ a tilde ~#2 marker two\n";

@@ -1,31 +1,23 @@
 // selfdoc-dosplay on the command line: play's arguments and output, images refused, code that runs away.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "emulated/test_programs.h"
+#include "image/host_file.h"
 #include "image/pack.h"
 #include "support/scratch_dir.h"
+#include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
 
-struct CommandRun {
-    int status;
-    std::string out;  // standard output and standard error
-};
+using CommandRun = test::ShellRun;
 
 // Runs a shell command line; its standard output, with standard error when `with_errors`.
 CommandRun run_shell(const std::string& command_line, bool with_errors) {
-    const std::string command = command_line + (with_errors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return test::run_shell(command_line + (with_errors ? " 2>&1" : " 2>/dev/null"));
 }
 
 CommandRun run_dosplay(const std::string& arguments) {
@@ -39,7 +31,7 @@ protected:
         const auto image = program.empty() ? test::make_document("Text\n") : test::image_with_program(program);
         const std::string path = (dir_ / (program.empty() ? "plain.exe" : program + ".exe")).string();
         const std::vector<uint8_t> bytes = image_file_bytes(*image);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(write_file_bytes(path, bytes), "");
         return path;
     }
 };
@@ -102,10 +94,10 @@ TEST_F(DosplayCommand, DamagedAndForeignImagesAreRefused) {
     for (uint8_t& byte : foreign->bytes(field::viewer_code)) byte = 0x90;  // NOPs of some other program
     std::vector<uint8_t> bytes = image_file_bytes(*foreign);
     const std::string foreign_path = (dir_ / "foreign.exe").string();
-    std::ofstream(foreign_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(write_file_bytes(foreign_path, bytes), "");
     bytes.resize(200);
     const std::string damaged_path = (dir_ / "damaged.exe").string();
-    std::ofstream(damaged_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(write_file_bytes(damaged_path, bytes), "");
 
     const CommandRun foreign_run = run_dosplay(foreign_path + " --keys ''");
     EXPECT_EQ(foreign_run.status, 2);

@@ -11,10 +11,7 @@
 namespace selfdoc {
 namespace {
 
-using test::lines_with;
-using test::padded;
-using test::row_text;
-using test::run_document;
+using namespace test;  // the scenario helpers and document makers
 
 const std::vector<std::string> with_comspec = {"COMSPEC=/bin/sh"};
 const std::string press_key = "Press any key to continue.......";

@@ -27,13 +27,17 @@ std::unique_ptr<DocumentImage> make_document(std::string_view text, std::string_
 
 std::unique_ptr<DocumentImage> numbered_document(int lines) { return lines_with(lines, {}); }
 
-std::unique_ptr<DocumentImage> lines_with(int lines, const std::map<int, std::string>& replaced) {
+std::string numbered_text(int lines, const std::map<int, std::string>& replaced) {
     std::string text;
     for (int k = 0; k < lines; ++k) {
         const auto found = replaced.find(k);
         text += (found != replaced.end() ? found->second : "Line " + std::to_string(k)) + "\n";
     }
-    return make_document(text);
+    return text;
+}
+
+std::unique_ptr<DocumentImage> lines_with(int lines, const std::map<int, std::string>& replaced) {
+    return make_document(numbered_text(lines, replaced));
 }
 
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }

@@ -15,6 +15,9 @@ namespace selfdoc::test {
 // `text` uses "\n" for line ends; each becomes CR LF. A missing final line end is added.
 std::unique_ptr<DocumentImage> make_document(std::string_view text, std::string_view title = "TEST DOCUMENT");
 
+// The text of `lines` lines reading "Line k" with LF ends, except those given in `replaced`.
+std::string numbered_text(int lines, const std::map<int, std::string>& replaced = {});
+
 // A document of `lines` lines reading "Line 0", "Line 1", ...
 std::unique_ptr<DocumentImage> numbered_document(int lines);
 

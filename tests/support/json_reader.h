@@ -109,40 +109,51 @@ private:
             v.kind = Json::Kind::string;
             v.text = *s;
         } else if (c == '[') {
-            ++at_;
-            v.kind = Json::Kind::array;
-            if (take(']')) return v;
-            do {
-                auto item = read_value();
-                if (!item) return std::nullopt;
-                v.items.push_back(*item);
-            } while (take(','));
-            if (!take(']')) return std::nullopt;
+            if (!read_array(v)) return std::nullopt;
         } else if (c == '{') {
-            ++at_;
-            v.kind = Json::Kind::object;
-            if (take('}')) return v;
-            do {
-                auto key = read_string();
-                if (!key || !take(':')) return std::nullopt;
-                auto item = read_value();
-                if (!item || v.members.count(*key)) return std::nullopt;
-                v.members[*key] = *item;
-            } while (take(','));
-            if (!take('}')) return std::nullopt;
+            if (!read_object(v)) return std::nullopt;
         } else if (take_word("true") || take_word("false")) {
             v.kind = Json::Kind::boolean;
             v.boolean = c == 't';
         } else if (take_word("null")) {
-        } else {
-            const size_t start = at_;
-            if (text_[at_] == '-') ++at_;
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
-            if (at_ == start || (text_[start] == '-' && at_ == start + 1)) return std::nullopt;
-            v.kind = Json::Kind::number;
-            v.number = std::stod(std::string(text_.substr(start, at_ - start)));
+        } else if (!read_number(v)) {
+            return std::nullopt;
         }
         return v;
+    }
+    // Each reads its kind of value from at_ into `v`; false when the text is not that value.
+    bool read_array(Json& v) {
+        ++at_;
+        v.kind = Json::Kind::array;
+        if (take(']')) return true;
+        do {
+            auto item = read_value();
+            if (!item) return false;
+            v.items.push_back(*item);
+        } while (take(','));
+        return take(']');
+    }
+    bool read_object(Json& v) {
+        ++at_;
+        v.kind = Json::Kind::object;
+        if (take('}')) return true;
+        do {
+            auto key = read_string();
+            if (!key || !take(':')) return false;
+            auto item = read_value();
+            if (!item || v.members.count(*key)) return false;
+            v.members[*key] = *item;
+        } while (take(','));
+        return take('}');
+    }
+    bool read_number(Json& v) {
+        const size_t start = at_;
+        if (text_[at_] == '-') ++at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+        if (at_ == start || (text_[start] == '-' && at_ == start + 1)) return false;
+        v.kind = Json::Kind::number;
+        v.number = std::stod(std::string(text_.substr(start, at_ - start)));
+        return true;
     }
 
     std::string_view text_;

@@ -12,6 +12,7 @@
 #include "image/host_file.h"
 #include "image/native_image.h"
 #include "pty_session.h"
+#include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
@@ -123,12 +124,8 @@ TEST_F(NativeExecutable, InfoUnpackAndPlayGiveWhatTheDosImageGives) {
     const std::string dos = exe_ + ".exe";
     ASSERT_EQ(std::system((std::string(SELFDOC_BINARY) + " pack " + text_ + " -o " + dos).c_str()), 0);
     const auto output = [](const std::string& arguments) {
-        FILE* pipe = popen((std::string(SELFDOC_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-        std::string out;
-        char chunk[4096];
-        while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-        const int status = pclose(pipe);
-        return (WIFEXITED(status) ? std::to_string(WEXITSTATUS(status)) : "signal") + ":" + out;
+        const test::ShellRun run = test::run_shell(std::string(SELFDOC_BINARY) + " " + arguments + " 2>&1");
+        return (run.status >= 0 ? std::to_string(run.status) : "signal") + ":" + run.out;
     };
     const auto without_first_line = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
     EXPECT_EQ(without_first_line(output("info " + exe_)), without_first_line(output("info " + dos)));

@@ -12,6 +12,7 @@
 #include "front/sample_document.h"
 #include "pty_session.h"
 #include "support/scratch_dir.h"
+#include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
@@ -19,14 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs `command` through the shell: its exit status and what it wrote to standard output.
-std::pair<int, std::string> shell(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char piece[4096];
-    for (size_t n; pipe && (n = fread(piece, 1, sizeof piece, pipe)) > 0;) output.append(piece, n);
-    const int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+test::ShellRun shell(const std::string& command) { return test::run_shell(command); }
 
 std::string in_quotes(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -52,11 +46,11 @@ TEST_F(DebianPackage, HoldsTheProgramItsManPageReadmeAndCompletion) {
     for (const char* file : {"usr/bin/selfdoc", "usr/share/man/man1/selfdoc.1.gz", "usr/share/doc/selfdoc/README.md",
                              "usr/share/bash-completion/completions/selfdoc"})
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
-    EXPECT_EQ(shell("gzip -dc " + in_quotes(root_ / "usr/share/man/man1/selfdoc.1.gz") + " | grep -c '^\\.TH'").second, "1\n");
+    EXPECT_EQ(shell("gzip -dc " + in_quotes(root_ / "usr/share/man/man1/selfdoc.1.gz") + " | grep -c '^\\.TH'").out, "1\n");
     // No debug information travels in the program (nor, so, in the native executables it writes).
     const auto sections = shell("readelf -S --wide " + in_quotes(root_ / "usr/bin/selfdoc"));
-    ASSERT_EQ(sections.first, 0);
-    EXPECT_EQ(sections.second.find(".debug_"), std::string::npos) << sections.second;
+    ASSERT_EQ(sections.status, 0);
+    EXPECT_EQ(sections.out.find(".debug_"), std::string::npos) << sections.out;
 }
 
 TEST_F(DebianPackage, ItsProgramShowsTheBuiltInSample) {
@@ -64,8 +58,8 @@ TEST_F(DebianPackage, ItsProgramShowsTheBuiltInSample) {
     ASSERT_NE(sample.image, nullptr) << sample.error;
     const PlayResult expected = play(*sample.image, {});
     const auto played = shell(in_quotes(root_ / "usr/bin/selfdoc") + " play --keys ''");
-    EXPECT_EQ(played.first, 0);
-    EXPECT_EQ(played.second, play_text(expected));
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.out, play_text(expected));
     test::PtySession session((root_ / "usr/bin/selfdoc").string(), {}, 25, 80, {});
     EXPECT_TRUE(session.wait_for([&] {
         for (int row = 0; row < 25; ++row)

@@ -5,30 +5,22 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include "image/host_file.h"
+#include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
 
-struct CommandRun {
-    int exit_code;
-    std::string output;  // standard output and error
-};
-
-CommandRun run(const std::string& arguments) {
-    const std::string command = std::string(SELFDOC_BINARY) + " " + arguments + " </dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs selfdoc with `arguments`, no standard input: its exit status and what it wrote to both outputs.
+test::ShellRun run(const std::string& arguments) {
+    return test::run_shell(std::string(SELFDOC_BINARY) + " " + arguments + " </dev/null 2>&1");
 }
 
 TEST(ViewCommand, ExitCodesAndMessages) {
-    const std::string text = ::testing::TempDir() + "selfdoc_view_text.txt";
+    // A name of this process's own, so that runs of the suite side by side do not share the file.
+    const std::string text = ::testing::TempDir() + "selfdoc_view_text_" + std::to_string(getpid()) + ".txt";
     ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'h', 'i', '\n'}), "");
     struct Case {
         std::string arguments;
@@ -50,9 +42,9 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         {"view - < " + text, 0, "Wrong video mode, cannot display text"},
     };
     for (const auto& c : cases) {
-        const CommandRun r = run(c.arguments);
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+        const test::ShellRun r = run(c.arguments);
+        EXPECT_EQ(r.status, c.exit_code) << c.arguments << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.arguments << "\n" << r.out;
     }
     std::remove(text.c_str());
 }
@@ -69,24 +61,24 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         {"info", "", ""},                 {"play", "--keys", "--json"},    {"lint", "--format", ""},
         {"shot", "--keys", "--frames"},   {"watch", "--printer", "--mouse"},
     };
-    const std::string usage = run("--help").output;
+    const std::string usage = run("--help").out;
     for (const Case& c : cases) {
         const std::string listed = c.command == "view" ? "  selfdoc [view] " : "  selfdoc " + c.command + " ";
         EXPECT_NE(usage.find(listed), std::string::npos) << "selfdoc --help lacks " << c.command;
         const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";
-        EXPECT_EQ(run(c.command + " --bogus").output, "selfdoc " + c.command + ": unknown option --bogus" + hint);
+        EXPECT_EQ(run(c.command + " --bogus").out, "selfdoc " + c.command + ": unknown option --bogus" + hint);
         if (!c.valued.empty()) {
-            EXPECT_EQ(run(c.command + " x " + c.valued).output, "selfdoc " + c.command + ": " + c.valued + " needs a value" + hint);
+            EXPECT_EQ(run(c.command + " x " + c.valued).out, "selfdoc " + c.command + ": " + c.valued + " needs a value" + hint);
         }
         if (!c.flag.empty()) {
-            EXPECT_EQ(run(c.command + " x " + c.flag + "=1").output, "selfdoc " + c.command + ": " + c.flag + " takes no value" + hint);
+            EXPECT_EQ(run(c.command + " x " + c.flag + "=1").out, "selfdoc " + c.command + ": " + c.flag + " takes no value" + hint);
         }
-        const CommandRun help = run(c.command + " --help");
-        EXPECT_EQ(help.exit_code, 0);
-        EXPECT_EQ(help.output.rfind("usage: selfdoc ", 0), 0u) << help.output;
+        const test::ShellRun help = run(c.command + " --help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: selfdoc ", 0), 0u) << help.out;
         for (const std::string& option : {c.valued, c.flag, std::string("--help")}) {
             if (!option.empty()) {
-                EXPECT_NE(help.output.find(option), std::string::npos) << c.command << " --help lacks " << option;
+                EXPECT_NE(help.out.find(option), std::string::npos) << c.command << " --help lacks " << option;
             }
         }
     }
@@ -110,12 +102,7 @@ std::string completed(const std::string& line) {
     const std::string script = std::string(SELFDOC_SOURCE_DIR) + "/scripts/selfdoc-completion.bash";
     const std::string command = "d=$(mktemp -d) && cd \"$d\" && bash -c 'source " + script + " && COMP_WORDS=(" + line +
                                 ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _selfdoc; echo \" ${COMPREPLY[*]} \"'; rmdir \"$d\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-    pclose(pipe);
-    return out;
+    return test::run_shell(command).out;
 }
 
 // The bash completion offers every command and each of its options, so it cannot fall behind the tables.
@@ -123,7 +110,7 @@ TEST(CommandLine, TheCompletionOffersEveryCommandAndOption) {
     for (const std::string command : {"view", "pack", "unpack", "info", "play", "lint", "shot", "watch"}) {
         EXPECT_EQ(completed("selfdoc " + command.substr(0, 3)), " " + command + " \n") << command;
         const std::string offered = completed("selfdoc " + command + " -");
-        const auto options = options_in_help(run(command + " --help").output);
+        const auto options = options_in_help(run(command + " --help").out);
         ASSERT_GT(options.size(), 0u) << command;
         for (const std::string& option : options)
             EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << command << " " << option << ":" << offered;
