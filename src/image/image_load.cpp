@@ -39,12 +39,18 @@ std::optional<size_t> image_sized_file(int fd) {
     return static_cast<size_t>(size);
 }
 
+// Whether the file begins as an MZ file does: any other file is neither read nor given a segment here.
+bool starts_as_mz(int fd) {
+    uint8_t magic[2];
+    return pread(fd, magic, sizeof magic, 0) == sizeof magic && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 }  // namespace
 
 std::optional<LoadedDocument> load_image_in_place(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    const std::optional<size_t> size = image_sized_file(fd);
+    const std::optional<size_t> size = starts_as_mz(fd) ? image_sized_file(fd) : std::nullopt;
     auto image = size ? std::make_unique<DocumentImage>() : nullptr;
     const auto file = size ? image->all().subspan(header_start, *size) : std::span<uint8_t>();
     const bool read = size && read_whole(fd, file);

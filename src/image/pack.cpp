@@ -2,6 +2,7 @@
 #include "image/pack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "image/banner.h"
@@ -31,8 +32,14 @@ std::string with_name(std::string_view name, std::string_view message) {
     return std::string(name) + ": " + std::string(message);
 }
 
+// One entry per line feed and one for the first line; memchr skips the bytes between line feeds quickly.
 uint32_t line_table_entries(std::span<const uint8_t> text) {
-    return 1 + static_cast<uint32_t>(std::count(text.begin(), text.end(), uint8_t{'\n'}));
+    uint32_t entries = 1;
+    if (text.empty()) return entries;  // memchr takes no null pointer, even for no bytes
+    const uint8_t* const end = text.data() + text.size();
+    for (const uint8_t* at = text.data(); (at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))); ++at)
+        ++entries;
+    return entries;
 }
 
 // The title in CP437, at most 80 bytes.

@@ -2,6 +2,7 @@
 #include "image/stored_fields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -90,10 +91,14 @@ void write_text_and_line_table(DocumentImage& image, std::span<const uint8_t> te
     uint16_t entries = 0;
     image.set_word(table, field::text_address);
     ++entries;
-    for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        image.set_word(static_cast<uint16_t>(table + 2 * entries), static_cast<uint16_t>(field::text_address + i + 1));
-        ++entries;
+    // Each line starts after a line feed; memchr finds them far faster than a loop over the bytes.
+    const uint8_t* const start = text.data();
+    const uint8_t* const end = start + length;
+    for (const uint8_t* at = start; at && at < end; ++entries) {
+        at = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (!at) break;
+        ++at;
+        image.set_word(static_cast<uint16_t>(table + 2 * entries), static_cast<uint16_t>(field::text_address + (at - start)));
     }
     image.set(field::text_length, length);
     image.set(field::line_count, static_cast<int16_t>(entries));

@@ -2,6 +2,8 @@
 #include "image/text_encoding.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "image/cp437.h"
@@ -65,10 +67,43 @@ bool is_plain(uint8_t byte, bool utf8, const TextShaping& shaping) {
            (byte != '~' || !shaping.plain);
 }
 
+// Which bytes end a plain run, decided once per conversion so that the scan costs one look-up a byte.
+using PlainBytes = std::array<bool, 256>;
+
+PlainBytes plain_bytes(bool utf8, const TextShaping& shaping) {
+    PlainBytes plain{};
+    for (int b = 0; b < 256; ++b) plain[b] = is_plain(static_cast<uint8_t>(b), utf8, shaping);
+    return plain;
+}
+
+// Eight bytes of which none is below 0Eh (tab, line ends), at or above 80h, or a tilde: plain whatever
+// the shaping, so that most of a text is passed eight bytes at a time.
+bool plain_word(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const uint64_t below_0e = (word - ones * 0x0E) & ~word;
+    const uint64_t not_tilde = word ^ (ones * '~');
+    const uint64_t tildes = (not_tilde - ones) & ~not_tilde;
+    return ((word | below_0e | tildes) & highs) == 0;
+}
+
 // The end of the run of plain bytes that starts at `pos`.
-size_t plain_run_end(std::span<const uint8_t> in, size_t pos, bool utf8, const TextShaping& shaping) {
-    while (pos < in.size() && is_plain(in[pos], utf8, shaping)) ++pos;
+size_t plain_run_end(std::span<const uint8_t> in, size_t pos, const PlainBytes& plain) {
+    for (uint64_t word; in.size() - pos >= sizeof word; pos += sizeof word) {
+        std::memcpy(&word, in.data() + pos, sizeof word);
+        if (!plain_word(word)) break;
+    }
+    while (pos < in.size() && plain[in[pos]]) ++pos;
     return pos;
+}
+
+// Eight bytes tested at once: most text is ASCII, and the check runs over every byte of it.
+constexpr size_t ascii_word_bytes = 8;
+
+bool ascii_word_at(std::span<const uint8_t> in, size_t pos) {
+    if (in.size() - pos < ascii_word_bytes) return false;
+    uint64_t word;
+    std::memcpy(&word, in.data() + pos, ascii_word_bytes);
+    return (word & 0x8080808080808080u) == 0;
 }
 
 // Takes the LF or CR LF at `pos` and appends CR LF; false, taking nothing, for a CR without its LF.
@@ -191,7 +226,8 @@ std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
 
 bool is_valid_utf8(std::span<const uint8_t> bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
-        if (bytes[pos] < 0x80) ++pos;  // the common case, without a call
+        if (ascii_word_at(bytes, pos)) pos += ascii_word_bytes;
+        else if (bytes[pos] < 0x80) ++pos;  // the common case, without a call
         else if (!decode_utf8(bytes, pos)) return false;
     }
     return true;
@@ -206,10 +242,11 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
     TextResult result;
     auto& out = result.bytes;
     out.reserve(input.size() + input.size() / 16 + 2);
+    const PlainBytes plain = plain_bytes(utf8, shaping);
     ShapedLine line;
     size_t pos = utf8 && starts_with_bom(input) ? 3 : 0;
     while (pos < input.size()) {
-        const size_t run_end = plain_run_end(input, pos, utf8, shaping);
+        const size_t run_end = plain_run_end(input, pos, plain);
         out.insert(out.end(), input.begin() + pos, input.begin() + run_end);
         line.at.column += run_end - pos;
         line.columns += run_end - pos;

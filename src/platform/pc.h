@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace selfdoc {
 
@@ -62,6 +63,15 @@ public:
     virtual void scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) = 0;
     virtual void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) = 0;
     virtual void write_teletype(uint8_t character) = 0;
+    // Video words (character, attribute << 8) written left to right from (row, column), each as
+    // set_cursor and write_char_attr of one would write it; the cursor ends on the last. A PC that
+    // holds the screen in memory does it in one step.
+    virtual void write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) {
+        for (size_t i = 0; i < cells.size(); ++i) {
+            set_cursor(row, static_cast<uint8_t>(column + i));
+            write_char_attr(static_cast<uint8_t>(cells[i]), static_cast<uint8_t>(cells[i] >> 8), 1);
+        }
+    }
 
     // INT 16h keyboard services.
     virtual KeyPress read_key() = 0;

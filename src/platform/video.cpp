@@ -113,6 +113,20 @@ void VirtualPc::write_char_attr(uint8_t character, uint8_t attribute, uint16_t c
     for (uint16_t cell = first; cell < end; ++cell) put_cell(cell, character, attribute);
 }
 
+// The cells go straight into the buffer, without a call per cell; as a write of one each, a cell past
+// column 79 lands on the next row and one past the screen's end is dropped.
+void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) {
+    if (cells.empty()) return;
+    const size_t first = row * screen_columns + column;
+    const size_t end = std::min<size_t>(first + cells.size(), screen_cells);
+    for (size_t cell = first; cell < end; ++cell) {
+        video_[cell * 2] = static_cast<uint8_t>(cells[cell - first]);
+        video_[cell * 2 + 1] = static_cast<uint8_t>(cells[cell - first] >> 8);
+    }
+    for (size_t r = first / screen_columns; first < end && r <= (end - 1) / screen_columns; ++r) changed_rows_.set(r);
+    cursor_ = {row, static_cast<uint8_t>(column + cells.size() - 1)};
+}
+
 // A line feed on the bottom row scrolls the whole screen up. As the BIOS does, the new row takes the
 // attribute of the cell at the cursor (07h when the cursor lies off the screen).
 void VirtualPc::teletype_line_feed() {

@@ -10,9 +10,8 @@ namespace selfdoc {
 namespace {
 
 // A shown byte takes its column whether or not hidden text lets it be written.
-void show(Viewer& v, uint8_t character) {
-    if (v.image.get(field::hide_text) == 0)
-        routed_write_char_attr(v, character, v.image.get(field::text_attribute));
+void show(Viewer& v, RowCells& cells, uint8_t character) {
+    if (v.image.get(field::hide_text) == 0) cells.put(character, v.image.get(field::text_attribute));
 }
 
 // What reading one column's bytes came to.
@@ -25,23 +24,24 @@ struct Column {
 
 // Reads bytes from `p` until one is shown in column `c` or the line ends; codes and commands
 // met on the way act and take no column.
-Column read_column(Viewer& v, uint16_t& p, uint8_t c) {
+Column read_column(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
     for (;;) {
         const uint8_t b = v.image.byte(p++);
         if (ends_line(b)) return {ColumnEnd::line_ended, RenderOutcome::continue_drawing};
         if (b != tilde) {
-            show(v, b);
+            show(v, cells, b);
             return {ColumnEnd::shown, RenderOutcome::continue_drawing};
         }
         const uint8_t next = v.image.byte(p);
         if (next == tilde) {
             ++p;
-            show(v, tilde);
+            show(v, cells, tilde);
             return {ColumnEnd::shown, RenderOutcome::continue_drawing};
         }
         if (next == open_brace) continue;  // the "{" is read next as an ordinary byte
         if (next == '/') {
             ++p;
+            cells.before_pc_call();
             const CommandResult result = run_embedded_command(v, p, c);
             if (result.outcome != RenderOutcome::continue_drawing) return {ColumnEnd::abandoned, result.outcome};
             p = result.position;
@@ -55,7 +55,7 @@ Column read_column(Viewer& v, uint16_t& p, uint8_t c) {
             p = parse_color_code(v, p);
             continue;
         }
-        show(v, tilde);  // the byte after it opens the next column
+        show(v, cells, tilde);  // the byte after it opens the next column
         return {ColumnEnd::shown, RenderOutcome::continue_drawing};
     }
 }
@@ -72,13 +72,14 @@ uint16_t parse_color_code(Viewer& v, uint16_t position) {
 
 RenderOutcome render_line(Viewer& v, uint16_t position) {
     if (v.image.get(field::quit_pending) != 0) return RenderOutcome::continue_drawing;
-    const auto row = static_cast<uint8_t>(v.image.get(field::render_row));
+    RowCells cells(v, static_cast<uint8_t>(v.image.get(field::render_row)));
     for (uint8_t c = 0; c < screen_columns; ++c) {
-        routed_set_cursor(v, row, c);
-        const Column column = read_column(v, position, c);
-        if (column.end == ColumnEnd::line_ended) return RenderOutcome::continue_drawing;
+        cells.start_column(c);
+        const Column column = read_column(v, cells, position, c);
         if (column.end == ColumnEnd::abandoned) return column.outcome;
+        if (column.end == ColumnEnd::line_ended) break;
     }
+    cells.finish();
     return RenderOutcome::continue_drawing;
 }
 

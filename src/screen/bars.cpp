@@ -21,21 +21,21 @@ void write_digits(Viewer& v, uint16_t last, int count, uint16_t value) {
 }  // namespace
 
 void draw_title_bar(Viewer& v) {
-    routed_set_cursor(v, title_row, 0);
+    RowCells cells(v, title_row);
+    cells.start_column(0);
     const auto title = v.image.bytes(field::title_line);
     for (uint8_t i = 0; i < screen_columns; ++i) {
-        routed_write_char_attr(v, title[i], bar_attribute);
-        routed_set_cursor(v, title_row, static_cast<uint8_t>(i + 1));
+        cells.put(title[i], bar_attribute);
+        cells.start_column(static_cast<uint8_t>(i + 1));
     }
+    cells.finish();
 }
 
 void draw_status_bar(Viewer& v) {
     v.pc.set_cursor(last_text_row, 0);  // the BIOS cursor rests here while direct output draws
-    const auto status = v.image.bytes(field::status_line);
-    for (uint8_t i = 0; i < screen_columns; ++i) {
-        routed_set_cursor(v, status_row, i);
-        routed_write_char_attr(v, status[i], bar_attribute);
-    }
+    RowCells cells(v, status_row);
+    cells.put_run(0, v.image.bytes(field::status_line).first(screen_columns), bar_attribute);
+    cells.finish();
 }
 
 void update_status_numbers(Viewer& v) {

@@ -1,4 +1,4 @@
-// The output router: set position and write one cell, to the BIOS or straight into the video buffer.
+// The output router: set position and write one cell, to the BIOS or straight into the video buffer; rows in runs.
 #include "screen/screen.h"
 
 namespace selfdoc {
@@ -33,6 +33,59 @@ void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute) {
         store_cell_in_retrace(v, character, attribute);
     else
         v.pc.write_char_attr(character, attribute, 1);
+}
+
+void RowCells::start_column(uint8_t column) {
+    if (direct_output(v_)) {
+        flush();
+        routed_set_cursor(v_, row_, column);
+        return;
+    }
+    column_ = column;
+    cursor_pending_ = true;
+}
+
+void RowCells::put(uint8_t character, uint8_t attribute) {
+    if (direct_output(v_) || !cursor_pending_) {
+        // Direct output, or a command moved the cursor since the column started: the cell goes where it is.
+        flush();
+        routed_write_char_attr(v_, character, attribute);
+        return;
+    }
+    if (run_length_ == run_.size() || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
+    if (run_length_ == 0) run_start_ = column_;
+    run_[run_length_++] = static_cast<uint16_t>(character | attribute << 8);
+}
+
+void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute) {
+    if (direct_output(v_) || characters.size() > run_.size()) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            start_column(static_cast<uint8_t>(column + i));
+            put(characters[i], attribute);
+        }
+        return;
+    }
+    if (characters.empty()) return;
+    flush();
+    for (size_t i = 0; i < characters.size(); ++i) run_[i] = static_cast<uint16_t>(characters[i] | attribute << 8);
+    run_start_ = column;
+    run_length_ = static_cast<uint8_t>(characters.size());
+    column_ = static_cast<uint8_t>(column + characters.size() - 1);
+    cursor_pending_ = true;
+}
+
+void RowCells::before_pc_call() {
+    flush();
+    if (cursor_pending_) v_.pc.set_cursor(row_, column_);
+    cursor_pending_ = false;
+}
+
+void RowCells::finish() { before_pc_call(); }
+
+void RowCells::flush() {
+    if (run_length_ == 0) return;
+    v_.pc.write_cells(row_, run_start_, std::span<const uint16_t>(run_.data(), run_length_));
+    run_length_ = 0;
 }
 
 }  // namespace selfdoc

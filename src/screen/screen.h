@@ -1,6 +1,9 @@
 // The output router, the title and status bars, and the clearing and scrolling of the text window.
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "core/viewer.h"
 
 namespace selfdoc {
@@ -10,6 +13,30 @@ inline constexpr uint8_t bar_attribute = 0x70;
 // The two routed operations: each looks at direct_video when called.
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column);
 void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute);
+
+// One row drawn column by column as the two routed operations would draw it. Through the BIOS the
+// cells of a run are gathered and written in one call, and the cursor is set where the last
+// routed_set_cursor would have left it; direct output makes each call as it comes.
+class RowCells {
+public:
+    RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}
+    void start_column(uint8_t column);                       // routed_set_cursor(row, column)
+    void put(uint8_t character, uint8_t attribute);          // routed_write_char_attr
+    // start_column and put for each character from `column` on, the BIOS path's run filled at once.
+    void put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute);
+    void before_pc_call();  // the cursor set for whatever else calls the PC next (an embedded command)
+    void finish();          // the run written and the cursor set
+
+private:
+    void flush();
+    Viewer& v_;
+    uint8_t row_;
+    uint8_t column_ = 0;
+    bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
+    uint8_t run_start_ = 0;
+    uint8_t run_length_ = 0;
+    std::array<uint16_t, screen_columns> run_{};
+};
 
 void draw_title_bar(Viewer& v);
 void draw_status_bar(Viewer& v);

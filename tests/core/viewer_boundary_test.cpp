@@ -3,9 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selfdoc {
@@ -31,17 +32,38 @@ std::string fault_of(const std::string& include, bool angled) {
     return "a header outside the viewer's folders";
 }
 
+struct IncludeLine {
+    std::string header;  // between the quotes or the angle brackets
+    bool angled;
+};
+
+// The header a line includes ("#", "include", then <...> or "...", with blanks allowed between).
+std::optional<IncludeLine> include_of(std::string_view line) {
+    const auto skip_blanks = [&line] { while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1); };
+    skip_blanks();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skip_blanks();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(7);
+    skip_blanks();
+    if (line.empty() || (line.front() != '<' && line.front() != '"')) return std::nullopt;
+    const bool angled = line.front() == '<';
+    const size_t end = line.find(angled ? '>' : '"', 1);
+    if (end == std::string_view::npos || end == 1) return std::nullopt;
+    return IncludeLine{std::string(line.substr(1, end - 1)), angled};
+}
+
 // "file:line: <include>: why" for each include of `path` that the viewer may not make.
 std::vector<std::string> faults_in(const fs::path& path) {
-    static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<std::string> faults;
     std::ifstream in(path);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include_line)) continue;
-        const std::string why = fault_of(m[2], m[1] == "<");
-        if (!why.empty()) faults.push_back(path.string() + ":" + std::to_string(number) + ": " + m[2].str() + ": " + why);
+        const auto include = include_of(line);
+        if (!include) continue;
+        const std::string why = fault_of(include->header, include->angled);
+        if (!why.empty()) faults.push_back(path.string() + ":" + std::to_string(number) + ": " + include->header + ": " + why);
     }
     return faults;
 }

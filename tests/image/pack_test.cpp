@@ -147,6 +147,36 @@ TEST(Pack, TabsTildesAndStandInsAsTheOptionsAsk) {
     }
 }
 
+// Texts are scanned several bytes at a time: a byte that needs work is found at any place in a long line.
+TEST(Pack, BytesThatNeedWorkAreFoundAnywhereInALongLine) {
+    struct Special {
+        const char* what;
+        std::string input;
+        std::string stored;  // for a tab: empty, the spaces to the next stop
+    };
+    const Special specials[] = {
+        {"tab", "\t", ""},
+        {"tilde", "~", "~~"},
+        {"line feed", "\n", "\r\n"},
+        {"CR LF", "\r\n", "\r\n"},
+        {"UTF-8", "\xC3\xA9", "\x82"},
+    };
+    const std::string after(13, 'y');
+    for (const Special& special : specials) {
+        for (size_t at = 0; at < 24; ++at) {
+            SCOPED_TRACE(std::string(special.what) + " at " + std::to_string(at));
+            const std::string before(at, 'x');
+            PackOptions options;
+            options.name = "T.TXT";
+            options.plain = true;
+            const auto packed = pack_document(bytes_of(before + special.input + after + "\n"), options);
+            ASSERT_TRUE(packed.ok()) << packed.error;
+            const std::string stored = special.stored.empty() ? std::string(8 - at % 8, ' ') : special.stored;
+            EXPECT_EQ(stored_bytes(*load(packed)), bytes_of(before + stored + after + "\r\n"));
+        }
+    }
+}
+
 TEST(Pack, EncodingDecidesHowBytesAreStored) {
     struct Case { std::string input; TextEncoding encoding; std::string stored; };
     const Case cases[] = {

@@ -1,7 +1,9 @@
 // BIOS video of the virtual PC: teletype, window scrolls, character writes, direct stores and the CRT port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/test_client.h"
 
@@ -170,6 +172,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharacterWrites, testing::Values(
     FillCase{"stops_at_the_screen_end", {24, 75}, 300, 24 * 80 + 75, 5},
     FillCase{"column_80_is_the_next_rows_first", {0, 80}, 1, 80, 1},
     FillCase{"off_the_screen", {25, 0}, 10, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CellRunCase {
+    const char* name;
+    CursorPosition at;
+    int cells;
+};
+
+class CellRuns : public testing::TestWithParam<CellRunCase> {};
+
+// A run written at once leaves the screen, cursor and changed rows as writing its cells one by one does.
+TEST_P(CellRuns, WriteAsCellByCellWrites) {
+    const CellRunCase& c = GetParam();
+    std::vector<uint16_t> cells;
+    for (int i = 0; i < c.cells; ++i) cells.push_back(static_cast<uint16_t>(('a' + i % 26) | (0x10 + i) << 8));
+    auto batched = std::make_unique<PcFixture>();
+    auto one_by_one = std::make_unique<PcFixture>();
+    for (auto* f : {batched.get(), one_by_one.get()}) {
+        paint(f->pc);
+        f->pc.take_changed_rows();
+    }
+    batched->pc.write_cells(c.at.row, c.at.column, cells);
+    one_by_one->pc.Pc::write_cells(c.at.row, c.at.column, cells);
+    EXPECT_TRUE(std::ranges::equal(batched->pc.video(), one_by_one->pc.video()));
+    EXPECT_EQ(batched->pc.cursor(), one_by_one->pc.cursor());
+    EXPECT_EQ(batched->pc.take_changed_rows(), one_by_one->pc.take_changed_rows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CellRuns, testing::Values(
+    CellRunCase{"one", {5, 7}, 1},
+    CellRunCase{"a_whole_row", {3, 0}, 80},
+    CellRunCase{"past_the_row_end", {5, 70}, 20},
+    CellRunCase{"past_the_screen_end", {24, 60}, 40},
+    CellRunCase{"off_the_screen", {25, 0}, 10},
+    CellRunCase{"none", {5, 7}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintString, WritesUpToTheDollarThroughTheTeletype) {
