@@ -14,7 +14,7 @@ CTEST := ctest --output-on-failure -j $(JOBS) | grep -v -E '^ +Start +[0-9]+: |T
 # CI makes every warning of the normal build an error (the sanitizers bring false alarms of their own).
 WERROR := $(if $(filter true,$(CI)),-DSELFDOC_WERROR=ON,)
 
-.PHONY: all deps deps-all viewer build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb
+.PHONY: all deps deps-all viewer build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb bench-web
 
 all: build
 
@@ -65,6 +65,10 @@ deb: viewer
 
 bench: build
 	./$(BUILD)/selfdoc_bench
+
+# The tour's web page in headless Chromium: its size and its first frame.
+bench-web: build
+	node bench/web_page_bench.mjs --selfdoc $(BUILD)/selfdoc --source .
 
 # libFuzzer targets (clang): a short run of each over its seeds, and a long run.
 FUZZ_BUILD ?= build-fuzz

@@ -4,7 +4,7 @@
 _selfdoc_options() {
     case "$1" in
     view) echo "--printer --mouse --plain --tabs -h --help" ;;
-    pack) echo "-o --output --title --encoding --notice --set --native --plain --tabs --substitute -h --help" ;;
+    pack) echo "-o --output --title --encoding --notice --set --native --html --plain --tabs --substitute -h --help" ;;
     unpack) echo "-o --output --utf8 -h --help" ;;
     info) echo "--areas -h --help" ;;
     play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --tabs -h --help" ;;

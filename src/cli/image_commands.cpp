@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/option_values.h"
 #include "cli/subcommands.h"
+#include "front/web_page.h"
 #include "image/cp437.h"
 #include "image/host_file.h"
 #include "image/image_info.h"
@@ -28,6 +29,7 @@ struct PackLine {
     PackOptions options;
     std::optional<std::string> output;
     std::optional<std::string> notice_file;
+    bool html = false;  // a web page instead of an image file
 };
 
 std::optional<TextEncoding> encoding_named(std::string_view name) {
@@ -82,6 +84,8 @@ constexpr Option<PackLine> pack_options[] = {
      [](PackLine& line, const std::string& value) { return take_tab_stop(line.options.tab_stop, value); }},
     {"--substitute", "", "", "give characters CP437 lacks a close stand-in (or ?) instead of\nrefusing the text",
      [](PackLine& line, const std::string&) { line.options.substitute = true; return std::string(); }},
+    {"--html", "", "", "write one self-contained web page that shows the document;\nTEXT may also be an image",
+     [](PackLine& line, const std::string&) { line.html = true; return std::string(); }},
 };
 
 constexpr CommandSyntax<PackLine> pack_syntax{
@@ -160,7 +164,18 @@ std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) 
     return {text.begin(), text.end()};
 }
 
+bool is_image_file(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+// The page for an image file, checked by the reader first: a bad one is refused, as every command does.
+int write_web_page(const PackLine& line, std::span<const uint8_t> image_file) {
+    const auto loaded = read_image_file(image_file, line.options.name);
+    if (!loaded.image) return bad_input(loaded.error);
+    const std::string page = web_page(*web_page_parts(), image_file, document_title(*loaded.image));
+    return write_output(line.output, {reinterpret_cast<const uint8_t*>(page.data()), page.size()});
+}
+
 int pack_to(const PackLine& line, const PackResult& packed) {
+    if (line.html) return write_web_page(line, packed.file);
     // An image's bytes would act on a terminal as control sequences: it goes to a file or a pipe only.
     if (is_standard_output(line.output) && isatty(STDOUT_FILENO))
         return usage_error("pack", "-o - would write the image to a terminal; send it to a file or a pipe");
@@ -177,11 +192,18 @@ int pack_command(Args args) {
     const CommandWords words = read_command_words(pack_syntax, args, line);
     if (const auto code = ended_by_words(pack_syntax, words)) return *code;
     if (!line.output) return usage_error("pack", "missing -o OUT");
+    if (line.html && line.options.native) return usage_error("pack", "--html and --native cannot be combined");
+    if (line.html && !web_page_parts()) {
+        std::fputs("selfdoc pack: this build has no web viewer (it was built without emscripten)\n", stderr);
+        return exit_usage;
+    }
     const auto& text_path = words.operands[0];
     if (is_same_file(text_path, line.output)) return usage_error("pack", "-o names TEXT itself: " + text_path);
-    const auto input = operand_bytes(text_path);
+    // A page shows an image as it is, or the one a native executable carries; anything else is a text.
+    const auto input = line.html ? image_file_of(text_path) : operand_bytes(text_path);
     if (!input.ok()) return bad_input(input.error);
     line.options.name = text_path == standard_input_operand ? std::string(standard_input_name) : text_path;
+    if (line.html && is_image_file(input.bytes)) return write_web_page(line, input.bytes);
     if (line.notice_file) {
         auto notice = read_file_bytes(*line.notice_file);
         if (!notice.ok()) return bad_input(notice.error);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: selfdoc [view] FILE [--printer CMD] [--mouse]\n"
-    "       selfdoc pack TEXT -o OUT [--native] [--title T] [--encoding utf8|cp437] [...]\n"
+    "       selfdoc pack TEXT -o OUT [--native | --html] [--title T] [--encoding utf8|cp437] [...]\n"
     "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
     "       selfdoc info IMAGE\n"
     "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--env NAME=VALUE]... [--json] [...]\n"
@@ -35,7 +35,8 @@ constexpr const char* usage_text =
     "  selfdoc               the document carried by this executable, else the built-in sample;\n"
     "                        with standard input a pipe, the document read from it\n"
     "  selfdoc [view] FILE   view FILE in the terminal (- reads standard input)\n"
-    "  selfdoc pack          build an image from a text: DOS MZ, or --native for a Linux executable\n"
+    "  selfdoc pack          build an image from a text: DOS MZ, or --native for a Linux executable,\n"
+    "                        or --html for one self-contained web page\n"
     "  selfdoc unpack        the stored text of an image, byte for byte\n"
     "  selfdoc info          an image's fields, sizes and flags, and whether it is valid\n"
     "  selfdoc play          run a document headless with a key script; print the screen or JSON\n"

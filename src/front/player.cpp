@@ -7,6 +7,7 @@
 
 #include "core/main_loop.h"
 #include "front/headless_client.h"
+#include "front/viewer_run.h"
 #include "image/cp437.h"
 
 namespace selfdoc {
@@ -72,9 +73,7 @@ PlayResult play_machine(const DocumentImage& document, const PlayOptions& option
     run->client.on_stuck([raw = run.get()] { raw->abandon(); });
     run->client.start(run->pc);
     std::thread viewer([run, program = std::move(program)] {
-        program(*run->image, run->pc);
-        // A program that returns without exiting is ended by the entry stub with code 0.
-        if (!run->pc.exited()) run->pc.exit_program(0);
+        run_to_exit(*run->image, run->pc, program);
         run->finish(false);
     });
     if (run->await()) viewer.join();

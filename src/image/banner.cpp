@@ -61,12 +61,13 @@ std::span<const std::string_view> default_notice() { return our_notice; }
 std::optional<std::string> write_banner(DocumentImage& image, std::span<const std::string> notice) {
     if (auto fault = check_notice(notice)) return fault;
     std::array<std::string, 7> lines{std::string(identification), std::string(second_line)};
-    std::ranges::copy(notice, lines.begin() + 2);
+    std::copy(notice.begin(), notice.end(), lines.begin() + 2);
     pad_lines(lines);
     std::string banner;
     for (const auto& line : lines) banner += line + "\r\n";
     banner += closing;
-    std::ranges::copy(banner.substr(0, field::banner.width), image.bytes(field::banner).begin());
+    const std::string_view shown = std::string_view(banner).substr(0, field::banner.width);
+    std::copy(shown.begin(), shown.end(), image.bytes(field::banner).begin());
     return std::nullopt;
 }
 

@@ -79,7 +79,8 @@ std::optional<uint8_t> dos_viewer_version(const DocumentImage& image) {
 
 CarriedCode carried_code(const DocumentImage& image) {
     if (dos_viewer_version(image)) return CarriedCode::this_viewer;
-    const bool empty = std::ranges::all_of(area_bounds, [&](const AreaBounds& a) { return all_zero(image, a); });
+    const bool empty =
+        std::all_of(area_bounds.begin(), area_bounds.end(), [&](const AreaBounds& a) { return all_zero(image, a); });
     return empty ? CarriedCode::none : CarriedCode::other;
 }
 

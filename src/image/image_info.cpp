@@ -34,7 +34,7 @@ std::string hex_byte(uint8_t value) {
 // The title without the NUL padding around it, CP437 shown as Unicode.
 std::string title_text(const DocumentImage& image) {
     const auto title = image.bytes(field::title_line);
-    const auto first = std::ranges::find_if(title, [](uint8_t b) { return b != 0; });
+    const auto first = std::find_if(title.begin(), title.end(), [](uint8_t b) { return b != 0; });
     auto last = title.end();
     while (last != first && *(last - 1) == 0) --last;
     return utf8_from_cp437({first, last}, ControlBytes::as_glyphs);

@@ -58,7 +58,8 @@ std::optional<LoadedDocument> load_image_in_place(const std::string& path) {
     if (!read || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
     if (auto fault = find_image_fault(file)) return LoadedDocument{nullptr, path + ": " + *fault};
     // What lies below the image is the program segment prefix, not the file's header.
-    std::ranges::fill(image->all().subspan(header_start, mz::header_bytes), uint8_t{0});
+    const auto header = image->all().subspan(header_start, mz::header_bytes);
+    std::fill(header.begin(), header.end(), uint8_t{0});
     return LoadedDocument{std::move(image), {}};
 }
 

@@ -211,7 +211,7 @@ std::unique_ptr<DocumentImage> copy_image_bytes(std::span<const uint8_t> file) {
     if (file.size() <= mz::header_bytes) return image;
     const size_t room = DocumentImage::size - psp::image_start;
     const auto part = file.subspan(mz::header_bytes, std::min(file.size() - mz::header_bytes, room));
-    std::ranges::copy(part, image->all().begin() + psp::image_start);
+    std::copy(part.begin(), part.end(), image->all().begin() + psp::image_start);
     return image;
 }
 

@@ -15,7 +15,7 @@ void put_word(std::span<uint8_t, header_bytes> out, uint32_t at, uint16_t value)
 
 void write_header(std::span<uint8_t, header_bytes> out, uint32_t image_size) {
     const uint32_t file_size = header_bytes + image_size;
-    std::ranges::fill(out, 0);
+    std::fill(out.begin(), out.end(), 0);
     out[0] = 'M';
     out[1] = 'Z';
     put_word(out, last_page_bytes_at, static_cast<uint16_t>(file_size % page_bytes));

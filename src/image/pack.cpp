@@ -116,7 +116,7 @@ std::vector<uint8_t> image_file_bytes(const DocumentImage& image) {
     std::vector<uint8_t> file(mz::header_bytes + size);
     mz::write_header(std::span<uint8_t, mz::header_bytes>(file.data(), mz::header_bytes), size);
     const auto bytes = image.all().subspan(psp::image_start, size);
-    std::ranges::copy(bytes, file.begin() + mz::header_bytes);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + mz::header_bytes);
     return file;
 }
 
@@ -124,7 +124,8 @@ SettingParse parse_field_setting(std::string_view text) {
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos) return {std::nullopt, "expected NAME=VALUE, got '" + std::string(text) + "'"};
     const auto name = text.substr(0, equals), value_text = text.substr(equals + 1);
-    const auto known = std::ranges::find(settable_fields, name, &Settable::name);
+    const auto known = std::find_if(std::begin(settable_fields), std::end(settable_fields),
+                                    [name](const Settable& s) { return s.name == name; });
     if (known == std::end(settable_fields))
         return {std::nullopt, "unknown field '" + std::string(name) + "'; settable: " + settable_field_names()};
     const bool digit = value_text.size() == 1 && value_text[0] >= '0' && value_text[0] <= '9';

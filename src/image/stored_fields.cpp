@@ -30,26 +30,27 @@ static_assert(status_text.size() == field::status_line.width);
 static_assert(sizeof key_scans == field::key_scan_table.width);
 
 void put(DocumentImage& image, Block block, std::string_view text) {
-    std::ranges::copy(text, image.bytes(block).begin());
+    std::copy(text.begin(), text.end(), image.bytes(block).begin());
 }
 
 // A prompt row: CR, the words, spaces up to column 78, and the NUL that ends it.
 void put_prompt(DocumentImage& image, Block block, std::string_view words) {
     auto out = image.bytes(block);
-    std::ranges::fill(out, ' ');
+    std::fill(out.begin(), out.end(), ' ');
     out[0] = '\r';
-    std::ranges::copy(words, out.begin() + 1);
+    std::copy(words.begin(), words.end(), out.begin() + 1);
     out[block.width - 1] = 0;
 }
 
 void put_input_field(DocumentImage& image, InputFieldAt f) {
     image.set_byte(f.address, static_cast<uint8_t>(f.buffer_width - 1));
-    std::ranges::fill(image.buffer(f), 0);
+    const auto buffer = image.buffer(f);
+    std::fill(buffer.begin(), buffer.end(), 0);
 }
 
 void put_title(DocumentImage& image, std::span<const uint8_t> title) {
     auto out = image.bytes(field::title_line);
-    std::ranges::fill(out, 0);
+    std::fill(out.begin(), out.end(), 0);
     const size_t shown = std::min<size_t>(title.size(), 80);
     std::copy_n(title.begin(), shown, out.begin() + (80 - shown) / 2);
 }
@@ -72,8 +73,9 @@ void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title) {
     put_input_field(image, field::file_name_field);
     image.set(field::text_attribute, stored_text_attribute);
     put(image, field::status_line, status_text);
-    std::ranges::fill(image.bytes(field::reserved_spaces), ' ');
-    std::ranges::copy(key_scans, image.bytes(field::key_scan_table).begin());
+    const auto reserved = image.bytes(field::reserved_spaces);
+    std::fill(reserved.begin(), reserved.end(), ' ');
+    std::copy(std::begin(key_scans), std::end(key_scans), image.bytes(field::key_scan_table).begin());
     put_title(image, title);
     put_input_field(image, field::search_pattern);
     put_prompt(image, field::line_number_prompt, "Enter line number:");
@@ -84,7 +86,7 @@ void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title) {
 
 void write_text_and_line_table(DocumentImage& image, std::span<const uint8_t> text) {
     const auto length = static_cast<uint16_t>(text.size());
-    std::ranges::copy(text, image.all().begin() + field::text_address);
+    std::copy(text.begin(), text.end(), image.all().begin() + field::text_address);
     const auto table = static_cast<uint16_t>(field::text_address + length);
     uint16_t entries = 0;
     image.set_word(table, field::text_address);

@@ -154,7 +154,8 @@ constexpr StandIn stand_ins[] = {
     {0x2223, "|"},   {0x25AA, "\xFE"}, {0x25CF, "o"},  {0x25E6, "o"},   {0x3000, " "},   {0xFEFF, ""},
 };
 
-static_assert(std::ranges::is_sorted(stand_ins, {}, &StandIn::code_point));
+constexpr bool by_code_point(const StandIn& a, const StandIn& b) { return a.code_point < b.code_point; }
+static_assert(std::is_sorted(std::begin(stand_ins), std::end(stand_ins), by_code_point));
 
 // Combining marks: the letter before them stands alone.
 bool is_combining_mark(char32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
@@ -292,7 +293,8 @@ TextResult cp437_from_line(std::string_view text) {
 
 std::string_view cp437_stand_in(char32_t code_point) {
     if (is_combining_mark(code_point)) return "";
-    const auto it = std::ranges::lower_bound(stand_ins, code_point, {}, &StandIn::code_point);
+    const auto it = std::lower_bound(std::begin(stand_ins), std::end(stand_ins), code_point,
+                                     [](const StandIn& s, char32_t c) { return s.code_point < c; });
     return it != std::end(stand_ins) && it->code_point == code_point ? it->bytes : "?";
 }
 

@@ -1,7 +1,4 @@
 // DOS file services of the virtual PC: host files by path, the printer devices and NUL, by handle.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -49,9 +46,9 @@ void VirtualPc::record_failed_open(const std::string& name, bool create, int err
 }
 
 std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name, bool create) {
-    const auto free = std::ranges::find(files_, OpenFile::Kind::closed, &OpenFile::kind);
+    const auto free = std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.kind == OpenFile::Kind::closed; });
     if (free == files_.end()) {
-        if (file.descriptor >= 0) close(file.descriptor);
+        if (file.host) (void)file.host->close();
         record_failed_open(name, create, EMFILE);
         return std::nullopt;
     }
@@ -74,12 +71,12 @@ std::optional<uint16_t> VirtualPc::open_target(FarPointer path, bool create) {
     case DosTarget::printer: file.kind = OpenFile::Kind::printer; break;
     case DosTarget::null_device: file.kind = OpenFile::Kind::null_device; break;
     case DosTarget::host_file: {
-        const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-        file.descriptor = open(name->c_str(), flags, 0666);
-        if (file.descriptor < 0) {
-            record_failed_open(*name, create, errno);
+        OpenedHostFile opened = client_.open_host_file(*name, create);
+        if (!opened.file) {
+            record_failed_open(*name, create, opened.error);
             return std::nullopt;
         }
+        file.host = std::move(opened.file);
         file.kind = OpenFile::Kind::host_file;
         break;
     }
@@ -102,32 +99,11 @@ void VirtualPc::note_error(const OpenFile& file, std::string error) {
     if (!drained_ && written_[file.record].error.empty()) written_[file.record].error = std::move(error);
 }
 
-// As DOS writes: a full disk takes fewer bytes without an error; no bytes at all cut the file where it stands.
+// The host file says what failed; the record keeps the first failure.
 std::optional<uint16_t> VirtualPc::write_host_file(OpenFile& file, std::span<const uint8_t> bytes) {
-    if (bytes.empty()) {
-        const off_t here = lseek(file.descriptor, 0, SEEK_CUR);
-        if (here >= 0 && ftruncate(file.descriptor, here) == 0) return 0;
-        note_error(file, std::string("cut failed: ") + std::strerror(errno));
-        return std::nullopt;
-    }
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(file.descriptor, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (done == bytes.size()) return static_cast<uint16_t>(done);
-    if (done == 0 && error != ENOSPC) {
-        note_error(file, std::string("write failed: ") + std::strerror(error));
-        return std::nullopt;
-    }
-    note_error(file, std::string("short write: ") + std::strerror(error));
-    return static_cast<uint16_t>(done);
+    HostWrite written = file.host->write(bytes);
+    if (!written.error.empty()) note_error(file, std::move(written.error));
+    return written.taken;
 }
 
 std::optional<uint16_t> VirtualPc::write_file(uint16_t handle, FarPointer buffer, uint16_t count) {
@@ -152,9 +128,11 @@ bool VirtualPc::close_file(uint16_t handle) {
     OpenFile* file = file_of(handle);
     if (!file) return false;
     bool closed = true;
-    if (file->kind == OpenFile::Kind::host_file && close(file->descriptor) != 0) {
-        note_error(*file, std::string("close failed: ") + std::strerror(errno));
-        closed = false;
+    if (file->kind == OpenFile::Kind::host_file) {
+        if (std::string error = file->host->close(); !error.empty()) {
+            note_error(*file, std::move(error));
+            closed = false;
+        }
     }
     if (file->kind == OpenFile::Kind::printer && !drained_ && !client_.printer_output(*this, file->printed)) {
         note_error(*file, "printer failed");

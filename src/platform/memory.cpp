@@ -1,6 +1,4 @@
 // Memory of the virtual PC: the program segment over the image, the environment block, and the setup.
-#include <unistd.h>
-
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {
@@ -20,8 +18,8 @@ VirtualPc::VirtualPc(DocumentImage& image, PcClient& client, VirtualPcSetup setu
 
 // Host files left open are closed; printer output not closed by the viewer is not printed.
 VirtualPc::~VirtualPc() {
-    for (const OpenFile& file : files_)
-        if (file.kind == OpenFile::Kind::host_file) close(file.descriptor);
+    for (OpenFile& file : files_)
+        if (file.kind == OpenFile::Kind::host_file) (void)file.host->close();
 }
 
 // "NAME=VALUE" strings, each ended by a zero byte, then one more zero byte. Strings that would not fit

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,29 @@
 namespace selfdoc {
 
 class VirtualPc;
+
+// What a write to a host file did: the count taken (short: the disk is full) or nullopt on a failure,
+// and, when anything went wrong, what did ("short write: ...", "write failed: ...").
+struct HostWrite {
+    std::optional<uint16_t> taken;
+    std::string error;
+};
+
+// A host file that a DOS handle writes to, opened through the PC's client.
+class HostFile {
+public:
+    virtual ~HostFile() = default;
+    // Writes `bytes` at the file position. No bytes at all cut the file at its position, as DOS does.
+    virtual HostWrite write(std::span<const uint8_t> bytes) = 0;
+    // Empty, or what failed ("close failed: ...").
+    virtual std::string close() = 0;
+};
+
+// A host file opened, or the errno value that says why it could not be.
+struct OpenedHostFile {
+    std::unique_ptr<HostFile> file;
+    int error = 0;
+};
 
 // Why the viewer is polling when the PC lets time pass.
 enum class Poll : uint8_t {
@@ -50,6 +74,9 @@ public:
     // The bytes a printer device received, handed over when the viewer closes it. False: the printer
     // command could not be started, failed, or was ended for taking too long (the close fails).
     virtual bool printer_output(VirtualPc& pc, std::span<const uint8_t> bytes) = 0;
+    // The host path a DOS create (made or emptied) or open (it must exist; read and write) names, as
+    // typed. By default a file of the host's own file system.
+    virtual OpenedHostFile open_host_file(const std::string& path, bool create);
     // A drained PC has just answered a key read with Esc. A document can keep a viewer from ever
     // winding down (a command on the first page runs again after every key); a client that can stop
     // watching such a run does so here. By default nothing happens.
@@ -169,7 +196,7 @@ private:
     // A DOS file handle's target.
     struct OpenFile {
         enum class Kind : uint8_t { closed, host_file, printer, null_device } kind = Kind::closed;
-        int descriptor = -1;              // host_file: the host descriptor
+        std::unique_ptr<HostFile> host;   // host_file: where its bytes go
         std::vector<uint8_t> printed;     // printer: bytes collected until the close
         size_t record = 0;                // index in written_
     };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +71,76 @@ TEST_F(DosFiles, OpenKeepsTheFileAndOverwritesItsStart) {
     write(*handle, "XY");
     f_->pc.close_file(*handle);
     EXPECT_EQ(contents(name), "XYcdef");
+}
+
+// A client that keeps host files in memory, as the web page does.
+struct MemoryFilesClient final : PcClient {
+    struct Opened {
+        std::string path;
+        bool create;
+        std::string bytes;
+        bool closed = false;
+    };
+    struct File final : HostFile {
+        explicit File(Opened& opened) : opened(opened) {}
+        HostWrite write(std::span<const uint8_t> bytes) override {
+            if (opened.path == "full") return {uint16_t{1}, "short write: disk full"};
+            opened.bytes.append(bytes.begin(), bytes.end());
+            return {static_cast<uint16_t>(bytes.size()), {}};
+        }
+        std::string close() override {
+            opened.closed = true;
+            return opened.path == "full" ? "close failed: no" : "";
+        }
+        Opened& opened;
+    };
+    std::deque<Opened> opened;
+
+    void flush(VirtualPc&, Flush) override {}
+    void await_key(VirtualPc& pc) override { pc.drain(); }
+    void time_passes(VirtualPc&, Poll) override {}
+    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
+    OpenedHostFile open_host_file(const std::string& path, bool create) override {
+        if (path == "refused") return {nullptr, EACCES};
+        return {std::make_unique<File>(opened.emplace_back(Opened{path, create, {}})), 0};
+    }
+};
+
+TEST(HostFiles, GoThroughTheClientWithTheirResults) {
+    DocumentImage image;
+    MemoryFilesClient client;
+    VirtualPc pc(image, client, {});
+    auto put = [&](uint16_t address, std::string_view text) {
+        for (size_t i = 0; i <= text.size(); ++i)
+            image.set_byte(static_cast<uint16_t>(address + i), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        return FarPointer{pc.program_segment(), address};
+    };
+    const auto created = pc.create_file(put(0x4000, "DOC.TXT"));
+    const auto opened = pc.open_file(put(0x4000, "dir\\OLD.TXT"));
+    const auto full = pc.create_file(put(0x4000, "full"));
+    EXPECT_EQ(pc.create_file(put(0x4000, "refused")), std::nullopt);
+    ASSERT_TRUE(created && opened && full);
+    EXPECT_EQ(pc.write_file(*created, put(0x5000, "text"), 4), uint16_t{4});
+    EXPECT_TRUE(pc.close_file(*created));
+    EXPECT_EQ(pc.write_file(*full, put(0x5000, "text"), 4), uint16_t{1});
+    EXPECT_FALSE(pc.close_file(*full));
+    ASSERT_EQ(client.opened.size(), 3u);
+    EXPECT_EQ(client.opened[0].path, "DOC.TXT");
+    EXPECT_TRUE(client.opened[0].create);
+    EXPECT_EQ(client.opened[0].bytes, "text");
+    EXPECT_TRUE(client.opened[0].closed);
+    EXPECT_EQ(client.opened[1].path, "dir\\OLD.TXT");
+    EXPECT_FALSE(client.opened[1].create);
+    EXPECT_FALSE(client.opened[1].closed);
+    pc.exit_program(0);  // DOS closes what the program left open
+    EXPECT_TRUE(client.opened[1].closed);
+    ASSERT_EQ(pc.written().size(), 4u);
+    EXPECT_EQ(pc.written()[0].bytes, 4u);
+    EXPECT_EQ(pc.written()[0].error, "");
+    EXPECT_EQ(pc.written()[2].bytes, 1u);
+    EXPECT_EQ(pc.written()[2].error, "short write: disk full");
+    EXPECT_EQ(pc.written()[3].error, std::string("create failed: ") + std::strerror(EACCES));
 }
 
 TEST_F(DosFiles, MissingFilesAndDirectoriesFailAndAreRecordedWithTheirError) {
