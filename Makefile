@@ -28,14 +28,14 @@ deps-all:
 # The selfdoc program alone, without the tests.
 viewer: deps
 	@echo "configure $(notdir $(BUILD))"
-	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@cmake --log-level=NOTICE -S . -B $(BUILD) -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
 	@echo "build $(notdir $(BUILD))"
 	@cmake --build $(BUILD) -j $(JOBS) --target selfdoc
 
 # Everything: the program, the tests and the benchmarks.
 build: deps-all
 	@echo "configure $(notdir $(BUILD))"
-	@cmake -S . -B $(BUILD) -DSELFDOC_TESTS=ON -DSELFDOC_BENCH=ON $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
+	@cmake --log-level=NOTICE -S . -B $(BUILD) -DSELFDOC_TESTS=ON -DSELFDOC_BENCH=ON $(WERROR) $(QUIET_RULES) $(CMAKE_FLAGS)
 	@echo "build $(notdir $(BUILD))"
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -52,7 +52,7 @@ test-fast: build
 
 test-sanitize: deps-all
 	@echo "configure $(notdir $(SAN_BUILD))"
-	@cmake -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@cmake --log-level=NOTICE -S . -B $(SAN_BUILD) -DSELFDOC_SANITIZE=ON -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
 	@echo "build $(notdir $(SAN_BUILD))"
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@echo "test $(notdir $(SAN_BUILD))"
@@ -79,13 +79,14 @@ FUZZ_WORK ?= fuzz-corpus-work
 
 fuzz-build: deps-all
 	@echo "configure $(notdir $(FUZZ_BUILD))"
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
+	@cmake --log-level=NOTICE -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSELFDOC_FUZZ=ON -DSELFDOC_TESTS=OFF -DSELFDOC_BENCH=OFF $(QUIET_RULES) $(CMAKE_FLAGS)
 	@echo "build $(notdir $(FUZZ_BUILD))"
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # New inputs go to a scratch folder; the seeds in fuzz/corpus/ are only read.
 fuzz-smoke: fuzz-build
-	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_BUILD)/corpus-smoke $(FUZZ_SMOKE_RUNS) $(FUZZ_TARGETS)
+	@echo "fuzz $(FUZZ_SMOKE_RUNS) runs of each target"
+	@./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_BUILD)/corpus-smoke $(FUZZ_SMOKE_RUNS) $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_WORK) $(FUZZ_RUNS) $(FUZZ_TARGETS)
