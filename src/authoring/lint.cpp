@@ -8,7 +8,6 @@
 
 #include "authoring/lint_markup.h"
 #include "authoring/repeat_probe.h"
-#include "image/document_file.h"
 #include "image/pack.h"
 
 namespace selfdoc {
@@ -101,12 +100,10 @@ void check_repeats(const LintSource& source, const Markup& markup, std::vector<L
     PackOptions options;
     options.name = "lint";
     options.encoding = TextEncoding::cp437;
-    const PackResult packed = pack_document(source.stored_text, options);
-    if (!packed.ok()) return;  // too large: reported on its own
-    const auto loaded = load_document_bytes(packed.file, "lint");
-    if (!loaded.image) return;
+    const PackedImage packed = pack_image(source.stored_text, options);
+    if (!packed.image) return;  // too large: reported on its own
     const std::vector<int16_t> starts = probe_starts(source, markup);
-    const RepeatProbe probe = probe_repeats(*loaded.image, starts);
+    const RepeatProbe probe = probe_repeats(*packed.image, starts);
     std::set<const CommandPlace*> reported;
     for (const auto& cycle : probe.cycles)
         for (const ProbeView view : cycle)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "image/image_reader.h"
 #include "image/pack.h"
 
 namespace selfdoc {
@@ -334,9 +333,9 @@ LoadedDocument sample_document() {
     options.name = "the built-in sample";
     options.title = "selfdoc: a guided tour";
     const auto text = sample_text();
-    const auto packed = pack_document({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
-    if (!packed.ok()) return {nullptr, packed.error};
-    return {copy_image_bytes(packed.file), {}};  // packing makes a valid image: no second validation
+    // Packing makes a valid image: it is used as it is, with no second validation.
+    PackedImage packed = pack_image({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
+    return {std::move(packed.image), std::move(packed.error)};
 }
 
 }  // namespace selfdoc

@@ -30,9 +30,9 @@ LoadedDocument load_document_bytes(std::span<const uint8_t> bytes, std::string_v
     options.plain = text.plain;
     options.tab_stop = text.tab_stop;
     options.substitute = true;
-    const auto packed = pack_document(bytes, options);
-    if (!packed.ok()) return {nullptr, packed.error};
-    LoadedDocument loaded{copy_image_bytes(packed.file), {}};  // packing makes a valid image: no second validation
+    // Packing makes a valid image: it is used as it is, with no file made of it and no second validation.
+    PackedImage packed = pack_image(bytes, options);
+    LoadedDocument loaded{std::move(packed.image), std::move(packed.error)};
     loaded.substituted = packed.substituted;
     return loaded;
 }

@@ -86,27 +86,33 @@ std::optional<uint8_t> parse_byte(std::string_view text) {
 
 }  // namespace
 
-PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options) {
+PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& options) {
     const auto text = stored_text_from_input(input, options.encoding,
                                              TextShaping{options.tab_stop, options.plain, options.substitute});
-    if (!text.ok()) return {{}, with_name(options.name, text.error)};
+    if (!text.ok()) return {nullptr, with_name(options.name, text.error)};
     const uint32_t needed = static_cast<uint32_t>(text.bytes.size()) + 2 * line_table_entries(text.bytes);
     if (needed > max_text_and_table)
-        return {{}, with_name(options.name, "text and line table take " + std::to_string(needed) +
-                                                " bytes; at most " + std::to_string(max_text_and_table) + " fit")};
+        return {nullptr, with_name(options.name, "text and line table take " + std::to_string(needed) +
+                                                     " bytes; at most " + std::to_string(max_text_and_table) + " fit")};
     const auto title = title_bytes(options);
-    if (!title.ok()) return {{}, with_name(options.name, title.error)};
+    if (!title.ok()) return {nullptr, with_name(options.name, title.error)};
     const auto notice = notice_lines_of(options);
-    if (!notice.error.empty()) return {{}, with_name(options.notice_name, notice.error)};
+    if (!notice.error.empty()) return {nullptr, with_name(options.notice_name, notice.error)};
 
     auto image = std::make_unique<DocumentImage>();
     lay_dos_viewer(*image);
     if (auto fault = write_banner(*image, notice.lines))
-        return {{}, with_name(options.notice ? options.notice_name : options.name, *fault)};
+        return {nullptr, with_name(options.notice ? options.notice_name : options.name, *fault)};
     write_stored_fields(*image, title.bytes);
     write_text_and_line_table(*image, text.bytes);
     for (const auto& setting : options.settings) image->set(setting.field, setting.value);
-    return {image_file_bytes(*image), {}, text.substituted};
+    return {std::move(image), {}, text.substituted};
+}
+
+PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options) {
+    const PackedImage packed = pack_image(input, options);
+    if (!packed.image) return {{}, packed.error};
+    return {image_file_bytes(*packed.image), {}, packed.substituted};
 }
 
 std::vector<uint8_t> image_file_bytes(const DocumentImage& image) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,10 +40,20 @@ struct PackResult {
     bool ok() const { return error.empty(); }
 };
 
-// Packs `input` (a text) into an MZ image file: the stored text, its LineTable, every field at its
-// stored value, the title centred, the banner with the notice, the 16-bit viewer in the code areas
-// (src/image/dos_viewer.h), then the settings.
-// A text whose text and LineTable pass max_text_and_table is refused with both sizes.
+// A text packed into an image in memory, for a caller that views or plays it at once.
+struct PackedImage {
+    std::unique_ptr<DocumentImage> image;  // null on error
+    std::string error;                     // as PackResult's
+    size_t substituted = 0;
+};
+
+// Packs `input` (a text) into an image: the stored text, its LineTable, every field at its stored
+// value, the title centred, the banner with the notice, the 16-bit viewer in the code areas
+// (src/image/dos_viewer.h), then the settings. A text whose text and LineTable pass
+// max_text_and_table is refused with both sizes.
+PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& options);
+
+// The same as an MZ image file.
 PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options);
 
 // The MZ file of an image that satisfies the stored layout (one loaded or packed): the header for
