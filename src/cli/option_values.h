@@ -28,4 +28,16 @@ inline constexpr Option<Line> tab_stop_option{
     "--tabs", "", "N", "a text's tabs reach the next multiple of N columns (default 8; 0 keeps them)",
     [](Line& line, const std::string& value) { return take_tab_stop(line.text.tab_stop, value); }};
 
+// --printer CMD and --mouse of the commands that show a document in the terminal, into the line's
+// `terminal` options.
+template <typename Line>
+inline constexpr Option<Line> printer_option{
+    "--printer", "", "CMD", "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
+    [](Line& line, const std::string& value) { line.terminal.printer_command = value; return std::string(); }};
+template <typename Line>
+inline constexpr Option<Line> mouse_option{
+    "--mouse", "", "",
+    "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
+    [](Line& line, const std::string&) { line.terminal.mouse = true; return std::string(); }};
+
 }  // namespace selfdoc::cli

@@ -58,12 +58,8 @@ struct ViewLine {
 };
 
 constexpr Option<ViewLine> view_options[] = {
-    {"--printer", "", "CMD",
-     "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](ViewLine& line, const std::string& value) { line.terminal.printer_command = value; return std::string(); }},
-    {"--mouse", "", "",
-     "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
-     [](ViewLine& line, const std::string&) { line.terminal.mouse = true; return std::string(); }},
+    printer_option<ViewLine>,
+    mouse_option<ViewLine>,
     plain_text_option<ViewLine>,
     tab_stop_option<ViewLine>,
 };

@@ -5,19 +5,19 @@
 #include "cli/command_line.h"
 #include "cli/document_source.h"
 #include "cli/messages.h"
+#include "cli/option_values.h"
 #include "cli/subcommands.h"
 
 namespace selfdoc::cli {
 namespace {
 
-constexpr Option<TerminalOptions> watch_options[] = {
-    {"--printer", "", "CMD", "the command that receives printer output (LPT1, LPT2, PRN) on its\nstandard input (default lp)",
-     [](TerminalOptions& options, const std::string& value) { options.printer_command = value; return std::string(); }},
-    {"--mouse", "", "", "the mouse wheel scrolls the page, three lines a notch",
-     [](TerminalOptions& options, const std::string&) { options.mouse = true; return std::string(); }},
+struct WatchLine {
+    TerminalOptions terminal;
 };
 
-constexpr CommandSyntax<TerminalOptions> watch_syntax{
+constexpr Option<WatchLine> watch_options[] = {printer_option<WatchLine>, mouse_option<WatchLine>};
+
+constexpr CommandSyntax<WatchLine> watch_syntax{
     "watch", "watch TEXT [--printer CMD] [--mouse]",
     "Views TEXT in the terminal as `selfdoc view` does and, whenever the file changes, packs it again\n"
     "and redraws the page at the same top line and column. A text that no longer packs keeps the last\n"
@@ -27,14 +27,14 @@ constexpr CommandSyntax<TerminalOptions> watch_syntax{
 }  // namespace
 
 int watch_command(Args args) {
-    TerminalOptions options;
-    const CommandWords words = read_command_words(watch_syntax, args, options);
+    WatchLine line;
+    const CommandWords words = read_command_words(watch_syntax, args, line);
     if (const auto code = ended_by_words(watch_syntax, words)) return *code;
     const std::string path = words.operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
     const LoadedDocument first = document_of(path);
     if (!first.image) return bad_input(first.error);
-    return watch_document(path, *first.image, [&path] { return document_of(path); }, options);
+    return watch_document(path, *first.image, [&path] { return document_of(path); }, line.terminal);
 }
 
 }  // namespace selfdoc::cli
