@@ -11,6 +11,7 @@
 #include "cli/subcommands.h"
 #include "front/player.h"
 #include "front/sample_document.h"
+#include "front/terminal_clock.h"
 #include "image/cp437.h"
 #include "image/document_file.h"
 #include "image/host_file.h"
@@ -74,11 +75,13 @@ std::string output_error(const ShotLine& line) {
     return {};
 }
 
-// A tick lasts 65,536 / 1,193,182 s; each frame's delay is rounded so that the delays add up.
+// Each frame's delay is the time from its tick to the next frame's, rounded at both ends so that the
+// delays add up.
 std::vector<TimedPicture> timed_frames(const PlayResult& result, CellWidth cell) {
+    constexpr int64_t nanoseconds_per_hundredth = 10'000'000;
     std::vector<TimedPicture> frames;
     const auto hundredths = [](uint32_t tick) {
-        return static_cast<uint32_t>((uint64_t{tick} * 65536 * 100 + 596591) / 1193182);
+        return static_cast<uint32_t>((tick_start(tick) + nanoseconds_per_hundredth / 2) / nanoseconds_per_hundredth);
     };
     for (size_t i = 0; i < result.screens.size(); ++i) {
         const uint32_t from = result.screens[i].tick;
