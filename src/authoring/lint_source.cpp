@@ -14,14 +14,6 @@ namespace {
 constexpr uint8_t tab = 0x09;
 constexpr uint8_t unmapped = '?';
 
-std::string code_point_name(char32_t cp) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string name = "U+";
-    const int digits = cp > 0xFFFF ? (cp > 0xFFFFF ? 6 : 5) : 4;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) name.push_back(hex[cp >> shift & 0xF]);
-    return name;
-}
-
 // One code point of text already checked as valid UTF-8, through the one strict decoder; a byte that
 // would not decode still moves the reading on, so no input can stop it.
 char32_t next_code_point(std::span<const uint8_t> in, size_t& pos) {
