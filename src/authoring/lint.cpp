@@ -8,6 +8,7 @@
 
 #include "authoring/lint_markup.h"
 #include "authoring/repeat_probe.h"
+#include "front/json_text.h"
 #include "image/pack.h"
 
 namespace selfdoc {
@@ -121,18 +122,6 @@ void check_size(const LintSource& source, std::vector<LintFinding>& out) {
         out.push_back({0, 0, Severity::error, "too-large",
                        "the text and its line table take " + std::to_string(size) + " bytes, " +
                            std::to_string(size - max_text_and_table) + " more than an image holds"});
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') out += {'\\', c};
-        else if (b < 0x20 || b == 0x7F) out += std::string("\\u00") + hex[b >> 4] + hex[b & 15];
-        else out += c;
-    }
-    out += '"';
 }
 
 const char* severity_name(Severity s) { return s == Severity::error ? "error" : "warning"; }

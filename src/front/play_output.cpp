@@ -2,11 +2,11 @@
 #include <span>
 #include <string>
 
+#include "front/json_text.h"
 #include "front/player.h"
 #include "image/cp437.h"
 
 namespace selfdoc {
-namespace {
 
 void append_json_string(std::string& out, std::string_view utf8) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -16,7 +16,7 @@ void append_json_string(std::string& out, std::string_view utf8) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20) {
+        } else if (byte < 0x20 || byte == 0x7F) {
             out += "\\u00";
             out += hex[byte >> 4];
             out += hex[byte & 15];
@@ -26,6 +26,8 @@ void append_json_string(std::string& out, std::string_view utf8) {
     }
     out += '"';
 }
+
+namespace {
 
 std::string cp437_text(std::span<const uint8_t> bytes) {
     std::string text;
