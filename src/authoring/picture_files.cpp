@@ -7,6 +7,7 @@
 #include <set>
 
 #include "authoring/cell_font.h"
+#include "front/web_page.h"
 #include "image/cp437.h"
 
 namespace selfdoc {
@@ -29,13 +30,6 @@ std::string hex_colour(uint8_t index) {
     std::string out = "#";
     for (const uint8_t v : {c.r, c.g, c.b}) out += {hex[v >> 4], hex[v & 15]};
     return out;
-}
-
-void append_escaped(std::string& out, char32_t glyph) {
-    if (glyph == U'&') out += "&amp;";
-    else if (glyph == U'<') out += "&lt;";
-    else if (glyph == U'>') out += "&gt;";
-    else append_utf8(out, glyph);
 }
 
 // A glyph as SVG path data: one rectangle a run of set pixels in a row, from the cell's corner.
@@ -154,23 +148,16 @@ std::string svg_file(std::span<const uint8_t, video_buffer_bytes> video, CellWid
     for (int row = 0; row < screen_rows; ++row) {
         out += "<text x=\"0\" y=\"" + std::to_string(row * glyph_height + 12) + "\" textLength=\"" +
                std::to_string(screen_columns * width) + "\" xml:space=\"preserve\">";
-        for (int column = 0; column < screen_columns; ++column)
-            append_escaped(out, cp437_glyph(character_at(video, row, column)));
-        out += "</text>\n";
+        std::string text;
+        for (int column = 0; column < screen_columns; ++column) append_utf8(text, cp437_glyph(character_at(video, row, column)));
+        out += html_text(text) + "</text>\n";
     }
     out += "</g>\n</svg>\n";
     return out;
 }
 
 std::string html_file(std::span<const uint8_t, video_buffer_bytes> video, CellWidth cell, const std::string& title) {
-    std::string escaped;
-    for (const char c : title) {
-        if (c == '&') escaped += "&amp;";
-        else if (c == '<') escaped += "&lt;";
-        else if (c == '>') escaped += "&gt;";
-        else escaped += c;
-    }
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escaped +
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_text(title) +
            "</title></head>\n<body style=\"margin:0;background:#000\">\n" + svg_file(video, cell) + "</body></html>\n";
 }
 

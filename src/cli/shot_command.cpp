@@ -12,7 +12,7 @@
 #include "front/player.h"
 #include "front/sample_document.h"
 #include "front/terminal_clock.h"
-#include "image/cp437.h"
+#include "front/web_page.h"
 #include "image/document_file.h"
 #include "image/host_file.h"
 
@@ -93,10 +93,8 @@ std::vector<TimedPicture> timed_frames(const PlayResult& result, CellWidth cell)
 }
 
 std::string title_of(const DocumentImage& image) {
-    std::string title;
-    for (const uint8_t b : image.bytes(field::title_line).first(80)) append_utf8(title, b == 0 ? U' ' : cp437_glyph(b));
-    const size_t first = title.find_first_not_of(' ');
-    return first == std::string::npos ? "selfdoc" : title.substr(first, title.find_last_not_of(' ') + 1 - first);
+    const std::string title = document_title(image);
+    return title.empty() ? "selfdoc" : title;
 }
 
 std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, const DocumentImage& image) {

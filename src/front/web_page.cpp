@@ -9,20 +9,6 @@
 namespace selfdoc {
 namespace {
 
-// Text for an HTML element's content.
-std::string html_text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // A script's text inside a script element, where "</script" in any case would end the element early. In
 // the strings, patterns and comments where it can stand in a script, "<\/" means the same.
 std::string script_text(std::string_view text) {
@@ -75,6 +61,19 @@ std::string base64(std::span<const uint8_t> bytes) {
         out += digits[group >> 12 & 63];
         out += left > 1 ? digits[group >> 6 & 63] : '=';
         out += left > 2 ? digits[group & 63] : '=';
+    }
+    return out;
+}
+
+std::string html_text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
     }
     return out;
 }

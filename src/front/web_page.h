@@ -28,6 +28,9 @@ std::optional<WebPageParts> web_page_parts();
 // names the tab before the viewer runs.
 std::string web_page(const WebPageParts& parts, std::span<const uint8_t> image_file, std::string_view title);
 
+// Text for an HTML (or SVG) element's content: &, < and > as their entities.
+std::string html_text(std::string_view text);
+
 // The stored title without the blanks that centre it, CP437 shown as Unicode.
 std::string document_title(const DocumentImage& image);
 
