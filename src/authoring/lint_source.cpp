@@ -111,17 +111,16 @@ LintSource read_image_text(const DocumentImage& image) {
     return source;
 }
 
-// The MZ file inside a native executable, or the file itself.
-std::span<const uint8_t> image_part(std::span<const uint8_t> file) {
-    if (file.size() < native_trailer_bytes) return file;
-    const auto payload = parse_native_trailer(file.last(native_trailer_bytes), file.size());
-    return payload ? file.subspan(payload->offset, payload->length) : file;
-}
 
 }  // namespace
 
 LintSource read_lint_source(std::span<const uint8_t> file, std::vector<LintFinding>& findings) {
-    const auto image_file = image_part(file);
+    const ImageBytes carried = image_bytes_of(file, "");
+    if (!carried.error.empty()) {
+        findings.push_back({0, 0, Severity::error, "bad-image", "not a valid native executable" + carried.error});
+        return {};
+    }
+    const auto image_file = carried.bytes;
     if (image_file.size() < 2 || image_file[0] != 'M' || image_file[1] != 'Z') return read_text(file, findings);
     const auto loaded = read_image_file(image_file, "");
     if (!loaded.image) {

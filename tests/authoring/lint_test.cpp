@@ -1,11 +1,15 @@
 // lint: small documents and the findings each must give, and the repeating commands of the player's tables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "authoring/lint.h"
+#include "image/host_file.h"
+#include "support/scratch_dir.h"
 #include "support/document.h"
 
 namespace selfdoc {
@@ -108,6 +112,22 @@ TEST(Lint, ErrorsAndTheirOutputs) {
     EXPECT_EQ(lint_json(one, "a\"b"),
               "{\"file\":\"a\\\"b\",\"findings\":[\n{\"line\":1,\"column\":4,\"severity\":\"warning\",\"kind\":"
               "\"unknown-command\",\"message\":\"unknown command 'q': it does nothing\"}]}\n");
+}
+
+// A native executable is linted by the document it carries; one cut short is an error, not a text.
+class LintNative : public test::ScratchDir {};
+
+TEST_F(LintNative, ReadsTheCarriedDocumentAndRefusesADamagedOne) {
+    const std::string text = (dir_ / "doc.txt").string(), native = (dir_ / "doc").string();
+    ASSERT_EQ(write_file_bytes(text, bytes_of("go ~/q on\n")), "");
+    ASSERT_EQ(std::system(("'" SELFDOC_BINARY "' pack --native '" + text + "' -o '" + native + "'").c_str()), 0);
+    const FileBytes whole = read_file_bytes(native);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(places(lint_document(whole.bytes)), (std::vector<Place>{{1, 4, "unknown-command"}}));
+    const std::vector<uint8_t> cut(whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(whole.bytes.size() / 2));
+    const LintReport damaged = lint_document(cut);
+    EXPECT_TRUE(damaged.has_error());
+    EXPECT_EQ(places(damaged), (std::vector<Place>{{0, 0, "bad-image"}}));
 }
 
 }  // namespace
