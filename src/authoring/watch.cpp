@@ -76,7 +76,7 @@ void keep_view(DocumentImage& image, int16_t top_line, int16_t column_offset) {
 
 }  // namespace
 
-int watch_document(const std::string& path, DocumentImage first, const std::function<LoadedDocument()>& load,
+int watch_document(const std::string& path, const DocumentImage& first, const std::function<LoadedDocument()>& load,
                    TerminalOptions options) {
     FolderWatch watch(path);
     auto good = std::make_unique<DocumentImage>(first);
@@ -89,9 +89,10 @@ int watch_document(const std::string& path, DocumentImage first, const std::func
         if (!watch.take_changes()) continue;
         const int16_t top = shown->get(field::top_line), column = shown->get(field::column_offset);
         LoadedDocument next = load();
-        if (next.image) good = std::move(next.image);
+        const bool packs = next.image != nullptr;
+        if (packs) good = std::move(next.image);
         shown = std::make_unique<DocumentImage>(*good);
-        if (!next.error.empty() && !next.image) show_reason(*shown, next.error);
+        if (!packs) show_reason(*shown, next.error);
         keep_view(*shown, top, column);
     }
 }

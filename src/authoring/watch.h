@@ -13,7 +13,7 @@ namespace selfdoc {
 // and the new document is shown at the old view's top line and column; a text that no longer packs
 // keeps the last good page with the reason on its status row until it packs again. Returns the
 // viewer's exit code.
-int watch_document(const std::string& path, DocumentImage first, const std::function<LoadedDocument()>& load,
+int watch_document(const std::string& path, const DocumentImage& first, const std::function<LoadedDocument()>& load,
                    TerminalOptions options);
 
 }  // namespace selfdoc
