@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/embedded_commands.h"
 #include "core/braced_text.h"
 #include "core/document_image.h"
 #include "screen/screen_geometry.h"
@@ -17,7 +18,6 @@ constexpr size_t title_room = field::title_line.width;
 constexpr size_t key_help_room = key_help_width;
 constexpr size_t search_room = search_bound - 1;  // a longer text fills the bounded field and searches nothing
 constexpr size_t command_room = longest_command_text;
-constexpr std::string_view flag_letters = "SBZQONPRUDTW0123456789";
 
 bool is_hex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 
@@ -88,7 +88,7 @@ private:
         if (letter == 'F') return read_bar_text(tilde, "key-help text", key_help_room, true);
         if (letter == 'X') return read_command_text(tilde);
         if (letter == '{') return read_search_text(tilde);
-        if (flag_letters.find(static_cast<char>(letter)) == std::string_view::npos)
+        if (!names_a_command(letter))
             note(tilde, "unknown-command", "unknown command " + shown(letter) + ": it does nothing");
     }
 

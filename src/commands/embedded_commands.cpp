@@ -1,6 +1,7 @@
 // The command interpreter: the command letter after "~/" looked up in the table of commands.
 #include "commands/embedded_commands.h"
 
+#include <algorithm>
 #include <array>
 
 #include "commands/command_handlers.h"
@@ -40,6 +41,12 @@ constexpr std::array acting_commands = {
 };
 
 }  // namespace
+
+bool names_a_command(uint8_t letter) {
+    const auto named = [letter](const auto& command) { return command.letter == letter; };
+    return std::any_of(flag_commands.begin(), flag_commands.end(), named) ||
+           std::any_of(acting_commands.begin(), acting_commands.end(), named) || is_digit(letter);
+}
 
 CommandResult run_embedded_command(Viewer& v, uint16_t position, uint8_t column) {
     if (position >= text_end(v.image)) return go_on(position);

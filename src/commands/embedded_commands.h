@@ -13,4 +13,7 @@ struct CommandResult {
 // Called with the position of the command letter (just after "~/") and the column where the "~" stands.
 CommandResult run_embedded_command(Viewer& v, uint16_t position, uint8_t column);
 
+// True when `letter` after "~/" names a command; any other byte is taken and does nothing.
+bool names_a_command(uint8_t letter);
+
 }  // namespace selfdoc
