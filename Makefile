@@ -14,7 +14,7 @@ CTEST := ctest --output-on-failure -j $(JOBS) | grep -v -E '^ +Start +[0-9]+: |T
 # CI makes every warning of the normal build an error (the sanitizers bring false alarms of their own).
 WERROR := $(if $(filter true,$(CI)),-DSELFDOC_WERROR=ON,)
 
-.PHONY: all deps deps-all viewer build run test test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb bench-web
+.PHONY: all deps deps-all viewer build run test check-format format test-fast test-sanitize bench clean fuzz-build fuzz-smoke fuzz bench-compare deb bench-web
 
 all: build
 
@@ -43,8 +43,17 @@ build: deps-all
 run: viewer
 	./$(BUILD)/selfdoc
 
-# Every test, in the normal build and in the sanitizer build, and a short run of each fuzz target.
-test: test-fast test-sanitize fuzz-smoke
+# The layout check first, so that a formatting fault fails in seconds rather than after the builds;
+# then every test, in the normal build and in the sanitizer build, and a short run of each fuzz target.
+test: check-format test-fast test-sanitize fuzz-smoke
+
+# Lists the C++ files that .clang-format would lay out otherwise; format rewrites them in place.
+check-format: deps-all
+	@echo "check the layout of the C++ files"
+	@./scripts/check-format
+
+format: deps-all
+	./scripts/format
 
 test-fast: build
 	@echo "test $(notdir $(BUILD))"
