@@ -68,7 +68,9 @@ struct Program {
 };
 
 Program selfdoc_program(const std::string& file) {
+    // clang-format off
     return {"selfdoc", {SELFDOC_BINARY, "view", file}, "L00022", "Col=001", "\x1b" "8", "", "\x1b", "FL00500\r"};
+    // clang-format on
 }
 
 // less moves 20 columns per arrow here, as selfdoc does, so that both show the same columns.

@@ -100,8 +100,10 @@ selfdoc::TerminalAbilities abilities_from(uint8_t bits) {
     a.utf8 = (bits & 8) == 0;
     if (bits & 16) a.erase_line = "\x1b[K";
     if (bits & 32) {
+        // clang-format off
         a.cursor_save = "\x1b" "7";
         a.cursor_restore = "\x1b" "8";
+        // clang-format on
     }
     a.acs_pairs = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00";
     a.enter_acs = bits & 64 ? "\x0e" : "\x1b(0";
@@ -109,7 +111,9 @@ selfdoc::TerminalAbilities abilities_from(uint8_t bits) {
     if (bits & 64) a.enable_acs = "\x1b)0";
     if (bits & 128) {
         a.erase_characters = true;
+        // clang-format off
         a.new_line = "\x1b" "E";
+        // clang-format on
     }
     return a;
 }

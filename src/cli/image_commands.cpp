@@ -62,6 +62,7 @@ std::string take_setting(PackLine& line, const std::string& value) {
     return {};
 }
 
+// clang-format off
 constexpr Option<PackLine> pack_options[] = {
     {"--output", "-o", "OUT", "the image file to write; - writes it to standard output",
      [](PackLine& line, const std::string& value) { line.output = value; return std::string(); }},
@@ -94,6 +95,7 @@ constexpr CommandSyntax<PackLine> pack_syntax{
     "(- reads standard input).\n"
     "Line ends may be LF or CR LF; a final line end is added when missing.\n",
     "TEXT", 1, 1, pack_options};
+// clang-format on
 
 struct ImageLine {
     std::optional<std::string> output;
@@ -101,6 +103,7 @@ struct ImageLine {
     bool areas = false;  // info: the table of the code areas too
 };
 
+// clang-format off
 constexpr Option<ImageLine> unpack_options[] = {
     {"--output", "-o", "FILE", "write to FILE instead of standard output (- is standard output)",
      [](ImageLine& line, const std::string& value) { line.output = value; return std::string(); }},
@@ -126,13 +129,16 @@ constexpr CommandSyntax<ImageLine> info_syntax{
     "and file size, and whether it is a valid image (exit code 2 when it is not). For a native\n"
     "self-displaying executable it shows the image it carries.\n",
     "IMAGE", 1, 1, info_options};
+// clang-format on
 
 bool is_standard_output(const std::optional<std::string>& path) { return !path || *path == standard_output_name; }
 
 // True when `output` names the file `input` is (so writing it would destroy what is read).
 bool is_same_file(const std::string& input, const std::optional<std::string>& output) {
     if (is_standard_output(output)) return false;
+    // clang-format off
     struct stat in {}, out {};
+    // clang-format on
     return stat(input.c_str(), &in) == 0 && stat(output->c_str(), &out) == 0 && in.st_dev == out.st_dev &&
            in.st_ino == out.st_ino;
 }

@@ -20,6 +20,7 @@ std::string take_format(LintLine& line, const std::string& value) {
     return {};
 }
 
+// clang-format off
 constexpr Option<LintLine> lint_options[] = {
     {"--format", "", "text|json", "the findings as lines (default) or as one JSON object", take_format},
 };
@@ -33,6 +34,7 @@ constexpr CommandSyntax<LintLine> lint_syntax{
     "hidden text with no N, X (it needs COMSPEC), colour codes of one digit, a text too large.\n"
     "Exit code 0 when no error was found (warnings may be printed), 2 when there is one.\n",
     "FILE", 1, 1, lint_options};
+// clang-format on
 
 }  // namespace
 

@@ -17,10 +17,12 @@ struct Subcommand {
     int (*run)(Args);
 };
 
+// clang-format off
 constexpr Subcommand subcommands[] = {
     {"view", view_command}, {"pack", pack_command}, {"unpack", unpack_command},
     {"info", info_command}, {"play", play_command}, {"lint", lint_command}, {"shot", shot_command}, {"watch", watch_command},
 };
+// clang-format on
 
 // A first word that is no option, no command and names nothing: most likely a mistyped command.
 bool names_nothing(std::string_view word) {

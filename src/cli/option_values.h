@@ -19,6 +19,7 @@ std::string take_max_ticks(PlayOptions& options, const std::string& value);
 std::string take_tab_stop(int& tab_stop, const std::string& value);
 
 // --plain and --tabs N of the commands that pack a text on the fly, into the line's `text`.
+// clang-format off
 template <typename Line>
 inline constexpr Option<Line> plain_text_option{
     "--plain", "", "", "a text's tildes stay tildes: nothing in it acts as markup",
@@ -39,5 +40,6 @@ inline constexpr Option<Line> mouse_option{
     "--mouse", "", "",
     "the mouse wheel scrolls the page, three lines a notch (off by default,\nso that the terminal's own selection keeps working)",
     [](Line& line, const std::string&) { line.terminal.mouse = true; return std::string(); }};
+// clang-format on
 
 }  // namespace selfdoc::cli

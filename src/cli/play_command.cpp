@@ -57,6 +57,7 @@ std::string take_env(PlayLine& line, const std::string& value) {
     return {};
 }
 
+// clang-format off
 constexpr Option<PlayLine> play_options[] = {
     {"--keys", "", "SCRIPT",
      "keys separated by white space: <Name> is one key (<F1>..<F10>,\n"
@@ -91,6 +92,7 @@ constexpr CommandSyntax<PlayLine> play_syntax{
     "characters. Without FILE it plays what selfdoc alone shows: the document this executable\n"
     "carries, else the built-in sample.\n",
     "FILE", 0, 1, play_options};
+// clang-format on
 
 // The key script from --keys-file, when one was named; an error message when it cannot be read.
 std::string read_keys_file(PlayLine& line) {

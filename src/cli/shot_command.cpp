@@ -43,6 +43,7 @@ std::string take_cell(ShotLine& line, const std::string& value) {
     return {};
 }
 
+// clang-format off
 constexpr Option<ShotLine> shot_options[] = {
     {"--keys", "", "SCRIPT", "the key script, as for play (default: none)",
      [](ShotLine& line, const std::string& value) { line.options.keys = value; return std::string(); }},
@@ -65,6 +66,7 @@ constexpr CommandSyntax<ShotLine> shot_syntax{
     ".html. With --frames every change of the screen becomes a frame of an animated GIF (OUT ends in\n"
     ".gif), each shown for its virtual time.\n",
     "FILE", 0, 1, shot_options};
+// clang-format on
 
 // The usage error in the output that the options name, empty when they agree.
 std::string output_error(const ShotLine& line) {

@@ -57,6 +57,7 @@ struct ViewLine {
     TextLoading text;
 };
 
+// clang-format off
 constexpr Option<ViewLine> view_options[] = {
     printer_option<ViewLine>,
     mouse_option<ViewLine>,
@@ -72,6 +73,7 @@ constexpr CommandSyntax<ViewLine> view_syntax{
     "Ctrl+C quits and Ctrl+Z suspends, whatever the page does. A character of a text that CP437\n"
     "lacks shows as a stand-in, and a line on standard error counts them when the viewer ends.\n",
     "FILE", 1, 1, view_options};
+// clang-format on
 
 // Standard input held the document: the keys come from the controlling terminal, as a pager takes them.
 void take_keys_from_terminal() {

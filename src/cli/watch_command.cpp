@@ -15,6 +15,7 @@ struct WatchLine {
     TerminalOptions terminal;
 };
 
+// clang-format off
 constexpr Option<WatchLine> watch_options[] = {printer_option<WatchLine>, mouse_option<WatchLine>};
 
 constexpr CommandSyntax<WatchLine> watch_syntax{
@@ -23,6 +24,7 @@ constexpr CommandSyntax<WatchLine> watch_syntax{
     "and redraws the page at the same top line and column. A text that no longer packs keeps the last\n"
     "good page, with the reason on the status row, until it packs again. Esc ends it.\n",
     "TEXT", 1, 1, watch_options};
+// clang-format on
 
 }  // namespace
 

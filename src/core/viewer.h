@@ -7,6 +7,7 @@
 namespace selfdoc {
 
 // The places where the main loop can be entered, in the order one pass runs through them.
+// clang-format off
 enum class [[nodiscard]] LoopEntry : uint8_t {
     home,     // view to line 0, column 0, leading colour code
     redraw,   // clear the text window, title bar, page
@@ -14,14 +15,17 @@ enum class [[nodiscard]] LoopEntry : uint8_t {
     checks,   // requests left by the drawing, then one key
     quit,     // quit_viewer: row 24 blanked, the program ends
 };
+// clang-format on
 
 // How a drawing tells its caller to go on or to give up.
+// clang-format off
 enum class [[nodiscard]] RenderOutcome : uint8_t {
     continue_drawing,  // the drawing went on normally
     restart,           // abandoned: go on at redraw
     home,              // abandoned: go on at home
     quit,              // abandoned: quit at once
 };
+// clang-format on
 
 // The main-loop entry at which an outcome of a drawing continues; `next` for continue_drawing.
 constexpr LoopEntry entry_after(RenderOutcome outcome, LoopEntry next) {

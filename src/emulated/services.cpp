@@ -109,8 +109,10 @@ bool Machine::answer_dos() {
         pc_.print_string(at_ds_dx());
         r.R_AL = '$';
         return true;
+    // clang-format off
     case 0x3C: case 0x3D: case 0x3E: case 0x40: return answer_dos_file();
     case 0x4A: case 0x4B: case 0x4C: return answer_dos_program();
+    // clang-format on
     default: return false;
     }
 }

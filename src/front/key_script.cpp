@@ -20,12 +20,14 @@ struct NamedKey {
     uint8_t character;
 };
 
+// clang-format off
 constexpr std::array<NamedKey, 15> named_keys{{
     {"Up", 0x48, 0},     {"Down", 0x50, 0},    {"Left", 0x4B, 0},    {"Right", 0x4D, 0},
     {"PgUp", 0x49, 0},   {"PgDn", 0x51, 0},    {"Home", 0x47, 0},    {"End", 0x4F, 0},
     {"Ins", 0x52, 0},    {"Del", 0x53, 0},     {"Esc", 0x01, 0x1B},  {"Enter", 0x1C, 0x0D},
     {"Bksp", 0x0E, 0x08}, {"Tab", 0x0F, 0x09}, {"Space", 0x39, 0x20},
 }};
+// clang-format on
 
 constexpr uint8_t f1_scan = 0x3B;
 constexpr uint8_t shift_f1_scan = 0x54;

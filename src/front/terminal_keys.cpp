@@ -16,9 +16,11 @@ constexpr size_t longest_sequence = 32;  // a longer unfinished sequence is drop
 // US keyboard scan codes of the ASCII characters; 0 for none. Shifted characters share their key's code.
 constexpr std::array<uint8_t, 128> ascii_scan_codes = [] {
     std::array<uint8_t, 128> t{};
+    // clang-format off
     constexpr std::string_view rows[][2] = {
         {"1234567890-=", "!@#$%^&*()_+"}, {"qwertyuiop[]", "QWERTYUIOP{}"},
         {"asdfghjkl;'`", "ASDFGHJKL:\"~"}, {"\\zxcvbnm,./", "|ZXCVBNM<>?"}};
+    // clang-format on
     constexpr uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
     for (size_t r = 0; r < 4; ++r)
         for (size_t i = 0; i < rows[r][0].size(); ++i) {
@@ -42,8 +44,10 @@ constexpr ControlKey control_keys[] = {
 };
 
 // The keys that terminals send as sequences, with the PC scan codes plain, with Shift, Ctrl and Alt.
+// clang-format off
 enum class NamedKey : uint8_t { f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
                                 up, down, left, right, home, end, page_up, page_down, insert, del, none };
+// clang-format on
 struct NamedScans {
     uint8_t plain, shift, ctrl, alt;
 };
@@ -62,6 +66,7 @@ struct TildeCode {
     int number;
     NamedKey key;
 };
+// clang-format off
 constexpr TildeCode tilde_codes[] = {
     {1, NamedKey::home},    {2, NamedKey::insert}, {3, NamedKey::del},    {4, NamedKey::end},
     {5, NamedKey::page_up}, {6, NamedKey::page_down}, {7, NamedKey::home}, {8, NamedKey::end},
@@ -69,15 +74,18 @@ constexpr TildeCode tilde_codes[] = {
     {15, NamedKey::f5},     {17, NamedKey::f6},    {18, NamedKey::f7},    {19, NamedKey::f8},
     {20, NamedKey::f9},     {21, NamedKey::f10},   {23, NamedKey::f11},   {24, NamedKey::f12},
 };
+// clang-format on
 struct LetterCode {
     char final;
     NamedKey key;
 };
+// clang-format off
 constexpr LetterCode letter_codes[] = {
     {'A', NamedKey::up},   {'B', NamedKey::down}, {'C', NamedKey::right}, {'D', NamedKey::left},
     {'H', NamedKey::home}, {'F', NamedKey::end},  {'P', NamedKey::f1},    {'Q', NamedKey::f2},
     {'R', NamedKey::f3},   {'S', NamedKey::f4},
 };
+// clang-format on
 // The Linux console's "CSI [ A" .. "CSI [ E".
 constexpr NamedKey console_function_keys[] = {NamedKey::f1, NamedKey::f2, NamedKey::f3, NamedKey::f4,
                                               NamedKey::f5};
@@ -145,6 +153,7 @@ std::vector<KeySequence> terminfo_key_sequences() {
         const char* name;
         KeyPress key;
     };
+    // clang-format off
     static constexpr Capability capabilities[] = {
         {"kf1", {0x3B, 0}},  {"kf2", {0x3C, 0}},   {"kf3", {0x3D, 0}},   {"kf4", {0x3E, 0}},
         {"kf5", {0x3F, 0}},  {"kf6", {0x40, 0}},   {"kf7", {0x41, 0}},   {"kf8", {0x42, 0}},
@@ -153,6 +162,7 @@ std::vector<KeySequence> terminfo_key_sequences() {
         {"kpp", {0x49, 0}},  {"knp", {0x51, 0}},   {"kich1", {0x52, 0}}, {"kdch1", {0x53, 0}},
         {"kcbt", {0x0F, 0}},
     };
+    // clang-format on
     std::vector<KeySequence> out;
     for (const auto& c : capabilities) {
         const auto text = terminfo_string(c.name);

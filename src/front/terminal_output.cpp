@@ -24,10 +24,12 @@ constexpr std::array<char, 256> byte_table(char fill, uint8_t first, const char 
 }
 
 // CP437 line and block drawing as the alternate character set draws it, by its VT100 name; 0: none.
+// clang-format off
 constexpr auto alternate_names = byte_table('\0', 0xB0,
                                             "aaaxuuukkuxkjjjk"   // B0-BF
                                             "mvwtqnttmlvwtqnv"   // C0-CF
                                             "vwwmmllnnjl0");     // D0-DB
+// clang-format on
 
 // A close ASCII stand-in for every CP437 byte outside printable ASCII, for terminals without UTF-8.
 constexpr auto ascii_stand_ins = [] {
@@ -187,9 +189,11 @@ TerminalAbilities ansi_terminal(AttributeStyle style, bool background_erase) {
     abilities.background_erase = background_erase;
     abilities.erase_line = "\x1b[K";
     abilities.erase_characters = true;
+    // clang-format off
     abilities.new_line = "\x1b" "E";
     abilities.cursor_save = "\x1b" "7";
     abilities.cursor_restore = "\x1b" "8";
+    // clang-format on
     return abilities;
 }
 
@@ -526,7 +530,9 @@ bool TerminalScreen::pen_for_scroll(uint8_t fill, std::string& out) {
 void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out) {
     if (scroll.count == 1) {
         move_to(scroll.up ? bottom : top, 0, out);
+        // clang-format off
         out += scroll.up ? "\x1b" "D" : "\x1b" "M";
+        // clang-format on
     } else {
         append_relative(out, scroll.count, scroll.up ? 'S' : 'T');
     }

@@ -12,6 +12,7 @@ namespace selfdoc {
 namespace {
 
 // The page's side (web/selfdoc.js), reached through the module object it created.
+// clang-format off
 EM_JS(void, page_show, (const uint8_t* video, int row, int column, int ended), {
     Module.page.show(HEAPU8.subarray(video, video + 4000), row, column, ended != 0);
 });
@@ -33,6 +34,7 @@ EM_JS(void, page_wait_for_key, (), {
 EM_JS(void, page_sleep, (int ms, int until_key), {
     return Asyncify.handleSleep(function(wake) { Module.page.sleep(ms, until_key != 0, wake); });
 });
+// clang-format on
 
 constexpr int64_t nanoseconds_per_ms = 1'000'000;
 

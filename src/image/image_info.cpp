@@ -18,12 +18,14 @@ struct FlagField {
     Field<uint8_t> field;
 };
 
+// clang-format off
 constexpr FlagField flag_fields[] = {
     {"direct_video", field::direct_video},   {"restricted_keys", field::restricted_keys},
     {"hide_text", field::hide_text},         {"pending_marker", field::pending_marker},
     {"pending_search", field::pending_search}, {"auto_scroll_request", field::auto_scroll_request},
     {"quit_pending", field::quit_pending},
 };
+// clang-format on
 
 std::string hex_byte(uint8_t value) {
     char out[8];

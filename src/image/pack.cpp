@@ -21,12 +21,14 @@ struct Settable {
     Field<uint8_t> field;
 };
 
+// clang-format off
 constexpr Settable settable_fields[] = {
     {"text_attribute", field::text_attribute},   {"direct_video", field::direct_video},
     {"restricted_keys", field::restricted_keys}, {"pending_marker", field::pending_marker},
     {"pending_search", field::pending_search},   {"auto_scroll_request", field::auto_scroll_request},
     {"hide_text", field::hide_text},
 };
+// clang-format on
 
 std::string with_name(std::string_view name, std::string_view message) {
     return std::string(name) + ": " + std::string(message);

@@ -128,6 +128,7 @@ struct StandIn {
     std::string_view bytes;
 };
 
+// clang-format off
 constexpr StandIn stand_ins[] = {
     {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x00AF, "-"},
     {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},   {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C0, "A"},
@@ -153,6 +154,7 @@ constexpr StandIn stand_ins[] = {
     {0x20AC, "EUR"}, {0x2116, "No"},  {0x2122, "TM"},  {0x2212, "-"},   {0x2215, "/"},   {0x2217, "*"},
     {0x2223, "|"},   {0x25AA, "\xFE"}, {0x25CF, "o"},  {0x25E6, "o"},   {0x3000, " "},   {0xFEFF, ""},
 };
+// clang-format on
 
 constexpr bool by_code_point(const StandIn& a, const StandIn& b) { return a.code_point < b.code_point; }
 static_assert(std::is_sorted(std::begin(stand_ins), std::end(stand_ins), by_code_point));

@@ -43,6 +43,7 @@ struct Case {
 
 TEST(Lint, FindsWhatEachDocumentHolds) {
     const std::string wide(85, 'w');
+    // clang-format off
     const Case cases[] = {
         {"a clean document", "~1FTitle ~#1here\nplain ~~ tilde\n~/1 ~/F{F1=back}\n", {}},
         {"a character CP437 lacks", "caf\xC3\xA9 \xE2\x82\xAC\n", {{1, 6, "no-cp437"}}},
@@ -63,6 +64,7 @@ TEST(Lint, FindsWhatEachDocumentHolds) {
         {"a one-digit colour code", "~5x\n", {{1, 1, "colour-code"}}},
         {"a command prefix that ends the line", "end ~/\n", {{1, 5, "command-at-line-end"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(places(lint_document(bytes_of(c.text))), c.expected);
@@ -71,6 +73,7 @@ TEST(Lint, FindsWhatEachDocumentHolds) {
 
 // Every looping document of the player's repeat-guard tests is reported at its looping commands.
 TEST(Lint, ReportsEveryCommandThatOnlyTheRepeatGuardStops) {
+    // clang-format off
     const Case cases[] = {
         {"T in the first line", lines_with(30, {{0, "~/Tfirst"}}), {{1, 1, "repeats"}}},
         {"D on a 10-line document", lines_with(10, {{2, "~/Dtwo"}}), {{3, 1, "repeats"}}},
@@ -92,6 +95,7 @@ TEST(Lint, ReportsEveryCommandThatOnlyTheRepeatGuardStops) {
          }(),
          {{38, 1, "repeats"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(places(lint_document(bytes_of(c.text))), c.expected);

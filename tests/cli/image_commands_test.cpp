@@ -151,6 +151,7 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
 TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
     spit(at("A.TXT"), "a\n");
     struct Case { std::vector<std::string> args; std::string first_line; };
+    // clang-format off
     const Case cases[] = {
         {{"pack"}, "selfdoc pack: missing TEXT"},
         {{"pack", "A.TXT"}, "selfdoc pack: missing -o OUT"},
@@ -172,6 +173,7 @@ TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
         {{"unpack", "A.TXT", "-o", "A.TXT"}, "selfdoc unpack: -o names IMAGE itself: A.TXT"},
         {{"pack", "A.TXT", "-o", "-", "--native"}, "selfdoc pack: --native needs a file to write with -o"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto result = run(c.args);
         EXPECT_EQ(result.exit_code, 1) << c.first_line;
@@ -274,10 +276,12 @@ TEST_F(ImageCommands, DashMeansStandardOutput) {
 TEST_F(ImageCommands, AFullStandardOutputFailsEveryCommand) {
     spit(at("A.TXT"), "a\n");
     ASSERT_EQ(run({"pack", "A.TXT", "-o", "A.EXE"}).exit_code, 0);
+    // clang-format off
     const std::vector<std::string> commands[] = {
         {"--help"}, {"--version"}, {"pack", "--help"}, {"info", "A.EXE"}, {"unpack", "A.EXE"},
         {"play", "A.EXE", "--keys", ""}, {"play", "A.EXE", "--json", "--keys", "<Esc>"}, {"pack", "A.TXT", "-o", "-"},
     };
+    // clang-format on
     for (const auto& args : commands) {
         const auto result = run(args, "", "/dev/full");
         EXPECT_EQ(result.exit_code, 2) << args[0] << " " << args.back();
@@ -289,6 +293,7 @@ TEST_F(ImageCommands, AFullStandardOutputFailsEveryCommand) {
 TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
     spit(at("A.TXT"), "a\n");
     struct Case { std::vector<std::string> args; std::string err; };
+    // clang-format off
     const Case cases[] = {
         {{"unpack", "\x1b]52;c;QQ==\a.exe"}, "\\x1B]52;c;QQ==\\x07.exe: cannot be read: No such file or directory\n"},
         {{"info", "\xc2\x9b" "31m\x7f"}, "\\u009B31m\\x7F: cannot be read: No such file or directory\n"},
@@ -302,6 +307,7 @@ TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
         {{"play", "A.TXT", "--keys", "<Esc\x1b[1m>"},
          "selfdoc play: bad key script: unknown key name <Esc\\x1B[1m>\nTry 'selfdoc play --help'.\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto result = run(c.args);
         EXPECT_NE(result.exit_code, 0);
@@ -311,7 +317,9 @@ TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
 
 // A character that CP437 lacks is quoted in the message; a bidirectional control, escaped.
 TEST_F(ImageCommands, PackQuotesARefusedControlCharacterEscaped) {
+    // clang-format off
     spit(at("BIDI.TXT"), "ab\xe2\x80\xae" "cd\n");
+    // clang-format on
     const auto result = run({"pack", "BIDI.TXT", "-o", "X.EXE"});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err.find("\xe2\x80\xae"), std::string::npos) << result.err;

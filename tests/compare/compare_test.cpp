@@ -64,6 +64,7 @@ TEST_F(BothViewers, StartUpInEveryModeAndWithStoredFlags) {
 
 TEST_F(BothViewers, KeysOfTheMainLoopAndViewMovement) {
     const std::string text = numbered(100);
+    // clang-format off
     expect_agreement({
         {"pages", text, "<PgDn> <PgDn> <PgUp> <End> <PgDn> <Home> <PgUp> <Esc>"},
         {"lines", text, "<Down> <Down> <Up> <Up> <Up> <End> <Down> <Up>"},
@@ -73,18 +74,22 @@ TEST_F(BothViewers, KeysOfTheMainLoopAndViewMovement) {
         {"short documents", "one\ntwo\n", "<PgDn> <End> <Down> <Up> <PgUp>"},
         {"empty document", "", "<PgDn> <End> <Down> F x <Enter> <Esc>"},
     });
+    // clang-format on
 }
 
 TEST_F(BothViewers, MarkupOfTheRenderer) {
+    // clang-format off
     expect_agreement({
         {"colour codes", "~1Eyellow ~4Fwhite on red ~G1 not a code ~5x\n~~ one tilde ~ ~\nplain\n", "<Right> <Left>"},
         {"markers", numbered_with(80, 50, "here ~#5 is marker five") + "~#7 seven\n", "<F5> <F7> <F10> <F1> <Home>"},
         {"long lines", numbered_with(10, 3, std::string(79, 'a') + "~1Fbcdefg" + std::string(200, 'h')), "<Right> <Right> <Right> <Right>"},
         {"control and high bytes", "\x01\x02\x1b[31m\x7f\xb0\xdb\xff\ttab\nend\n", ""},
     });
+    // clang-format on
 }
 
 TEST_F(BothViewers, EmbeddedCommands) {
+    // clang-format off
     expect_agreement({
         {"title and key help", numbered_with(40, 3, "~/H{NEW TITLE}~/F{New key help}"), "<PgDn> <Home>"},
         {"unbraced and long texts", numbered_with(40, 2, "~/Hx ~/F{" + std::string(90, 'K') + "} ~/H{" + std::string(100, 'T') + "}"), ""},
@@ -100,6 +105,7 @@ TEST_F(BothViewers, EmbeddedCommands) {
         {"run a command", numbered_with(40, 3, "~/X{echo ran}"), "<Down> <Esc>", 3, {"COMSPEC=/bin/sh"}},
         {"no COMSPEC", numbered_with(40, 3, "~/X{echo ran}"), "<Down> <Esc>"},
     });
+    // clang-format on
 }
 
 TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {

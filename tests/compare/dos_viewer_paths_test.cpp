@@ -27,6 +27,7 @@ class DosViewerPaths : public AgreementTest {};
 // Each D draws a line that holds the next D: hundreds of steps inside one another, deeper than the
 // image's 1,024-byte stack could hold if each kept its caller's frame.
 TEST_F(DosViewerPaths, CommandsNestedInTheLinesTheyDraw) {
+    // clang-format off
     expect_agreement({
         {"every line steps forward", lines_of(400, "~/D down"), "<Down> <Home> <Esc>"},
         {"every line steps back", lines_of(400, "~/U up"), "<End> <Up> <PgUp> <Esc>"},
@@ -37,9 +38,11 @@ TEST_F(DosViewerPaths, CommandsNestedInTheLinesTheyDraw) {
         {"auto-scroll into steps", lines_of(30, "x") + lines_of(30, "~/D d"), "<Ctrl-S> <wait 100> <Esc>"},
         {"up and down drawing each other", "~/U up\n" + lines_of(21, "x") + "~/D down\n" + lines_of(40, "y"), "<Down> <Up> <Esc>"},
     });
+    // clang-format on
 }
 
 TEST_F(DosViewerPaths, RepeatGuardOverPagesThatRedrawThemselves) {
+    // clang-format off
     expect_agreement({
         {"home on the first page", "~/T top\n" + lines_of(40, "x"), "<Down> <Esc>"},
         {"a search that finds its own line", lines_of(5, "x") + "~/{FIND ME} find me\n" + lines_of(40, "y"), "<Down> <Esc>"},
@@ -47,10 +50,12 @@ TEST_F(DosViewerPaths, RepeatGuardOverPagesThatRedrawThemselves) {
         {"to the top from the top", "~/Z z\n" + lines_of(40, "x"), "<Down> <Up> <Esc>"},
         {"a command run on every redraw", "~/X{echo again}\n" + lines_of(40, "x"), "a b <Esc>", 3, {"COMSPEC=/bin/sh"}},
     });
+    // clang-format on
 }
 
 TEST_F(DosViewerPaths, WritePathAndFailures) {
     const std::string text = lines_of(30, "text ~1F with codes");
+    // clang-format off
     expect_agreement({
         {"a stored name cut by a CR", text, "T <Enter> <Esc>", 3, {}, stored_bytes(field::file_name_field, "cut\rtail")},
         {"a stored name behind a zero byte", text, "T <Right> <Right> <Right> <Right> x <Enter> <Esc>", 3, {},
@@ -59,11 +64,13 @@ TEST_F(DosViewerPaths, WritePathAndFailures) {
         {"an empty name", text, "T <Enter> <Esc> <Esc>"},
         {"the same name twice", text, "T twice.txt <Enter> T <Enter> <Esc>"},
     });
+    // clang-format on
 }
 
 TEST_F(DosViewerPaths, RunCommandEdges) {
     const std::string longest(123, 'e'), too_long(124, 'e');
     const std::vector<std::string> comspec{"COMSPEC=/bin/sh"};
+    // clang-format off
     expect_agreement({
         {"the longest command text", "~/X{echo " + longest.substr(5) + "}\n" + lines_of(30, "x"), "a <Esc>", 3, comspec},
         {"a text one byte too long", "~/X{echo " + too_long.substr(5) + "}\n" + lines_of(30, "x"), "a <Esc>", 3, comspec},
@@ -73,9 +80,11 @@ TEST_F(DosViewerPaths, RunCommandEdges) {
         {"X without a brace", lines_of(5, "x") + "~/Xy after\n" + lines_of(30, "x"), "<Down> <Esc>", 3, comspec},
         {"X at the end of its line", lines_of(5, "x") + "~/X{echo open\n" + lines_of(30, "x"), "a <Esc>", 3, comspec},
     });
+    // clang-format on
 }
 
 TEST_F(DosViewerPaths, LineScansAtTheirEdges) {
+    // clang-format off
     expect_agreement({
         {"start byte past the CR", "\n" + lines_of(40, "~#2 two needle"), "<F2> F NEEDLE <Enter> <Esc>"},
         {"scrolled past short lines", lines_of(40, "short ~#4") + std::string(60, 'w') + "~#4 far\n", "<Right> <Right> <F4> <F4> <Esc>"},
@@ -85,6 +94,7 @@ TEST_F(DosViewerPaths, LineScansAtTheirEdges) {
          {{Field<uint8_t>{field::search_pattern_length.address}, 2}}},
         {"go to the end of the text", lines_of(40, "x"), "N 41 <Enter> <Up> <Down> N 42 <Enter> <Esc>"},
     });
+    // clang-format on
 }
 
 TEST_F(DosViewerPaths, EditorAtItsEdges) {

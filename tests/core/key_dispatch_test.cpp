@@ -25,12 +25,14 @@ TEST(KeyDispatch, KeysWithoutASlotAreDroppedInSilence) {
 
 TEST(KeyDispatch, SlotsAreChosenByScanCodeAlone) {
     struct Case { const char* keys; int16_t top_line; };
+    // clang-format off
     const Case cases[] = {
         {"<PgDn>", 23},
         {"<key 51 33>", 23},  // keypad 3 with Num Lock: the PgDn scan code
         {"<key 51 00> <key 50 00>", 24},
         {"<key 20 00>", 0},   // D: no slot
     };
+    // clang-format on
     const auto document = test::numbered_document(100);
     for (const auto& c : cases) {
         const auto result = run_document(*document, c.keys);
@@ -40,6 +42,7 @@ TEST(KeyDispatch, SlotsAreChosenByScanCodeAlone) {
 
 TEST(KeyDispatch, HideTextIsClearedByEverySlotButUp) {
     struct Case { const char* keys; uint8_t hide_text; };
+    // clang-format off
     const Case cases[] = {
         {"<Up>", 0xFF},
         {"<Down> <Up>", 0},
@@ -47,6 +50,7 @@ TEST(KeyDispatch, HideTextIsClearedByEverySlotButUp) {
         {"S", 0xFF},       // the output-mode key selects no slot
         {"<F3>", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto document = test::numbered_document(60);
         document->set(field::hide_text, uint8_t{0xFF});

@@ -25,6 +25,7 @@ struct RepeatCase {
 };
 
 TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
+    // clang-format off
     const RepeatCase cases[] = {
         {"T in the first line", 30, {{0, "~/Tfirst"}}, "", 0, 23, "Line 22", 1},
         {"T after going home again", 30, {{0, "~/Tfirst"}}, "<PgDn> <Home>", 0, 1, "first", 1},
@@ -39,6 +40,7 @@ TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
         {"a marker jump onto its own page", 30, {{0, "~#1~/1zero"}}, "", 0, 1, "zero", 31 + 24},
         {"a marker jump between two places", 60, {{0, "~#1~/2"}, {30, "~#2~/1"}}, "", 30, 1, "", 61 + 24},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = run_document(*lines_with(c.lines, c.replaced), c.keys);

@@ -32,6 +32,7 @@ TEST(FirstPage, ShowsTextInItsColoursWithBothBars) {
     EXPECT_TRUE(row_attribute_is(result, 0, 0x70));
 
     struct Row { int row; const char* text; uint8_t first_attribute; };
+    // clang-format off
     const Row rows[] = {
         {1, "Hello world", 0x4E},  // the leading code also cleared the window in 4Eh
         {2, "second line", 0x4E},  // colour carries into the next line
@@ -39,6 +40,7 @@ TEST(FirstPage, ShowsTextInItsColoursWithBothBars) {
         {4, "Line 3", 0x1F},
         {23, "Line 22", 0x1F},
     };
+    // clang-format on
     for (const auto& r : rows) {
         EXPECT_EQ(row_text(result, r.row), padded(r.text)) << r.row;
         EXPECT_EQ(result.attribute_at(r.row, 0), r.first_attribute) << r.row;
@@ -91,11 +93,13 @@ TEST(QuitOutcome, EndsTheRunWithoutDrawingMore) {
 
 TEST(VideoMode, OnlyModesTwoThreeAndSevenAreAccepted) {
     struct Case { uint8_t mode; bool accepted; uint16_t segment; uint16_t port; };
+    // clang-format off
     const Case cases[] = {
         {2, true, 0xB800, 0x03DA}, {3, true, 0xB800, 0x03DA}, {7, true, 0xB000, 0x03BA},
         {0, false, 0, 0},          {1, false, 0, 0},          {4, false, 0, 0},
         {0x83, false, 0, 0},       {0x87, false, 0, 0},
     };
+    // clang-format on
     const auto document = test::numbered_document(40);
     for (const auto& c : cases) {
         const auto result = run_document(*document, "", c.mode);
@@ -120,12 +124,14 @@ TEST(VideoMode, OnlyModesTwoThreeAndSevenAreAccepted) {
 
 TEST(OutputMode, SwitchesWithoutRedrawingAndLaterDrawingsGoDirect) {
     struct Case { const char* keys; uint8_t direct_video; CursorPosition cursor; int frames; };
+    // clang-format off
     const Case cases[] = {
         {"S", 1, {24, 79}, 2},          // nothing redrawn: the cursor stays where the BIOS bar left it
         {"s S", 0, {24, 79}, 3},
         {"S <PgDn>", 1, {23, 0}, 3},    // the redraw went straight to video memory
         {"S s <PgDn>", 0, {24, 79}, 4},
     };
+    // clang-format on
     const auto document = test::numbered_document(60);
     for (const auto& c : cases) {
         const auto result = run_document(*document, c.keys);

@@ -97,6 +97,7 @@ TEST(StoredLayout, EveryFieldLiesAtItsLoadAddressWithItsSize) {
 
 // The names a tool prints from the table are the code's names, in layout order.
 TEST(StoredLayout, TableRowsAreTheDataFieldsInLayoutOrder) {
+    // clang-format off
     const std::vector<std::string> expected = {
         "banner", "press_key_message", "wrong_mode_message", "video_segment", "crt_status_port",
         "cell_offset", "auto_scroll_request", "quit_pending", "hide_text", "pending_marker",
@@ -108,6 +109,7 @@ TEST(StoredLayout, TableRowsAreTheDataFieldsInLayoutOrder) {
         "column_offset", "render_row", "text_length", "line_count", "line_table_address",
         "stack_area", "saved_stack_segment", "saved_stack_pointer", "reserved_before_tail",
         "command_tail_length", "command_tail", "exec_parameter_block"};
+    // clang-format on
     std::vector<std::string> names;
     for (const LayoutRow& row : layout_table) names.emplace_back(row.name);
     EXPECT_EQ(names, expected);

@@ -15,6 +15,7 @@ struct ByteCase {
     int hex;
 };
 
+// clang-format off
 const ByteCase byte_cases[] = {
     {0x0D, true, 0x0D, false, -1},   {0x0A, true, 0x0A, false, -1},  {0x00, false, 0x00, false, -1},
     {'0', false, '0', true, 0},      {'9', false, '9', true, 9},     {'/', false, '/', false, -1},
@@ -24,6 +25,7 @@ const ByteCase byte_cases[] = {
     {'{', false, '{', false, -1},    {'@', false, '@', false, -1},   {0x84, false, 0x84, false, -1},
     {0xE1, false, 0xE1, false, -1},  {0xB0, false, 0xB0, false, -1}, {0xFF, false, 0xFF, false, -1},
 };
+// clang-format on
 
 TEST(TextBytes, LineEndsFoldingDigitsAndHexValues) {
     for (const ByteCase& c : byte_cases) {

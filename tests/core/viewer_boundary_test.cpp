@@ -70,6 +70,7 @@ std::vector<std::string> faults_in(const fs::path& path) {
 
 TEST(ViewerBoundary, TheRuleTellsViewerIncludesFromHostIncludes) {
     struct Case { const char* include; bool angled; bool allowed; };
+    // clang-format off
     const Case cases[] = {
         {"core/viewer.h", false, true},         {"prompts/line_scan.h", false, true},
         {"platform/pc.h", false, true},         {"optional", true, true},
@@ -78,6 +79,7 @@ TEST(ViewerBoundary, TheRuleTellsViewerIncludesFromHostIncludes) {
         {"iostream", true, false},              {"cstdio", true, false},
         {"thread", true, false},                {"corex/viewer.h", false, false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(fault_of(c.include, c.angled).empty(), c.allowed) << c.include;
 }
 

@@ -90,6 +90,7 @@ TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
 
 // The document's own 16-bit viewer under DOSBox against the C++ viewer in `selfdoc play`.
 TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
+    // clang-format off
     struct Case {
         const char* name;
         std::string text;
@@ -110,6 +111,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         {"write", numbered(40), "T OUT <Enter> <Down> T NUL <Enter> T LOG.TXT <Enter>", 3},
         {"quit", numbered(40), "<PgDn> <Esc>", 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto image = packed(c.text);

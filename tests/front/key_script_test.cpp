@@ -12,6 +12,7 @@ struct NameCase {
 };
 
 TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
+    // clang-format off
     const NameCase cases[] = {
         {"<F1>", {0x3B, 0}},         {"<F2>", {0x3C, 0}},        {"<F9>", {0x43, 0}},
         {"<F10>", {0x44, 0}},        {"<Shift-F1>", {0x54, 0}},  {"<Shift-F10>", {0x5D, 0}},
@@ -24,6 +25,7 @@ TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
         {"<Alt-u>", {0x16, 0}},      {"<key 3b 00>", {0x3B, 0}}, {"<key FF 7>", {0xFF, 0x07}},
         {"<enter>", {0x1C, 0x0D}},   {"<ESC>", {0x01, 0x1B}},
     };
+    // clang-format on
     for (const NameCase& c : cases) {
         const KeyScriptParse parsed = parse_key_script(c.item);
         ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;
@@ -33,6 +35,7 @@ TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
 }
 
 TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
+    // clang-format off
     const NameCase cases[] = {
         {"a", {0x1E, 'a'}},  {"A", {0x1E, 'A'}},  {"s", {0x1F, 's'}},  {"S", {0x1F, 'S'}},
         {"z", {0x2C, 'z'}},  {"m", {0x32, 'm'}},  {"q", {0x10, 'q'}},  {"P", {0x19, 'P'}},
@@ -44,6 +47,7 @@ TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
         {".", {0x34, '.'}},  {">", {0x34, '>'}},  {"/", {0x35, '/'}},  {"?", {0x35, '?'}},
         {"\xC3\xA9", {0x00, 0x82}},  // é, typed with Alt and the keypad
     };
+    // clang-format on
     for (const NameCase& c : cases) {
         const KeyScriptParse parsed = parse_key_script(c.item);
         ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;

@@ -24,6 +24,7 @@ TEST(OnTheFly, TextsShowAsWrittenWithTheirStandIns) {
         std::string row_1;  // the start of screen row 1 after the first page is drawn
         size_t substituted;
     };
+    // clang-format off
     const Case cases[] = {
         {"a home folder with --plain", "rsync -a ~/Documents /mnt\nline 2\n", {true, 8}, "rsync -a ~/Documents /mnt ", 0},
         {"a colour code with --plain", "~10 minutes\n", {true, 8}, "~10 minutes ", 0},
@@ -32,6 +33,7 @@ TEST(OnTheFly, TextsShowAsWrittenWithTheirStandIns) {
         {"a tab", "a\tb\n", {}, "a       b ", 0},
         {"tabs of 4", "a\tb\n", {false, 4}, "a   b ", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LoadedDocument loaded = load_document_bytes(bytes_of(c.text), "T.TXT", c.loading);

@@ -87,6 +87,7 @@ TEST_P(PollingEnds, EndAsTicksWhenTheScriptsEndIsPassedOrAtTheLimit) {
 }
 
 // Every poll costs a tick: the ends fall on the first count past the end, or on the limit.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, PollingEnds, testing::Values(
     EndCase{"empty_script", "", 100000, 1},
     EndCase{"trailing_wait", "<wait 10>", 100000, 11},
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PollingEnds, testing::Values(
     EndCase{"limit_before_the_end", "<wait 1000>", 50, 50},
     EndCase{"limit_with_keys_left", "a <wait 1000> b", 40, 40}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(VirtualTime, ABlockingReadWhoseNextKeyLiesPastTheLimitEndsAtTheLimit) {
     KeyPress got{};

@@ -10,6 +10,7 @@ namespace {
 
 TEST(Cp437, BytesShowAsThePcGlyphs) {
     struct Case { uint8_t byte; char32_t glyph; };
+    // clang-format off
     const Case cases[] = {
         {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x07, U'•'}, {0x09, U'○'}, {0x0A, U'◙'}, {0x0D, U'♪'},
         {0x13, U'‼'}, {0x14, U'¶'}, {0x15, U'§'}, {0x18, U'↑'}, {0x1A, U'→'}, {0x1B, U'←'}, {0x1C, U'∟'},
@@ -18,6 +19,7 @@ TEST(Cp437, BytesShowAsThePcGlyphs) {
         {0xE0, U'α'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xF9, U'∙'}, {0xFA, U'·'}, {0xFC, U'ⁿ'}, {0xFE, U'■'},
         {0xFF, U'\u00A0'},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(cp437_glyph(c.byte), c.glyph) << std::hex << int(c.byte);
 }
 
@@ -41,10 +43,12 @@ TEST(Cp437, ReverseLookupOfAsciiAndOfMissingCharacters) {
 
 TEST(Cp437, AppendsUtf8OfEveryLength) {
     struct Case { char32_t code_point; std::string utf8; };
+    // clang-format off
     const Case cases[] = {
         {U'A', "A"}, {U'\0', std::string(1, '\0')}, {U'é', "\xC3\xA9"}, {U'─', "\xE2\x94\x80"},
         {U'\U0001F600', "\xF0\x9F\x98\x80"}, {0xD800, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string out = "x";
         append_utf8(out, c.code_point);

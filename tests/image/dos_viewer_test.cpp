@@ -56,12 +56,14 @@ TEST(DosViewer, ReadmeTableMatchesTheAssembledViewer) {
 
 // The work bytes and every field of the layout stay outside the areas.
 TEST(DosViewer, AreasLeaveTheFieldsAndTheWorkBytesAlone) {
+    // clang-format off
     const uint16_t outside[] = {field::direct_video.address,   field::auto_scroll_direction.address,
                                 field::tick_mask.address,      static_cast<uint16_t>(field::tick_mask.address + 1),
                                 field::repeat_guard.address,   field::abandoned_drawings.address,
                                 static_cast<uint16_t>(field::abandoned_drawings.address + 1),
                                 field::insert_mode.address,    field::reserved_before_write_prompt.address,
                                 static_cast<uint16_t>(field::exec_parameter_block.end() - 1), field::text_address};
+    // clang-format on
     for (const uint16_t address : outside) EXPECT_FALSE(inside_an_area(address)) << std::hex << address;
 }
 
@@ -117,6 +119,7 @@ TEST(DosViewer, InfoTellsWhichCodeTheImageCarries) {
         const char* line;
     };
     constexpr size_t tag_offset = field::viewer_code.address - 0x100 + 0x40;
+    // clang-format off
     const Case cases[] = {
         {"packed", [](std::vector<uint8_t>&) {}, "code: selfdoc DOS viewer, version 1\n"},
         {"version 2", [](std::vector<uint8_t>& f) { f[tag_offset + 6] = 2; }, "code: selfdoc DOS viewer, version 2\n"},
@@ -128,6 +131,7 @@ TEST(DosViewer, InfoTellsWhichCodeTheImageCarries) {
          },
          "code: none\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto file = test::pack_text("x\n").file;
         c.change(file);

@@ -46,6 +46,7 @@ TEST(ImageReader, ValidFileLoadsAtItsLoadAddresses) {
 
 TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
     struct Case { const char* what; Mutation mutate; std::string error; };
+    // clang-format off
     const Case cases[] = {
         {"empty file", cut_to(0), "not an image (no MZ signature)"},
         {"bad signature", set_byte(1, 'X'), "not an image (no MZ signature)"},
@@ -84,6 +85,7 @@ TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
         {"lone CR", set_byte(text_at + 1, '\r'), "line 1: a carriage return without a line feed"},
         {"LF without CR", set_byte(text_at + 6, 'x'), "line 2: a line feed without a carriage return"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto file = valid_file();
         c.mutate(file);
@@ -93,6 +95,7 @@ TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
 
 TEST(ImageReader, LineTableThatDisagreesWithTheTextIsRefused) {
     struct Case { const char* what; std::string text; std::vector<uint16_t> table; std::string error; };
+    // clang-format off
     const Case cases[] = {
         {"no entries", "", {}, "line_count is 0; the line table needs at least one entry"},
         {"more line feeds than entries", "a\r\nb\r\n", {0x1768, 0x176B},
@@ -105,6 +108,7 @@ TEST(ImageReader, LineTableThatDisagreesWithTheTextIsRefused) {
          "text and line table take 59530 bytes; at most 59528 fit"},
         {"empty text", "", {0x1768}, "valid"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto file = test::image_file_with(test::bytes_of(c.text), c.table);
         EXPECT_EQ(find_image_fault(file).value_or("valid"), c.error) << c.what;

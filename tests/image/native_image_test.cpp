@@ -48,7 +48,9 @@ TEST(NativeImage, WritesProgramImageAndTrailerAndReadsTheImageBack) {
     const std::string program = temp_path("native_program_");
     const std::string out = temp_path("native_out_");
     const std::string again = temp_path("native_again_");
+    // clang-format off
     const auto code = bytes_of("\x7f" "ELF pretend program bytes");
+    // clang-format on
     const auto image = bytes_of("MZ an image");
     const auto other = bytes_of("MZ another, longer image");
     ASSERT_EQ(write_file_bytes(program, code), "");

@@ -74,6 +74,7 @@ TEST(Pack, LineEndsBecomeCrLf) {
 
 TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
     struct Case { std::string input; TextEncoding encoding; std::string error; };
+    // clang-format off
     const Case cases[] = {
         {"one\ntwo\r\nthree\rfour\n", TextEncoding::automatic, "NOTES.TXT: line 3: a carriage return without a line feed"},
         {"end\r", TextEncoding::automatic, "NOTES.TXT: line 1: a carriage return without a line feed"},
@@ -91,6 +92,7 @@ TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
         {"\xF4\x8F\xBF\xBF\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: U+10FFFF \"\xF4\x8F\xBF\xBF\" has no CP437 character"},
         {"\xE2\x80\xAE\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: U+202E has no CP437 character"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         PackOptions options;
         options.name = "NOTES.TXT";
@@ -113,6 +115,7 @@ TEST(Pack, TabsTildesAndStandInsAsTheOptionsAsk) {
         std::string stored;
         size_t substituted;
     };
+    // clang-format off
     const Case cases[] = {
         {"tab at the line start", "\tx\n", 8, false, false, "        x\r\n", 0},
         {"tab after text", "abc\tx\tyz\n", 8, false, false, "abc     x       yz\r\n", 0},
@@ -133,6 +136,7 @@ TEST(Pack, TabsTildesAndStandInsAsTheOptionsAsk) {
          "???\r\n", 3},
         {"a tab after a stand-in", "\xC2\xA9\tx\n", 8, false, true, "(c)     x\r\n", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PackOptions options;
@@ -154,6 +158,7 @@ TEST(Pack, BytesThatNeedWorkAreFoundAnywhereInALongLine) {
         std::string input;
         std::string stored;  // for a tab: empty, the spaces to the next stop
     };
+    // clang-format off
     const Special specials[] = {
         {"tab", "\t", ""},
         {"tilde", "~", "~~"},
@@ -161,6 +166,7 @@ TEST(Pack, BytesThatNeedWorkAreFoundAnywhereInALongLine) {
         {"CR LF", "\r\n", "\r\n"},
         {"UTF-8", "\xC3\xA9", "\x82"},
     };
+    // clang-format on
     const std::string after(13, 'y');
     for (const Special& special : specials) {
         for (size_t at = 0; at < 24; ++at) {
@@ -331,6 +337,7 @@ TEST(Pack, ImageCarriesTheTaggedViewerAndNoticeSaysWhatTheFileIs) {
 
 TEST(Pack, FieldSettingsParse) {
     struct Case { std::string text; std::optional<uint16_t> address; uint8_t value; std::string error; };
+    // clang-format off
     const Case cases[] = {
         {"text_attribute=0x4E", field::text_attribute.address, 0x4E, ""},
         {"text_attribute=0X4e", field::text_attribute.address, 0x4E, ""},
@@ -351,6 +358,7 @@ TEST(Pack, FieldSettingsParse) {
         {"quit_pending=1", std::nullopt, 0, "unknown field 'quit_pending'; settable: " + settable_field_names()},
         {"direct_video", std::nullopt, 0, "expected NAME=VALUE, got 'direct_video'"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto parsed = parse_field_setting(c.text);
         EXPECT_EQ(parsed.error, c.error) << c.text;

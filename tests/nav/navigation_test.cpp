@@ -90,11 +90,13 @@ TEST(Navigation, UpAndPgUpAtTheTopDrawNothing) {
 
 TEST(Navigation, SidewaysStepsFromAnyOffsetStayWithinTheLimits) {
     struct Case { int16_t stored; const char* keys; int16_t column_offset; };
+    // clang-format off
     const Case cases[] = {
         {7, "", 7},        {7, "<Right>", 27},     {7, "<Left>", 0},
         {33, "<Left>", 13}, {1015, "<Right>", 1020}, {1500, "<Right>", 1020},
         {1500, "<Left>", 1480}, {1000, "<Right> <Right>", 1020},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto document = test::numbered_document(30);
         document->set(field::column_offset, c.stored);

@@ -25,6 +25,7 @@ TEST(ViewState, ATopLinePastTheLastFullPage) {
         LoopEntry entry;
         int16_t top_line;
     };
+    // clang-format off
     const Case cases[] = {
         {"down", line_down, LoopEntry::status, 90},
         {"up", line_up, LoopEntry::status, 89},
@@ -32,6 +33,7 @@ TEST(ViewState, ATopLinePastTheLastFullPage) {
         {"page up", page_up, LoopEntry::redraw, 67},
         {"end", view_end, LoopEntry::redraw, 77},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Bench bench(100);  // N = 101: the last full page starts at line 77
         bench.image->set(field::top_line, int16_t{90});
@@ -55,10 +57,12 @@ TEST(ViewState, DownPastTheLastFullPageDrawsNothing) {
 
 TEST(ViewState, ClampTopKeepsTheLastPageFull) {
     struct Case { int lines; int16_t top_line; int16_t clamped; };
+    // clang-format off
     const Case cases[] = {
         {100, -5, 0}, {100, 0, 0}, {100, 77, 77}, {100, 78, 77}, {100, 32767, 77},
         {22, 5, 0}, {23, 1, 0}, {24, 5, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Bench bench(c.lines);
         bench.image->set(field::top_line, c.top_line);

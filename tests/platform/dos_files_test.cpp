@@ -25,12 +25,14 @@ struct TargetCase {
 };
 
 TEST(DeviceNames, MapToPrinterNullOrHostPath) {
+    // clang-format off
     const TargetCase cases[] = {
         {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},   {"Prn", DosTarget::printer},
         {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device}, {"NUL:", DosTarget::null_device},
         {"LPT3", DosTarget::host_file},    {"LPT1.TXT", DosTarget::host_file}, {"LPT1::", DosTarget::host_file},
         {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},      {"dir/LPT1", DosTarget::host_file},
     };
+    // clang-format on
     for (const TargetCase& c : cases) EXPECT_EQ(dos_target(c.name), c.target) << '"' << c.name << '"';
 }
 

@@ -51,6 +51,7 @@ TEST_P(Teletype, MovesTheCursorAndWritesCells) {
     EXPECT_EQ(f->pc.bells(), c.bells);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, Teletype, testing::Values(
     TeletypeCase{"plain", {2, 0}, "xy", {2, 2}, 2, "xyCC", 0},
     TeletypeCase{"carriage_return", {2, 5}, "x\ry", {2, 1}, 2, "yCCCCx", 0},
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Teletype, testing::Values(
     TeletypeCase{"bottom_line_feed_scrolls", {24, 0}, "\nw", {24, 1}, 23, "YYY", 0},
     TeletypeCase{"bottom_wrap_scrolls", {24, 79}, "st", {24, 1}, 24, "t ", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(TeletypeScroll, NewRowTakesTheAttributeAtTheCursorAndOldRowsMoveUp) {
     auto f = std::make_unique<PcFixture>();
@@ -118,6 +120,7 @@ TEST_P(WindowScrolls, MoveTheWindowOnlyAndFillWithTheAttribute) {
     EXPECT_TRUE(f->pc.take_scrolls().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, WindowScrolls, testing::Values(
     ScrollCase{"up_one", true, 1, {"BBB", "DDC", "EED", "  E", "FFF"}},
     ScrollCase{"up_two", true, 2, {"BBB", "EEC", "  D", "  E", "FFF"}},
@@ -126,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowScrolls, testing::Values(
     ScrollCase{"height_clears", false, 3, {"BBB", "  C", "  D", "  E", "FFF"}},
     ScrollCase{"more_than_height_clears", true, 200, {"BBB", "  C", "  D", "  E", "FFF"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(WindowScroll, WindowPastTheScreenIsClipped) {
     auto f = std::make_unique<PcFixture>();
@@ -165,6 +169,7 @@ TEST_P(CharacterWrites, FillCountCellsFromTheCursorWhichStays) {
     EXPECT_EQ(written, c.cells);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CharacterWrites, testing::Values(
     FillCase{"one", {5, 7}, 1, 5 * 80 + 7, 1},
     FillCase{"none", {5, 7}, 0, 0, 0},
@@ -173,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharacterWrites, testing::Values(
     FillCase{"column_80_is_the_next_rows_first", {0, 80}, 1, 80, 1},
     FillCase{"off_the_screen", {25, 0}, 10, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct CellRunCase {
     const char* name;
@@ -200,6 +206,7 @@ TEST_P(CellRuns, WriteAsCellByCellWrites) {
     EXPECT_EQ(batched->pc.take_changed_rows(), one_by_one->pc.take_changed_rows());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CellRuns, testing::Values(
     CellRunCase{"one", {5, 7}, 1},
     CellRunCase{"a_whole_row", {3, 0}, 80},
@@ -208,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CellRuns, testing::Values(
     CellRunCase{"off_the_screen", {25, 0}, 10},
     CellRunCase{"none", {5, 7}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(PrintString, WritesUpToTheDollarThroughTheTeletype) {
     auto f = std::make_unique<PcFixture>();

@@ -16,6 +16,7 @@ TEST(GoToLine, ReadsTheNumberAsTheStatusBarCountsLines) {
         int top_line;
     };
     // 30 lines: N = 31, the end-of-text entry is line 30.
+    // clang-format off
     const Case cases[] = {
         {"12", 11},
         {"<Space> 12", 11},
@@ -39,6 +40,7 @@ TEST(GoToLine, ReadsTheNumberAsTheStatusBarCountsLines) {
         {"", 4},
         {"12 <Esc>", 4},
     };
+    // clang-format on
     const auto document = test::numbered_document(30);
     for (const auto& c : cases) {
         const auto result = run_document(*document, std::string("N 5 <Enter> N <Home> ") + c.entry + " <Enter>");

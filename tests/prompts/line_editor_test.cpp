@@ -24,6 +24,7 @@ TEST(LineEditor, KeysLeaveTheFieldHoldingTheEntry) {
         std::string expected;
         int insert_mode;
     };
+    // clang-format off
     const Case cases[] = {
         {"N XYZ <Enter> N AB <Enter>", "ABZ", 0},             // overtyping keeps the old tail
         {"N ABCD <Enter> N <Ins> X <Enter>", "XABC", 1},      // inserting into a full field drops the last
@@ -47,6 +48,7 @@ TEST(LineEditor, KeysLeaveTheFieldHoldingTheEntry) {
         {"N 12 <key 4B 34> 9 <Enter>", "19", 0},              // keypad 4 with Num Lock is Left
         {"N <key 2B 1C> <key 00 82> <Up> <F1> 5 <Enter>", "\x1C" "5", 0},
     };
+    // clang-format on
     const auto document = test::numbered_document(40);
     for (const auto& c : cases) {
         const auto result = run_document(*document, c.keys);

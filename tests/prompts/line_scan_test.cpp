@@ -60,12 +60,14 @@ TEST(FindMarkerInLine, TellsMarkersFromEscapedTildes) {
         uint8_t marker;
         int expected_end;  // offset just after the marker character; -1: none
     };
+    // clang-format off
     const Case cases[] = {
         {"~#1", '1', 3},          {"abc~#1def", '1', 6},  {"~#2", '1', -1},
         {"~~#1", '1', -1},        {"~#~#1", '1', 5},      {"~~~#1", '1', 5},
         {"~#~~#1", '1', -1},      {"~#\n1", '1', -1},     {"~\n#1", '1', -1},
         {"no marker here", '1', -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto image = test::make_document(c.text);
         EXPECT_EQ(offset_in_first_line(*image, find_marker_in_line(*image, image->line_start(0), c.marker)),

@@ -31,6 +31,7 @@ constexpr const char* rays = "alpha\nbeta\nGamma ray\ndelta\nx-ray\nhello wor\nl
 
 TEST(Search, FindsTheLineThatHoldsTheText) {
     const auto document = test::make_document(rays);
+    // clang-format off
     expect_views(*document, {
         {"F gamma <Enter>", 2, 0},
         {"F GAMMA <Enter>", 2, 0},
@@ -49,6 +50,7 @@ TEST(Search, FindsTheLineThatHoldsTheText) {
         {"F <Enter>", 0, 0},
         {"F delta <Esc>", 0, 0},
     });
+    // clang-format on
 }
 
 TEST(Search, LeavesThePatternInCapitalsWithItsLength) {
@@ -86,21 +88,25 @@ TEST(Search, AFullEntryOfSixtyThreeCharactersSearchesNothing) {
 
 TEST(Search, ContinueFindsNothingWithoutAStoredPattern) {
     const auto document = test::make_document(rays);
+    // clang-format off
     expect_views(*document, {
         {"C", 0, 0},
         {"N 3 <Enter> C", 2, 0},
         {"F ray <Enter> N 1 <Enter> F <Esc> C", 0, 0},  // Esc at the prompt emptied the pattern
     });
+    // clang-format on
 }
 
 TEST(Search, APlaceNearTheEndBecomesTheTopLine) {
     const auto document = test::numbered_document(40);
+    // clang-format off
     expect_views(*document, {
         {"F line <Space> 38 <Enter>", 38, 0},
         {"N 41 <Enter> F line <Space> 3 <Enter>", 3, 0},  // from the end-of-text entry, through the wrap
         {"N 41 <Enter> C", 40, 0},
         {"F line <Space> 3 <Enter> N 41 <Enter> C", 3, 0},
     });
+    // clang-format on
 }
 
 // The view starts on an empty line or past a short line's end: the line below is not taken for it.
@@ -111,6 +117,7 @@ TEST(Search, AStartPastTheTopLinesEndFindsTheNextLineItself) {
 
 TEST(MarkerJump, GoesToTheMarkerWithItsColumn) {
     const auto document = test::make_document("top\nabc~#1def\nmore\n~#2\n~#1 again\n~#0 ten\nx~~#3\ny~#~#4\n");
+    // clang-format off
     expect_views(*document, {
         {"<F1>", 1, 3},
         {"<F1> <F1>", 4, 0},
@@ -124,6 +131,7 @@ TEST(MarkerJump, GoesToTheMarkerWithItsColumn) {
         {"<F5>", 0, 0},
         {"N 9 <Enter> <F2>", 3, 0},  // from the end-of-text entry
     });
+    // clang-format on
 }
 
 TEST(MarkerJump, AMarkerOnlyInLineZeroIsFoundFromAnywhere) {

@@ -29,6 +29,7 @@ struct MarkupCase {
 
 TEST(Markup, EveryCodeShowsAsItShould) {
     const std::string eighty(80, 'x');
+    // clang-format off
     const MarkupCase cases[] = {
         {"two tildes", "a~~b", "a~b", {}, 0x1F},
         {"four tildes", "a~~~~b", "a~~b", {}, 0x1F},
@@ -48,6 +49,7 @@ TEST(Markup, EveryCodeShowsAsItShould) {
         {"a code at column 80 still acts", std::string(79, 'x') + "~4Ey~70", std::string(79, 'x') + "y", {{78, 0x1F}, {79, 0x4E}}, 0x4E},
         {"only codes", "~4E~#1~70", "", {}, 0x70},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = run_document(*test::make_document("top\n" + c.line + "\nnext\n"), "");

@@ -18,12 +18,14 @@ struct Bench : test::QuietPc {
 
 TEST(StatusNumbers, ShowTheViewModuloTheirWidth) {
     struct Case { int16_t top_line; int16_t column_offset; const char* figures; };
+    // clang-format off
     const Case cases[] = {
         {0, 0, "Row=0001,Col=001"},       {9998, 998, "Row=9999,Col=999"},
         {9999, 999, "Row=0000,Col=000"},  {0, 1000, "Row=0001,Col=001"},
         {0, 1020, "Row=0001,Col=021"},    {32767, 0, "Row=2768,Col=001"},
         {-2, -2, "Row=5535,Col=535"},     // unsigned 16-bit: FFFFh + 0
     };
+    // clang-format on
     for (const auto& c : cases) {
         Bench bench(10);
         bench.image->set(field::top_line, c.top_line);

@@ -51,8 +51,10 @@ public:
         }
         headless_.flush(pc, why);
     }
+    // clang-format off
     void await_key(VirtualPc& pc) override { ++hooks_; headless_.await_key(pc); }
     void time_passes(VirtualPc& pc, Poll why) override { ++hooks_; headless_.time_passes(pc, why); }
+    // clang-format on
     void run_interpreter(VirtualPc&, const std::string& program, const std::string&) override {
         log_.note("a command interpreter was started without COMSPEC: " + program);
     }
@@ -72,6 +74,7 @@ class CheckingPc final : public Pc {
 public:
     CheckingPc(VirtualPc& pc, const CheckingClient& client, FaultLog& log) : pc_(pc), client_(client), log_(log) {}
 
+    // clang-format off
     uint8_t get_video_mode() override { return count(), pc_.get_video_mode(); }
     void set_cursor(uint8_t row, uint8_t column) override { count(); pc_.set_cursor(row, column); }
     CursorPosition get_cursor() override { return count(), pc_.get_cursor(); }
@@ -106,6 +109,7 @@ public:
         log_.note(ViewerChecks::check_video_store(offset));
         pc_.store_video_word(segment, offset, cell);
     }
+    // clang-format on
 
 private:
     // A name with a "/" could leave the working folder: refused, as a name DOS cannot open.

@@ -17,12 +17,14 @@ TEST(FuzzFindings, GlyphsOfLineEndBytesNeverBreakTheLineTable) {
         std::string input;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"\xE2\x97\x99" "d\n",
          "GLYPH.TXT: line 1, column 1: U+25D9 \"\xE2\x97\x99\" stands for a line-end byte, which a line cannot hold"},
         {"\xE2\x99\xAA\n",
          "GLYPH.TXT: line 1, column 1: U+266A \"\xE2\x99\xAA\" stands for a line-end byte, which a line cannot hold"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         PackOptions options;
         options.name = "GLYPH.TXT";

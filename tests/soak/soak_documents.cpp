@@ -37,6 +37,7 @@ std::string markup_text() {
 
 // Each command on a line of its own among plain lines, with markers to jump between them.
 std::string command_text() {
+    // clang-format off
     const std::string commands[] = {
         "~/S forward", "~/B backward", "~/Z to the top", "~/O hidden from here ~/N shown again",
         "~/O hidden to the end", "~/P keys restricted", "~/R keys free", "~/3 marker three pending",
@@ -46,6 +47,7 @@ std::string command_text() {
         "~/{line 0150} search", "~/{" + std::string(63, 'p') + "} full pattern", "~/{} empty pattern",
         "~/{NOWHERE IN THE TEXT} no match", "~/D scroll down", "~/U scroll up", "~/T home",
         "~/q lower case", "~/~ tilde", "~/7~/8 two markers"};
+    // clang-format on
     std::string text;
     int next = 0;
     for (int i = 0; i < 400; ++i) {

@@ -21,6 +21,7 @@ struct FixedBytes {
 
 // Fixed texts, tables, reserved bytes, the maximum-length bytes of the fields, the fixed parts of the
 // status bar and of the parameter block, and the bytes right around the fields that braced texts fill.
+// clang-format off
 inline constexpr std::array fixed_bytes{
     FixedBytes{"entry_stub", field::entry_stub.address, field::entry_stub.width},
     FixedBytes{"banner", field::banner.address, field::banner.width},
@@ -51,6 +52,7 @@ inline constexpr std::array fixed_bytes{
     FixedBytes{"exec_parameter_block second FCB offset", static_cast<uint16_t>(field::exec_parameter_block.address + 10), 2},
     FixedBytes{"run_command_code", field::run_command_code.address, field::run_command_code.width},
 };
+// clang-format on
 
 // The InputFields whose last buffer byte, the terminator, is never written.
 inline constexpr std::array<InputFieldAt, 3> input_fields{field::search_pattern, field::line_number_field,

@@ -80,7 +80,9 @@ private:
             if (at_ >= text_.size()) return std::nullopt;
             const char e = text_[at_++];
             switch (e) {
+            // clang-format off
             case '"': case '\\': case '/': out += e; break;
+            // clang-format on
             case 'n': out += '\n'; break;
             case 't': out += '\t'; break;
             case 'r': out += '\r'; break;

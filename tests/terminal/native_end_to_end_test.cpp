@@ -87,12 +87,14 @@ TEST_F(NativeExecutable, ADamagedOrCutExecutableIsRefusedWhenRunAndByEveryComman
         std::function<void()> damage;
         const char* fault;
     };
+    // clang-format off
     const Case cases[] = {
         {"a payload length that no longer fits", [&] { patch_from_end(4, {0x01, 0x00, 0x00, 0x00}); }, "trailer"},
         {"a payload offset that no longer fits", [&] { patch_from_end(8, {0x00, 0x00, 0x00, 0x00}); }, "trailer"},
         {"cut inside the image", [&] { cut_from_end(native_trailer_bytes + 100); }, "cut short"},
         {"cut inside the trailer", [&] { cut_from_end(3); }, "cut short"},
     };
+    // clang-format on
     const auto pristine = read_file_bytes(exe_).bytes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

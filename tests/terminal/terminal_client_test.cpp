@@ -78,10 +78,12 @@ TEST(TickPacing, EveryAutoScrollSpeedStepsOncePerPeriod) {
         std::vector<KeyPress> keys;
         uint32_t period;  // ticks
     };
+    // clang-format off
     const Case cases[] = {
         {{ctrl_s}, 8}, {{ctrl_s, ins}, 4}, {{ctrl_s, ins, ins}, 2}, {{ctrl_s, ins, ins, ins}, 1},
         {{ctrl_s, del}, 16},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const PacedRun run = run_paced(c.keys, 20 * c.period);
         ASSERT_GE(run.step_ticks.size(), 15u) << "period " << c.period;
@@ -104,6 +106,7 @@ TEST(TickPacing, ATickReadWaitsOnlyForATickAlreadySeen) {
         uint32_t now;     // the host's tick
         bool waits;
     };
+    // clang-format off
     const Poll polls[] = {
         {true, 10, 10, false},  // the first sight of tick 10
         {true, 10, 10, true},   // the same tick again: sleep to the edge
@@ -115,6 +118,7 @@ TEST(TickPacing, ATickReadWaitsOnlyForATickAlreadySeen) {
         {true, 13, 13, false},  // a read between key checks
         {false, 0, 13, false},
     };
+    // clang-format on
     TickPacer pacer;
     for (size_t i = 0; i < std::size(polls); ++i) {
         const Poll& p = polls[i];

@@ -18,6 +18,7 @@ TEST(TerminalClock, TicksSinceMidnight) {
         int64_t nanoseconds;
         uint32_t ticks;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0},
         {54'925'000, 0},        // a tick lasts 54.9254 ms
@@ -28,6 +29,7 @@ TEST(TerminalClock, TicksSinceMidnight) {
         {86399 * second, 1573024},
         {86400 * second - 1, 0x1800AF},  // the BIOS's last tick of the day holds to midnight
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(ticks_at(c.nanoseconds), c.ticks) << c.nanoseconds;
 }
 
@@ -70,12 +72,14 @@ TEST(TerminalClock, TheLocalDayEndsAtTheNextLocalMidnightAcrossClockChanges) {
         int64_t midnight;  // the local midnight before it
         int64_t length;    // seconds to the next local midnight
     };
+    // clang-format off
     const Case cases[] = {
         {1'767'225'600, 1'767'222'000, 86400},       // 2026-01-01 00:00 UTC is 01:00 local
         {1'767'222'000, 1'767'222'000, 86400},       // local midnight itself
         {1'774'746'000, 1'774'738'800, 82800},       // 2026-03-29, the day of 23 hours
         {1'792'886'400, 1'792'879'200, 90000},       // 2026-10-25, the day of 25 hours
     };
+    // clang-format on
     for (const auto& c : cases) {
         const LocalDay day = local_day_of(c.seconds);
         EXPECT_EQ(day.midnight, c.midnight) << c.seconds;

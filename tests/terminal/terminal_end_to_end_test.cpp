@@ -79,9 +79,11 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
         const char* script;  // the key as `selfdoc play` names it
         const char* bytes;   // the key as a terminal sends it
     };
+    // clang-format off
     const Step steps[] = {{"", ""}, {"<PgDn>", "\x1b[6~"}, {"<Down>", "\x1b[B"}, {"<Right>", "\x1b[C"},
                           {"F", "F"}, {"<Esc>", "\x1b"}, {"<Up>", "\x1bOA"}, {"<Left>", "\x1b[D"},
                           {"S", "S"}, {"<PgDn>", "\x1b[6~"}};  // S: direct video output from here on
+    // clang-format on
     test::PtySession session({"view", path_});
     std::string script;
     for (const auto& step : steps) {
@@ -177,12 +179,14 @@ TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
         std::vector<std::string> environment;
         const char* why;  // the line on standard error
     };
+    // clang-format off
     const Case cases[] = {
         {24, 70, {}, "selfdoc: the terminal is 70x24; the viewer needs at least 80x24"},
         {23, 80, {}, "selfdoc: the terminal is 80x23; the viewer needs at least 80x24"},
         {25, 80, {"TERM=dumb"}, "selfdoc: the terminal (TERM=dumb) cannot move its cursor; the viewer needs one that can"},
         {25, 80, {"TERM"}, "selfdoc: TERM is not set, so the terminal's cursor cannot be moved"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
         const auto status = session.wait_exit();

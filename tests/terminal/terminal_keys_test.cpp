@@ -35,6 +35,7 @@ TEST_P(SingleKey, DecodesToThePcKey) {
     EXPECT_FALSE(decoder.pending());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, SingleKey, ::testing::Values(
     KeyCase{"\x1b[A", 0x48, 0}, KeyCase{"\x1b[B", 0x50, 0}, KeyCase{"\x1b[D", 0x4B, 0}, KeyCase{"\x1b[C", 0x4D, 0},
     KeyCase{"\x1bOA", 0x48, 0}, KeyCase{"\x1bOD", 0x4B, 0},
@@ -54,12 +55,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SingleKey, ::testing::Values(
     KeyCase{"\x13", 0x1F, 0x13}, KeyCase{"\x01", 0x1E, 0x01}, KeyCase{"\x1a", 0x2C, 0x1A}, KeyCase{"\x03", 0x2E, 0x03},
     KeyCase{"\x1bs", 0x1F, 0}, KeyCase{"\x1bS", 0x1F, 0}, KeyCase{"\x1b" "1", 0x78, 0}, KeyCase{"\x1b=", 0x83, 0},
     KeyCase{"\xc3\xa9", 0, 0x82}, KeyCase{"\xe2\x96\x88", 0, 0xDB}));
+// clang-format on
 
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     struct Case {
         const char* bytes;
         std::vector<uint8_t> characters;  // what is left as keys
     };
+    // clang-format off
     const Case cases[] = {
         {"\x1b[99~x", {'x'}},           // an unknown number
         {"\x1b[?1;2cq", {'q'}},         // a private report, e.g. a device attribute answer
@@ -73,6 +76,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"\xe0\x83\xa9" "e", {'e'}},    // e acute in an overlong form: the strict decoder refuses it
         {"\xed\xa0\x80" "f", {'f'}},    // a surrogate
     };
+    // clang-format on
     for (const auto& c : cases) {
         KeyDecoder decoder;
         std::vector<uint8_t> characters;
@@ -109,12 +113,14 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedWholeHoweverItArrives) {
         std::string bytes;
         std::vector<uint8_t> characters;  // what is left as keys
     };
+    // clang-format off
     const Case cases[] = {
         {"\x1b[" + std::string(41, '9') + "~x", {'x'}},
         {"\x1b[" + std::string(38, '0') + "1~", {}},                  // small enough a number, too long
         {"\x1b[" + std::string(32, '0') + "\"942~", {'9', '4', '2', '~'}},  // a parameter after an intermediate
         {"\x1b[" + std::string(40, '1') + "\x01", {0x01}},             // a control byte ends it
     };
+    // clang-format on
     for (const auto& c : cases)
         for (const size_t piece : {c.bytes.size(), size_t{1}, size_t{7}}) {
             KeyDecoder decoder;
@@ -173,6 +179,7 @@ TEST(KeyDecoder, AWheelNotchIsThreeArrowsAndOtherMouseReportsAreDropped) {
         const char* bytes;
         std::vector<uint8_t> scans;  // the keys, all without a character
     };
+    // clang-format off
     const Case cases[] = {
         {"\x1b[<64;10;5M", {0x48, 0x48, 0x48}},       // wheel up
         {"\x1b[<65;1;1M", {0x50, 0x50, 0x50}},        // wheel down
@@ -183,6 +190,7 @@ TEST(KeyDecoder, AWheelNotchIsThreeArrowsAndOtherMouseReportsAreDropped) {
         {"\x1b[<64;10;5M" "a", {0x48, 0x48, 0x48, 0x1E}},  // the key after a notch comes after its arrows
         {"\x1b[<64:2;1;1M", {}},                      // a button not a number: dropped whole
     };
+    // clang-format on
     for (const auto& c : cases) {
         KeyDecoder decoder;
         std::vector<uint8_t> scans;

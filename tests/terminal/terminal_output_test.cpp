@@ -160,11 +160,13 @@ TEST(TerminalOutput, UnchangedCellsAndColoursAreNotSentAgain) {
     (void)screen.frame(v, {24, 79}, {});
     // The cursor goes back where it was by saving and restoring it, which brings back the pen too.
     put_text(v, 5, 10, "abc", 0x1F);
+    // clang-format off
     EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;11Habc\x1b" "8");
     put_text(v, 5, 13, "d", 0x1E);  // only the foreground changes
     EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;14H\x1b[93md\x1b" "8");
     put_text(v, 5, 14, "e", 0x9F);  // only blink changes
     EXPECT_EQ(screen.frame(v, {24, 79}, {}), "\x1b" "7\x1b[6;15H\x1b[5me\x1b" "8");
+    // clang-format on
     put_text(v, 5, 15, "f", 0x1F);  // the cursor ends elsewhere: moved there, the pen as the text left it
     EXPECT_EQ(screen.frame(v, {5, 25}, {}), "\x1b[6;16Hf\x1b[9C");
 }
@@ -275,6 +277,7 @@ TEST(TerminalOutput, RowsTheVirtualPcMarksAreAllAFrameCompares) {
         const auto any = [&](int n) { return static_cast<uint8_t>(random() % n); };
         for (int step = 0; step < 80; ++step) {
             for (int k = any(4); k >= 0; --k) {
+                // clang-format off
                 switch (any(5)) {
                 case 0: pc.set_cursor(any(25), any(80)); pc.write_char_attr(any(255), any(255), 1 + any(120)); break;
                 case 1: for (int t = any(30); t > 0; --t) pc.write_teletype(any(3) == 0 ? '\n' : 'a' + any(26)); break;
@@ -288,6 +291,7 @@ TEST(TerminalOutput, RowsTheVirtualPcMarksAreAllAFrameCompares) {
                 }
                 default: pc.store_video_word(0xB800, static_cast<uint16_t>(random() % 4000), static_cast<uint16_t>(random())); break;
                 }
+                // clang-format on
             }
             Video v;
             std::copy(pc.video().begin(), pc.video().end(), v.begin());
@@ -352,7 +356,9 @@ TEST(TerminalOutput, BlanksThatEndARowAreErasedWhereThatShowsThem) {
 
 // After a full row the next row starts by the terminal's "next line" (NEL or CR LF), not by addressing.
 TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
+    // clang-format off
     for (const std::string next_line : {"\x1b" "E", "\r\n"}) {
+    // clang-format on
         SCOPED_TRACE(::testing::PrintToString(next_line));
         TerminalAbilities abilities;
         abilities.cursor_addressing = abilities.utf8 = abilities.background_erase = true;
@@ -456,11 +462,13 @@ TEST(TerminalOutput, ARedrawnWindowIsClearedOnTheTerminalOnlyWhereThatIsShorter)
         std::string before, after;  // every text row's text
         bool cleared;
     };
+    // clang-format off
     const Case cases[] = {
         {"sideways: every row changes", "L00001 quick brown fox jumps over the lazy dog 0001", "ox jumps over the lazy dog", true},
         {"a page on: a few digits change", "L00001 quick brown fox jumps over the lazy dog 0001",
          "L00024 quick brown fox jumps over the lazy dog 0024", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(AttributeStyle::colour, true);

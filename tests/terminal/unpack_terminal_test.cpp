@@ -16,7 +16,9 @@ class UnpackToTerminal : public test::ScratchDir {};
 
 TEST_F(UnpackToTerminal, ControlBytesShowAsTheirGlyphs) {
     const std::string text = (dir_ / "controls.txt").string(), image = (dir_ / "controls.exe").string();
+    // clang-format off
     constexpr char hostile_text[] = "a\x1b]52;c;QQ==\x07" "b\0c\x9b\x1b[2J\x0c" "d\n";
+    // clang-format on
     const std::string_view hostile(hostile_text, sizeof hostile_text - 1);
     ASSERT_EQ(write_file_bytes(text, {reinterpret_cast<const uint8_t*>(hostile.data()), hostile.size()}), "");
     const std::string pack = std::string(SELFDOC_BINARY) + " pack --encoding cp437 " + text + " -o " + image;

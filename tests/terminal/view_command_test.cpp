@@ -27,6 +27,7 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         int exit_code;
         const char* says;
     };
+    // clang-format off
     const Case cases[] = {
         {"view", 1, "selfdoc view: missing FILE"},
         {"view --bogus " + text, 1, "unknown option --bogus"},
@@ -41,6 +42,7 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         {"frobnicate", 1, "selfdoc: 'frobnicate' is neither a command nor a file\nTry 'selfdoc --help'.\n"},
         {"view - < " + text, 0, "Wrong video mode, cannot display text"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const test::ShellRun r = run(c.arguments);
         EXPECT_EQ(r.status, c.exit_code) << c.arguments << "\n" << r.out;
@@ -56,11 +58,13 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         std::string valued;  // an option that takes a value
         std::string flag;    // one that takes none, when the command has one
     };
+    // clang-format off
     const Case cases[] = {
         {"view", "--printer", "--mouse"}, {"pack", "--title", "--native"}, {"unpack", "--output", "--utf8"},
         {"info", "", ""},                 {"play", "--keys", "--json"},    {"lint", "--format", ""},
         {"shot", "--keys", "--frames"},   {"watch", "--printer", "--mouse"},
     };
+    // clang-format on
     const std::string usage = run("--help").out;
     for (const Case& c : cases) {
         const std::string listed = c.command == "view" ? "  selfdoc [view] " : "  selfdoc " + c.command + " ";

@@ -24,6 +24,7 @@ std::span<const uint8_t> bytes_of(std::string_view text) {
 }
 
 TEST(Base64, EncodesEveryLengthWithItsPadding) {
+    // clang-format off
     const struct {
         std::string bytes;
         std::string encoded;
@@ -32,6 +33,7 @@ TEST(Base64, EncodesEveryLengthWithItsPadding) {
         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {std::string("\xFF\xFE\0", 3), "//4A"},
         {"\xFB\xEF\xBE", "++++"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(base64(bytes_of(c.bytes)), c.encoded) << c.bytes;
 }
 
