@@ -1,5 +1,6 @@
 // BIOS video services of the virtual PC: mode, cursor, window scrolls, character writes and teletype.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/virtual_pc.h"
 
@@ -9,11 +10,28 @@ namespace {
 constexpr uint16_t screen_cells = screen_rows * screen_columns;
 constexpr uint8_t last_row = screen_rows - 1;
 constexpr uint8_t plain_attribute = 0x07;
+constexpr size_t row_bytes = screen_columns * 2;
 
 ScreenWindow clipped(ScreenWindow w) {
     w.bottom = std::min<uint8_t>(w.bottom, last_row);
     w.right = std::min<uint8_t>(w.right, screen_columns - 1);
     return w;
+}
+
+// Rows `top` to `bottom` of the screen (none when bottom < top).
+RowSet rows_between(int top, int bottom) {
+    if (bottom < top) return {};
+    const unsigned long through_bottom = (1UL << (bottom + 1)) - 1;
+    const unsigned long above_top = (1UL << top) - 1;
+    return RowSet(through_bottom & ~above_top);
+}
+
+// Blank cells in `fill` over `bytes` bytes of video memory from `cells` on.
+void fill_blank(uint8_t* cells, size_t bytes, uint8_t fill) {
+    for (size_t b = 0; b < bytes; b += 2) {
+        cells[b] = ' ';
+        cells[b + 1] = fill;
+    }
 }
 
 }  // namespace
@@ -35,10 +53,11 @@ void VirtualPc::set_cursor(uint8_t row, uint8_t column) { cursor_ = {row, column
 
 CursorPosition VirtualPc::get_cursor() { return cursor_; }
 
-std::vector<WindowScroll> VirtualPc::take_scrolls() {
-    std::vector<WindowScroll> taken;
-    taken.swap(scrolls_);
-    return taken;
+// The two lists trade places, so that once both have grown no scroll costs an allocation.
+std::span<const WindowScroll> VirtualPc::take_scrolls() {
+    taken_scrolls_.swap(scrolls_);
+    scrolls_.clear();
+    return taken_scrolls_;
 }
 
 RowSet VirtualPc::take_changed_rows() {
@@ -56,11 +75,10 @@ void VirtualPc::mark_scroll(const WindowScroll& scroll) {
         return;
     }
     const int n = scroll.count;
-    if (scroll.up) {
-        for (int row = w.top; row <= w.bottom; ++row) changed_rows_[row] = row + n > w.bottom || changed_rows_[row + n];
-    } else {
-        for (int row = w.bottom; row >= w.top; --row) changed_rows_[row] = row - n < w.top || changed_rows_[row - n];
-    }
+    const RowSet window = rows_between(w.top, w.bottom);
+    const RowSet moved = scroll.up ? changed_rows_ >> n : changed_rows_ << n;
+    const RowSet brought = scroll.up ? rows_between(w.bottom - n + 1, w.bottom) : rows_between(w.top, w.top + n - 1);
+    changed_rows_ = (changed_rows_ & ~window) | ((moved | brought) & window);
 }
 
 // Writes one cell; cells past the end of the screen do not exist. No attribute: the cell keeps its own.
@@ -81,17 +99,18 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
     const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
     auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
     const int kept = moved == 0 ? 0 : height - moved;
-    for (int i = 0; i < kept; ++i) {
-        const int to = up ? w.top + i : w.bottom - i;
-        std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
-    }
-    const int fresh = height - kept;
-    for (int i = 0; i < fresh; ++i) {
-        uint8_t* row = row_at(up ? w.bottom - i : w.top + i);
-        for (size_t b = 0; b < width; b += 2) {
-            row[b] = ' ';
-            row[b + 1] = fill;
+    const int first_fresh = up ? w.top + kept : w.top;
+    if (width == row_bytes) {
+        // Whole rows lie one after another in video memory: the kept ones move in one block.
+        const int kept_from = up ? w.top + moved : w.top;
+        std::memmove(row_at(up ? w.top : w.top + moved), row_at(kept_from), static_cast<size_t>(kept) * row_bytes);
+        fill_blank(row_at(first_fresh), static_cast<size_t>(height - kept) * row_bytes, fill);
+    } else {
+        for (int i = 0; i < kept; ++i) {
+            const int to = up ? w.top + i : w.bottom - i;
+            std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
         }
+        for (int row = first_fresh; row < first_fresh + height - kept; ++row) fill_blank(row_at(row), width, fill);
     }
     const WindowScroll scroll{w, static_cast<uint8_t>(moved), up, fill};
     mark_scroll(scroll);
@@ -119,11 +138,12 @@ void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint16_
     if (cells.empty()) return;
     const size_t first = row * screen_columns + column;
     const size_t end = std::min<size_t>(first + cells.size(), screen_cells);
-    for (size_t cell = first; cell < end; ++cell) {
-        video_[cell * 2] = static_cast<uint8_t>(cells[cell - first]);
-        video_[cell * 2 + 1] = static_cast<uint8_t>(cells[cell - first] >> 8);
+    uint8_t* out = video_.data() + first * 2;
+    for (const uint16_t cell : cells.first(end > first ? end - first : 0)) {
+        *out++ = static_cast<uint8_t>(cell);
+        *out++ = static_cast<uint8_t>(cell >> 8);
     }
-    for (size_t r = first / screen_columns; first < end && r <= (end - 1) / screen_columns; ++r) changed_rows_.set(r);
+    if (first < end) changed_rows_ |= rows_between(static_cast<int>(first / screen_columns), static_cast<int>((end - 1) / screen_columns));
     cursor_ = {row, static_cast<uint8_t>(column + cells.size() - 1)};
 }
 

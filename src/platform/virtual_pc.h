@@ -164,7 +164,8 @@ public:
     // The front end's side.
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
     CursorPosition cursor() const { return cursor_; }
-    std::vector<WindowScroll> take_scrolls();      // window scrolls since the last take, in order
+    // Window scrolls since the last take, in order; the span holds until the next take.
+    std::span<const WindowScroll> take_scrolls();
     // Rows whose cells changed since the last take, beyond what the scrolls since then moved: a row that
     // a whole-row scroll moved carries its mark along, and the rows it brought in are marked.
     RowSet take_changed_rows();
@@ -225,6 +226,7 @@ private:
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
+    std::vector<WindowScroll> taken_scrolls_;         // what the last take_scrolls handed out
     RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
     uint32_t bells_ = 0;
     std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys

@@ -66,10 +66,12 @@ void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint
         return;
     }
     if (characters.empty()) return;
-    flush();
-    for (size_t i = 0; i < characters.size(); ++i) run_[i] = static_cast<uint16_t>(characters[i] | attribute << 8);
-    run_start_ = column;
-    run_length_ = static_cast<uint8_t>(characters.size());
+    const size_t length = run_length_ + characters.size();
+    if (length > run_.size() || (run_length_ > 0 && run_start_ + run_length_ != column)) flush();
+    if (run_length_ == 0) run_start_ = column;
+    uint16_t* cell = run_.data() + run_length_;
+    for (const uint8_t character : characters) *cell++ = static_cast<uint16_t>(character | attribute << 8);
+    run_length_ = static_cast<uint8_t>(cell - run_.data());
     column_ = static_cast<uint8_t>(column + characters.size() - 1);
     cursor_pending_ = true;
 }

@@ -73,7 +73,7 @@ TEST(TeletypeScroll, NewRowTakesTheAttributeAtTheCursorAndOldRowsMoveUp) {
     EXPECT_EQ(f->row_text(24), std::string(80, ' '));
     EXPECT_EQ(f->attribute(24, 0), 0x4C);
     EXPECT_EQ(f->attribute(24, 79), 0x4C);
-    const std::vector<WindowScroll> scrolls = f->pc.take_scrolls();
+    const auto scrolls = f->pc.take_scrolls();
     ASSERT_EQ(scrolls.size(), 1u);
     EXPECT_EQ(scrolls[0].count, 1);
     EXPECT_TRUE(scrolls[0].up);
