@@ -134,17 +134,16 @@ void VirtualPc::write_char_attr(uint8_t character, uint8_t attribute, uint16_t c
 
 // The cells go straight into the buffer, without a call per cell; as a write of one each, a cell past
 // column 79 lands on the next row and one past the screen's end is dropped.
-void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) {
-    if (cells.empty()) return;
+void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) {
+    const size_t count = cells.size() / cell_bytes;
+    if (count == 0) return;
     const size_t first = row * screen_columns + column;
-    const size_t end = std::min<size_t>(first + cells.size(), screen_cells);
-    uint8_t* out = video_.data() + first * 2;
-    for (const uint16_t cell : cells.first(end > first ? end - first : 0)) {
-        *out++ = static_cast<uint8_t>(cell);
-        *out++ = static_cast<uint8_t>(cell >> 8);
+    const size_t end = std::min<size_t>(first + count, screen_cells);
+    if (first < end) {
+        std::copy_n(cells.data(), (end - first) * cell_bytes, video_.data() + first * cell_bytes);
+        changed_rows_ |= rows_between(static_cast<int>(first / screen_columns), static_cast<int>((end - 1) / screen_columns));
     }
-    if (first < end) changed_rows_ |= rows_between(static_cast<int>(first / screen_columns), static_cast<int>((end - 1) / screen_columns));
-    cursor_ = {row, static_cast<uint8_t>(column + cells.size() - 1)};
+    cursor_ = {row, static_cast<uint8_t>(column + count - 1)};
 }
 
 // A line feed on the bottom row scrolls the whole screen up. As the BIOS does, the new row takes the

@@ -137,7 +137,7 @@ public:
     void scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void scroll_window_down(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) override;
-    void write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) override;
+    void write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) override;
     void write_teletype(uint8_t character) override;
     // INT 16h keyboard.
     KeyPress read_key() override;

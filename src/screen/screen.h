@@ -34,8 +34,8 @@ private:
     uint8_t column_ = 0;
     bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
     uint8_t run_start_ = 0;
-    uint8_t run_length_ = 0;
-    std::array<uint16_t, screen_columns> run_{};
+    uint8_t run_length_ = 0;                              // cells in the run
+    std::array<uint8_t, screen_columns * cell_bytes> run_{};  // as video memory holds them
 };
 
 void draw_title_bar(Viewer& v);

@@ -185,8 +185,8 @@ class CellRuns : public testing::TestWithParam<CellRunCase> {};
 // A run written at once leaves the screen, cursor and changed rows as writing its cells one by one does.
 TEST_P(CellRuns, WriteAsCellByCellWrites) {
     const CellRunCase& c = GetParam();
-    std::vector<uint16_t> cells;
-    for (int i = 0; i < c.cells; ++i) cells.push_back(static_cast<uint16_t>(('a' + i % 26) | (0x10 + i) << 8));
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < c.cells; ++i) cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
     auto batched = std::make_unique<PcFixture>();
     auto one_by_one = std::make_unique<PcFixture>();
     for (auto* f : {batched.get(), one_by_one.get()}) {
