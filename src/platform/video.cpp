@@ -10,7 +10,6 @@ namespace {
 constexpr uint16_t screen_cells = screen_rows * screen_columns;
 constexpr uint8_t last_row = screen_rows - 1;
 constexpr uint8_t plain_attribute = 0x07;
-constexpr size_t row_bytes = screen_columns * 2;
 
 ScreenWindow clipped(ScreenWindow w) {
     w.bottom = std::min<uint8_t>(w.bottom, last_row);
@@ -24,14 +23,6 @@ RowSet rows_between(int top, int bottom) {
     const unsigned long through_bottom = (1UL << (bottom + 1)) - 1;
     const unsigned long above_top = (1UL << top) - 1;
     return RowSet(through_bottom & ~above_top);
-}
-
-// Blank cells in `fill` over `bytes` bytes of video memory from `cells` on.
-void fill_blank(uint8_t* cells, size_t bytes, uint8_t fill) {
-    for (size_t b = 0; b < bytes; b += 2) {
-        cells[b] = ' ';
-        cells[b + 1] = fill;
-    }
 }
 
 }  // namespace
@@ -89,6 +80,19 @@ void VirtualPc::put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t
     if (attribute) video_[cell * 2 + 1] = *attribute;
 }
 
+// A screen row of blank cells in `fill`. Scrolls bring in rows of one attribute again and again, so the
+// row is kept and built again only when the attribute changes.
+const uint8_t* VirtualPc::blank_row(uint8_t fill) {
+    if (blank_row_fill_ != fill) {
+        for (size_t b = 0; b < blank_row_.size(); b += cell_bytes) {
+            blank_row_[b] = ' ';
+            blank_row_[b + 1] = fill;
+        }
+        blank_row_fill_ = fill;
+    }
+    return blank_row_.data();
+}
+
 // Moves the window's rows by `count` lines (0 or the window's height or more: clears it) and fills the rows
 // that come in with blanks in `fill`.
 void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up) {
@@ -104,14 +108,14 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
         // Whole rows lie one after another in video memory: the kept ones move in one block.
         const int kept_from = up ? w.top + moved : w.top;
         std::memmove(row_at(up ? w.top : w.top + moved), row_at(kept_from), static_cast<size_t>(kept) * row_bytes);
-        fill_blank(row_at(first_fresh), static_cast<size_t>(height - kept) * row_bytes, fill);
     } else {
         for (int i = 0; i < kept; ++i) {
             const int to = up ? w.top + i : w.bottom - i;
             std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
         }
-        for (int row = first_fresh; row < first_fresh + height - kept; ++row) fill_blank(row_at(row), width, fill);
     }
+    const uint8_t* blank = blank_row(fill);
+    for (int row = first_fresh; row < first_fresh + height - kept; ++row) std::copy_n(blank, width, row_at(row));
     const WindowScroll scroll{w, static_cast<uint8_t>(moved), up, fill};
     mark_scroll(scroll);
     if (!drained_) scrolls_.push_back(scroll);

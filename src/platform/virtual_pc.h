@@ -206,6 +206,7 @@ private:
 
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
+    const uint8_t* blank_row(uint8_t fill);
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
     void mark_scroll(const WindowScroll& scroll);
     void teletype_line_feed();
@@ -225,6 +226,9 @@ private:
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
+    static constexpr size_t row_bytes = screen_columns * cell_bytes;
+    std::array<uint8_t, row_bytes> blank_row_{};      // blank cells in blank_row_fill_, once it is set
+    std::optional<uint8_t> blank_row_fill_;
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
     std::vector<WindowScroll> taken_scrolls_;         // what the last take_scrolls handed out
     RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
