@@ -100,8 +100,8 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
     if (w.top > w.bottom || w.left > w.right) return;
     const int height = w.bottom - w.top + 1;
     const int moved = (count == 0 || count >= height) ? 0 : count;
-    const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
-    auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
+    const size_t width = static_cast<size_t>(w.right - w.left + 1) * cell_bytes;
+    auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * cell_bytes; };
     const int kept = moved == 0 ? 0 : height - moved;
     const int first_fresh = up ? w.top + kept : w.top;
     if (width == row_bytes) {
