@@ -170,6 +170,7 @@ TEST_P(WholeRowScrolls, MoveWholeRowsAndTheirChangeMarks) {
     EXPECT_EQ(f->pc.take_changed_rows(), expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, WholeRowScrolls, testing::Values(
     WholeRowCase{"up_one", true, 1, "BdE F", "BDE F", {2, 4, 10}},
     WholeRowCase{"up_two", true, 2, "BE  F", "BE  F", {3, 4, 10}},
@@ -177,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeRowScrolls, testing::Values(
     WholeRowCase{"down_two", false, 2, "B  CF", "B  CF", {2, 3, 10}},
     WholeRowCase{"zero_clears", true, 0, "B   F", "B   F", {2, 3, 4, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Blank rows are copies of one kept row; each scroll still fills in its own attribute.
 TEST(WindowScroll, EachScrollFillsInItsOwnAttribute) {
