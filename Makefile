@@ -52,7 +52,7 @@ check-format: deps-all
 	@echo "check the layout of the C++ files"
 	@./scripts/check-format
 
-format: deps-all
+format:
 	./scripts/format
 
 test-fast: build
