@@ -4,12 +4,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
+#include "process_end.h"
 #include "pty_session.h"
 #include "screen_compare.h"
 #include "support/document.h"
@@ -92,9 +92,7 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
         ASSERT_EQ(difference(session.screen(), expected), "") << "after" << script;
     }
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
     EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false, 0, 24), "") << "the last page stays";
     for (int c = 0; c < 80; ++c)
         ASSERT_EQ(session.screen().cell(24, c).background, -1) << "the prompt's row is in the terminal's colours";
@@ -185,9 +183,7 @@ TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
     };
     for (const auto& c : cases) {
         test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << c.why;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.why;
+        ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << c.why;
         EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
         EXPECT_NE(session.output().find(c.why), std::string::npos) << session.output();
         EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "no cursor addressing: " << c.why;
@@ -201,9 +197,7 @@ TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
         ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
         ASSERT_FALSE(test::same_modes(session.modes(), session.initial_modes())) << "raw while it runs";
         session.signal(signal);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "signal " << signal;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), signal)) << "signal " << signal;
         EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << "signal " << signal;
         EXPECT_TRUE(session.screen().cursor_visible());
         EXPECT_GE(session.screen().cursor().row, 24);

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
+#include "process_end.h"
 #include "pty_session.h"
 #include "screen_compare.h"
 #include "support/document.h"
@@ -112,9 +112,7 @@ TEST(TerminalStates, SigtermEndsTheViewerInEveryStateWithTheTerminalRestored) {
         test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
         ASSERT_TRUE(reach(session, state)) << state.name << ": " << session.output();
         session.signal(SIGTERM);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << state.name << " holds SIGTERM back";
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << state.name;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), SIGTERM)) << state.name;
         expect_restored(session, state.name);
     }
 }
@@ -126,9 +124,7 @@ TEST(TerminalStates, CtrlCEndsTheViewerInEveryStateItsOwnTerminalKeys) {
         test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
         ASSERT_TRUE(reach(session, state)) << state.name;
         session.type("\x03");
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << state.name << ": Ctrl+C did not end the viewer";
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << state.name;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), SIGINT)) << state.name;
         expect_restored(session, state.name);
     }
 }
@@ -164,9 +160,7 @@ TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
         << session.row_text(24);
     EXPECT_EQ(difference(session.screen(), image.played(script)), "");
     session.type(std::string(100, 'a') + "\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value()) << "the Esc behind 100 letters was not read";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << "the Esc behind 100 letters was not read";
 }
 
 }  // namespace
