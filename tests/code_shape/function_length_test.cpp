@@ -1,12 +1,13 @@
-// Every function of the tree keeps to 40 lines outside its tables: the sources are read with a brace
+// Every function of the tree keeps to 40 lines outside its tables: the C++ sources are read with a brace
 // matcher over their code (comments, literals and preprocessor lines blanked), and rows of braced lists
-// are not counted.
+// are not counted; an assembly routine runs from its label to its last instruction, data rows left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -227,6 +228,84 @@ TEST(FunctionLength, TheMeasureCountsCodeAndLeavesOutTablesCommentsAndLiterals) 
     }
 }
 
+// The assembly line without its comment (a ";" inside quotes is kept) and the blanks around it.
+std::string_view asm_code_of(std::string_view line) {
+    char quote = 0;
+    for (size_t at = 0; at < line.size(); ++at) {
+        if (quote) {
+            if (line[at] == quote) quote = 0;
+        } else if (line[at] == '\'' || line[at] == '"') {
+            quote = line[at];
+        } else if (line[at] == ';') {
+            return trimmed(line.substr(0, at));
+        }
+    }
+    return trimmed(line);
+}
+
+bool is_data_row(std::string_view code) {
+    const std::string_view first = code.substr(0, code.find_first_of(" \t"));
+    for (const std::string_view data : {"db", "dw", "dd", "dq", "times", "resb", "resw", "resd", "incbin"})
+        if (first == data) return true;
+    return false;
+}
+
+// Each routine of an assembly text: from its label (at the line start, no ".") to its last
+// instruction; a directive or a data label at the line start ends it, and rows of data are no lines.
+std::vector<FunctionSpan> routines_in(std::string_view text) {
+    std::vector<FunctionSpan> found;
+    std::optional<FunctionSpan> open;
+    int last_code = 0, data_rows = 0, number = 0;
+    const auto close = [&] {
+        if (open) found.push_back({open->first_line, last_code - open->first_line + 1 - data_rows});
+        open.reset();
+    };
+    for (size_t at = 0; at <= text.size(); ++number) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at), code = asm_code_of(line);
+        at = end + 1;
+        if (code.empty()) continue;
+        const bool at_start = line.front() != ' ' && line.front() != '\t' && line.front() != '.';
+        const size_t colon = code.find(':');
+        const bool label = at_start && colon != std::string_view::npos &&
+                           std::all_of(code.begin(), code.begin() + colon, is_word_char);
+        if (at_start) close();
+        if (label && !is_data_row(trimmed(code.substr(colon + 1)))) {
+            open = FunctionSpan{number + 1, 0};
+            data_rows = 0;
+        }
+        if (is_data_row(code)) ++data_rows;
+        else last_code = number + 1;
+    }
+    close();
+    return found;
+}
+
+TEST(FunctionLength, TheMeasureOfARoutineEndsAtItsLastInstruction) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<FunctionSpan> routines;
+    };
+    const Case cases[] = {
+        {"a routine with a local label", "a:\n    mov ax, 1\n.b: ret\n", {{1, 3}}},
+        {"comments and blank lines behind it", "a:\n    ret\n\n; b: what follows\n\nb:\n    ret\n", {{1, 2}, {6, 2}}},
+        {"a directive or a data label ends it", "a:\n    ret\nsection data\n    mov ax, 1\nt db 1\n", {{1, 2}}},
+        {"rows of data are no lines", "a:\n    mov si, t\n    db 1, 2\n    db 3\n    ret\n", {{1, 3}}},
+        {"a table under a label is no routine", "t: db 1, 2\n    db 3\n", {}},
+        {"a semicolon in quotes", "a:\n    cmp al, ';'\n    ret\n", {{1, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto found = routines_in(c.text);
+        ASSERT_EQ(found.size(), c.routines.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].first_line, c.routines[i].first_line);
+            EXPECT_EQ(found[i].lines, c.routines[i].lines);
+        }
+    }
+}
+
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -244,7 +323,8 @@ void add_long_functions(const fs::path& root, const fs::path& path, std::vector<
         lines.emplace_back(text.data() + at, end - at);
         at = end + 1;
     }
-    for (const FunctionSpan& f : functions_in(text)) {
+    const bool assembly = path.extension() == ".asm";
+    for (const FunctionSpan& f : assembly ? routines_in(text) : functions_in(text)) {
         ++functions;
         if (f.lines > longest_function)
             faults.push_back(path.lexically_relative(root).string() + ":" + std::to_string(f.first_line) + ": " +
@@ -259,7 +339,7 @@ TEST(FunctionLength, NoFunctionOfTheTreeIsOverFortyLinesOutsideItsTables) {
     for (const char* folder : {"src", "tests", "bench", "fuzz"})
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
-            if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
+            if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h" || extension == ".asm"))
                 add_long_functions(root, entry.path(), faults, functions);
         }
     EXPECT_GT(functions, 1000u);  // the tree was found and read
