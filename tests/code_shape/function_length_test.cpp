@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,6 +75,18 @@ Brace inner_brace(std::string_view head) {
 struct FunctionSpan {
     int first_line;  // where its head begins
     int lines;       // from there to its closing brace, less the rows of its braced lists
+    bool operator==(const FunctionSpan&) const = default;
+};
+
+void PrintTo(const FunctionSpan& f, std::ostream* out) {
+    *out << "{line " << f.first_line << ", " << f.lines << " lines}";
+}
+
+// A text and the functions (or routines) a measure should find in it.
+struct MeasureCase {
+    const char* what;
+    const char* text;
+    std::vector<FunctionSpan> spans;
 };
 
 struct OpenBrace {
@@ -139,12 +152,7 @@ std::vector<FunctionSpan> functions_in(std::string_view text) {
 }
 
 TEST(FunctionLength, TheMeasureCountsCodeAndLeavesOutTablesCommentsAndLiterals) {
-    struct Case {
-        const char* what;
-        const char* text;
-        std::vector<FunctionSpan> functions;
-    };
-    const Case cases[] = {
+    const MeasureCase cases[] = {
         {"a function", "int f() {\n    return 1;\n}\n", {{1, 3}}},
         {"a head over two lines", "int f(int a,\n      int b) {\n    return a + b;\n}\n", {{1, 4}}},
         {"the rows of a case table",
@@ -168,15 +176,7 @@ TEST(FunctionLength, TheMeasureCountsCodeAndLeavesOutTablesCommentsAndLiterals) 
          {{1, 2}, {3, 3}}},
         {"a table at namespace level is no function", "constexpr int t[] = {\n    1,\n    2,\n};\n", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto found = functions_in(c.text);
-        ASSERT_EQ(found.size(), c.functions.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].first_line, c.functions[i].first_line);
-            EXPECT_EQ(found[i].lines, c.functions[i].lines);
-        }
-    }
+    for (const MeasureCase& c : cases) EXPECT_EQ(functions_in(c.text), c.spans) << c.what;
 }
 
 // The assembly line without its comment (a ";" inside quotes is kept) and the blanks around it.
@@ -233,12 +233,7 @@ std::vector<FunctionSpan> routines_in(std::string_view text) {
 }
 
 TEST(FunctionLength, TheMeasureOfARoutineEndsAtItsLastInstruction) {
-    struct Case {
-        const char* what;
-        const char* text;
-        std::vector<FunctionSpan> routines;
-    };
-    const Case cases[] = {
+    const MeasureCase cases[] = {
         {"a routine with a local label", "a:\n    mov ax, 1\n.b: ret\n", {{1, 3}}},
         {"comments and blank lines behind it", "a:\n    ret\n\n; b: what follows\n\nb:\n    ret\n", {{1, 2}, {6, 2}}},
         {"a directive or a data label ends it", "a:\n    ret\nsection data\n    mov ax, 1\nt db 1\n", {{1, 2}}},
@@ -246,15 +241,7 @@ TEST(FunctionLength, TheMeasureOfARoutineEndsAtItsLastInstruction) {
         {"a table under a label is no routine", "t: db 1, 2\n    db 3\n", {}},
         {"a semicolon in quotes", "a:\n    cmp al, ';'\n    ret\n", {{1, 3}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto found = routines_in(c.text);
-        ASSERT_EQ(found.size(), c.routines.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            EXPECT_EQ(found[i].first_line, c.routines[i].first_line);
-            EXPECT_EQ(found[i].lines, c.routines[i].lines);
-        }
-    }
+    for (const MeasureCase& c : cases) EXPECT_EQ(routines_in(c.text), c.spans) << c.what;
 }
 
 // "path:line: N lines: head" for each function of `path` longer than the limit.
