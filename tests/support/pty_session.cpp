@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,7 @@ PtySession::PtySession(std::string program, std::vector<std::string> arguments, 
     started_ = Clock::now();
     pid_ = fork();
     if (pid_ == 0) run_program(slave_, std::move(program), std::move(arguments), environment, as_job_);
+    if (pid_ > 0) end_signal_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 PtySession::~PtySession() {
@@ -108,13 +110,22 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    for (const int fd : {master_, slave_, end_signal_}) {
+        if (fd >= 0) close(fd);
+    }
 }
 
 bool PtySession::pump(int timeout_ms) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    pollfd ready[2] = {{master_, POLLIN, 0}, {end_signal_, POLLIN, 0}};
+    if (poll(ready, end_signal_ >= 0 ? 2 : 1, timeout_ms) <= 0) return false;
+    if (end_signal_ >= 0 && ready[1].revents != 0) {
+        // The program has ended: its end is timed to the moment, and its last output may still be coming.
+        reaped();
+        close(end_signal_);
+        end_signal_ = -1;
+        if ((ready[0].revents & POLLIN) == 0) return pump(timeout_ms);
+    }
+    if ((ready[0].revents & POLLIN) == 0) return false;
     char bytes[65536];
     const ssize_t n = read(master_, bytes, sizeof bytes);
     if (n <= 0) return false;
@@ -193,7 +204,9 @@ double PtySession::cpu_seconds() const {
            static_cast<double>(usage_.ru_utime.tv_usec + usage_.ru_stime.tv_usec) / 1e6;
 }
 
-void PtySession::signal(int number) { kill(pid_, number); }
+void PtySession::signal(int number) {
+    if (!exited_) kill(pid_, number);  // once reaped, the number may be another process's
+}
 
 void PtySession::resize(int rows, int columns) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};

@@ -100,6 +100,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int pid_ = -1;
+    int end_signal_ = -1;  // readable once the program has ended (a pidfd), so that no wait sleeps past its end
     bool exited_ = false;
     bool as_job_ = false;  // a session leader waits for the program as a shell waits for a job
     int status_ = 0;
