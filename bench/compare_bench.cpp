@@ -9,6 +9,7 @@
 #include <linux/perf_event.h>
 #include <string>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/pty_session.h"
@@ -84,7 +85,7 @@ Program less_program(const std::string& file) {
 
 // `argv` on an 80x25 terminal that no emulator reads: less without a history file or options from the
 // environment, both in a UTF-8 locale.
-PtySession started(const std::vector<std::string>& argv) {
+PtySession run_on_terminal(const std::vector<std::string>& argv) {
     return PtySession(argv[0], {argv.begin() + 1, argv.end()}, 25, 80, {"LESSHISTFILE=-", "LANG=C.UTF-8", "LESS"},
                       test::Launch::session_leader, test::Screen::none);
 }
@@ -139,7 +140,7 @@ private:
 
 // Start to a complete first page, then quit.
 double first_page_ms(const Program& program, benchmark::State& state) {
-    PtySession session = started(program.argv);
+    PtySession session = run_on_terminal(program.argv);
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return 0;
@@ -173,7 +174,7 @@ struct PagingRun {
 // Start, first page, PgDn to the end of the text, quit: the whole process. Each PgDn waits for its
 // page, as a reader's would; selfdoc, like the PC, keeps at most 15 keys waiting.
 PagingRun page_to_end(const Program& program, benchmark::State& state) {
-    PtySession session = started(program.argv);
+    PtySession session = run_on_terminal(program.argv);
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return {};
@@ -266,7 +267,7 @@ bool first_page_drawn(PtySession& session, const Program& program, benchmark::St
 }
 
 KeyCost key_cost(const Program& program, const KeyCase& c, benchmark::State& state) {
-    PtySession session = started(program.argv);
+    PtySession session = run_on_terminal(program.argv);
     if (!first_page_drawn(session, program, state)) return {};
     const size_t first_page = session.output().size();
     if (c.presses == 0) {
@@ -327,12 +328,13 @@ double instructions_of_run(const Program& program, const KeyCase& c, int presses
     std::vector<std::string> argv{find_program("valgrind"), "-q", "--tool=callgrind", "--callgrind-out-file=" + counts};
     argv.insert(argv.end(), program.argv.begin(), program.argv.end());
     std::remove(counts.c_str());
-    PtySession session = started(argv);
+    PtySession session = run_on_terminal(argv);
     if (!first_page_drawn(session, program, state)) return -1;
     press(session, program, c.setup);
     for (int i = 0; i < presses; ++i) press(session, program, c.key);
     session.type(program.quit_key);
-    const bool quit = session.wait_exit().has_value();
+    const auto status = session.wait_exit();
+    const bool quit = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;  // a crash's count is no figure
     const double total = quit ? callgrind_total(counts) : -1;
     std::remove(counts.c_str());
     if (total < 0) state.SkipWithError((std::string(program.name) + ": no count from callgrind").c_str());
