@@ -12,7 +12,7 @@
 #include "image/host_file.h"
 #include "image/native_image.h"
 #include "process_end.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {

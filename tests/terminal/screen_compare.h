@@ -6,8 +6,8 @@
 #include <string>
 
 #include "front/player.h"
-#include "pty_session.h"
-#include "vterm_screen.h"
+#include "support/pty_session.h"
+#include "support/vterm_screen.h"
 
 namespace selfdoc::test {
 

@@ -1,9 +1,8 @@
 // A document read from standard input, as pagers read one: the keys then come from the terminal.
 #include <gtest/gtest.h>
 
-
 #include "process_end.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {
