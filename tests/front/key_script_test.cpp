@@ -1,6 +1,8 @@
 // The key script: every key name, typed characters, raw keys, waits and due times, and its errors.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "front/key_script.h"
 
 namespace selfdoc {
@@ -10,6 +12,17 @@ struct NameCase {
     std::string item;
     KeyPress key;
 };
+
+// Each case's item is one key, the key the case names.
+void expect_one_key_each(std::span<const NameCase> cases) {
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        const KeyScriptParse parsed = parse_key_script(c.item);
+        ASSERT_TRUE(parsed.script) << parsed.error;
+        ASSERT_EQ(parsed.script->keys.size(), 1u);
+        EXPECT_EQ(parsed.script->keys[0].key, c.key);
+    }
+}
 
 TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
     // clang-format off
@@ -26,12 +39,7 @@ TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
         {"<enter>", {0x1C, 0x0D}},   {"<ESC>", {0x01, 0x1B}},
     };
     // clang-format on
-    for (const NameCase& c : cases) {
-        const KeyScriptParse parsed = parse_key_script(c.item);
-        ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;
-        ASSERT_EQ(parsed.script->keys.size(), 1u) << c.item;
-        EXPECT_EQ(parsed.script->keys[0].key, c.key) << c.item;
-    }
+    expect_one_key_each(cases);
 }
 
 TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
@@ -48,12 +56,7 @@ TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
         {"\xC3\xA9", {0x00, 0x82}},  // é, typed with Alt and the keypad
     };
     // clang-format on
-    for (const NameCase& c : cases) {
-        const KeyScriptParse parsed = parse_key_script(c.item);
-        ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;
-        ASSERT_EQ(parsed.script->keys.size(), 1u) << c.item;
-        EXPECT_EQ(parsed.script->keys[0].key, c.key) << c.item;
-    }
+    expect_one_key_each(cases);
 }
 
 TEST(KeyScript, ItemsAreSeparatedByWhiteSpaceAndWordsTypeEachCharacter) {

@@ -8,7 +8,7 @@
 #include "front/terminal_output.h"
 #include "support/document.h"
 #include "support/quiet_pc.h"
-#include "vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace selfdoc {
 namespace {
@@ -358,7 +358,7 @@ TEST(TerminalOutput, BlanksThatEndARowAreErasedWhereThatShowsThem) {
 TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
     // clang-format off
     for (const std::string next_line : {"\x1b" "E", "\r\n"}) {
-    // clang-format on
+        // clang-format on
         SCOPED_TRACE(::testing::PrintToString(next_line));
         TerminalAbilities abilities;
         abilities.cursor_addressing = abilities.utf8 = abilities.background_erase = true;
