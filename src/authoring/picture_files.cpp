@@ -59,6 +59,19 @@ uint8_t attribute_at(std::span<const uint8_t, video_buffer_bytes> video, int row
     return video[(row * screen_columns + column) * 2 + 1];
 }
 
+// The rows' text, invisible over the glyphs, so that the picture can be searched and copied.
+std::string svg_text_layer(std::span<const uint8_t, video_buffer_bytes> video, int cell_width) {
+    std::string out = "<g fill-opacity=\"0\" font-family=\"monospace\" font-size=\"14\">\n";
+    for (int row = 0; row < screen_rows; ++row) {
+        out += "<text x=\"0\" y=\"" + std::to_string(row * glyph_height + 12) + "\" textLength=\"" +
+               std::to_string(screen_columns * cell_width) + "\" xml:space=\"preserve\">";
+        std::string text;
+        for (int column = 0; column < screen_columns; ++column) append_utf8(text, cp437_glyph(character_at(video, row, column)));
+        out += html_text(text) + "</text>\n";
+    }
+    return out + "</g>\n";
+}
+
 }  // namespace
 
 std::vector<uint8_t> png_file(const ScreenPicture& picture) {
@@ -143,16 +156,8 @@ std::string svg_file(std::span<const uint8_t, video_buffer_bytes> video, CellWid
         }
         out += "\n";
     }
-    // The rows' text, invisible over the glyphs, so that the picture can be searched and copied.
-    out += "<g fill-opacity=\"0\" font-family=\"monospace\" font-size=\"14\">\n";
-    for (int row = 0; row < screen_rows; ++row) {
-        out += "<text x=\"0\" y=\"" + std::to_string(row * glyph_height + 12) + "\" textLength=\"" +
-               std::to_string(screen_columns * width) + "\" xml:space=\"preserve\">";
-        std::string text;
-        for (int column = 0; column < screen_columns; ++column) append_utf8(text, cp437_glyph(character_at(video, row, column)));
-        out += html_text(text) + "</text>\n";
-    }
-    out += "</g>\n</svg>\n";
+    out += svg_text_layer(video, width);
+    out += "</svg>\n";
     return out;
 }
 
