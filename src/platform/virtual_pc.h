@@ -44,8 +44,11 @@ struct OpenedHostFile {
 enum class Poll : uint8_t {
     key_check,     // peek_key found the buffer empty (reported "no key" already)
     tick_read,     // read_ticks has just handed out the count
-    retrace_poll,  // read_crt_status read the CRT status port
+    retrace_poll,  // read_crt_status read the CRT status port (one read in retrace_reads_per_poll)
 };
+
+// Reads of the CRT status port per retrace_poll that the client hears of.
+inline constexpr uint8_t retrace_reads_per_poll = 64;
 
 // Moments at which the screen is complete and a front end may show it.
 enum class Flush : uint8_t {
@@ -203,6 +206,7 @@ private:
     static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
     static constexpr size_t handle_count = 15;
 
+    void store_video_byte(uint32_t offset, uint8_t byte);  // one byte of a video store, dropped past the page
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
@@ -232,6 +236,7 @@ private:
     uint8_t key_count_ = 0;
     uint32_t ticks_ = 0;                              // ticks since midnight
     uint8_t retrace_bit_ = 0;                         // bit 0 of the status port, flips per read
+    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256
     bool interrupts_enabled_ = true;
     std::vector<uint8_t> environment_;                // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};
