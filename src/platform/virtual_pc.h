@@ -225,6 +225,8 @@ private:
     DocumentImage& image_;
     PcClient& client_;
     uint8_t video_mode_;
+    // Linear address of the video window of the adapter the mode belongs to: B000h:0 for mode 7, else B800h:0.
+    uint32_t adapter_window_ = uint32_t{video_mode_ == 7 ? mono_video_segment : colour_video_segment} << 4;
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
@@ -235,8 +237,7 @@ private:
     uint8_t key_first_ = 0;                           // index of the oldest key
     uint8_t key_count_ = 0;
     uint32_t ticks_ = 0;                              // ticks since midnight
-    uint8_t retrace_bit_ = 0;                         // bit 0 of the status port, flips per read
-    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256
+    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256; bit 0 is the retrace bit
     bool interrupts_enabled_ = true;
     std::vector<uint8_t> environment_;                // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};
