@@ -53,7 +53,10 @@ private:
 };
 
 std::vector<Snapshot> snapshots_of(const std::string& script) {
-    auto document = test::lines_with(200, {{3, "~1Eyellow on blue ~4Fwhite on red"}, {30, "~70grey ~~ tilde"}});
+    // Colours, and the title and key help replaced while the second and third pages are drawn.
+    auto document = test::lines_with(200, {{3, "~1Eyellow on blue ~4Fwhite on red"},
+                                           {30, "~70grey ~~ tilde ~/H{A TITLE FROM LINE 30}"},
+                                           {50, "~/F{keys from line 50}line 50"}});
     const auto parsed = parse_key_script(script);
     EXPECT_TRUE(parsed.script) << parsed.error;
     SnapshotClient client(parsed.script ? parsed.script->keys : std::vector<ScriptKey>{});
