@@ -140,7 +140,7 @@ public:
     void scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void scroll_window_down(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) override;
-    void write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) override;
+    void write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) override;
     void write_teletype(uint8_t character) override;
     // INT 16h keyboard.
     KeyPress read_key() override;
@@ -167,7 +167,8 @@ public:
     // The front end's side.
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
     CursorPosition cursor() const { return cursor_; }
-    std::vector<WindowScroll> take_scrolls();      // window scrolls since the last take, in order
+    // Window scrolls since the last take, in order; the span holds until the next take.
+    std::span<const WindowScroll> take_scrolls();
     // Rows whose cells changed since the last take, beyond what the scrolls since then moved: a row that
     // a whole-row scroll moved carries its mark along, and the rows it brought in are marked.
     RowSet take_changed_rows();
@@ -209,6 +210,7 @@ private:
     void store_video_byte(uint32_t offset, uint8_t byte);  // one byte of a video store, dropped past the page
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
+    const uint8_t* blank_row(uint8_t fill);
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
     void mark_scroll(const WindowScroll& scroll);
     void teletype_line_feed();
@@ -230,7 +232,11 @@ private:
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
+    static constexpr size_t row_bytes = screen_columns * cell_bytes;
+    std::array<uint8_t, row_bytes> blank_row_{};      // blank cells in blank_row_fill_, once it is set
+    std::optional<uint8_t> blank_row_fill_;
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
+    std::vector<WindowScroll> taken_scrolls_;         // what the last take_scrolls handed out
     RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
     uint32_t bells_ = 0;
     std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys

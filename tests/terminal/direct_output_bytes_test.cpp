@@ -33,7 +33,8 @@ public:
         Snapshot shot{};
         std::copy(pc.video().begin(), pc.video().end(), shot.video.begin());
         shot.cursor = pc.cursor();
-        shot.scrolls = pc.take_scrolls();
+        const auto scrolls = pc.take_scrolls();
+        shot.scrolls.assign(scrolls.begin(), scrolls.end());
         shot.changed = pc.take_changed_rows();
         snapshots.push_back(std::move(shot));
     }

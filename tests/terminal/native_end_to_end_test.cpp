@@ -11,7 +11,7 @@
 #include "image/document_file.h"
 #include "image/host_file.h"
 #include "image/native_image.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {

@@ -10,7 +10,7 @@
 
 #include "front/player.h"
 #include "front/sample_document.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"
 

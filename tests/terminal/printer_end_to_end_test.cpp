@@ -10,8 +10,8 @@
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
-#include "pty_session.h"
 #include "support/document.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {

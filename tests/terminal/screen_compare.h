@@ -4,7 +4,7 @@
 #include <string>
 
 #include "front/player.h"
-#include "vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace selfdoc::test {
 

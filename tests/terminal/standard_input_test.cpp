@@ -3,7 +3,7 @@
 
 #include <sys/wait.h>
 
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {

@@ -13,9 +13,9 @@
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
-#include "pty_session.h"
 #include "screen_compare.h"
 #include "support/document.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {

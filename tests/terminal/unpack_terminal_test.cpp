@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "image/host_file.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {
