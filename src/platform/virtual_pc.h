@@ -44,8 +44,11 @@ struct OpenedHostFile {
 enum class Poll : uint8_t {
     key_check,     // peek_key found the buffer empty (reported "no key" already)
     tick_read,     // read_ticks has just handed out the count
-    retrace_poll,  // read_crt_status read the CRT status port
+    retrace_poll,  // read_crt_status read the CRT status port (one read in retrace_reads_per_poll)
 };
+
+// Reads of the CRT status port per retrace_poll that the client hears of.
+inline constexpr uint8_t retrace_reads_per_poll = 64;
 
 // Moments at which the screen is complete and a front end may show it.
 enum class Flush : uint8_t {
@@ -204,6 +207,7 @@ private:
     static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
     static constexpr size_t handle_count = 15;
 
+    void store_video_byte(uint32_t offset, uint8_t byte);  // one byte of a video store, dropped past the page
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
     const uint8_t* blank_row(uint8_t fill);
@@ -223,6 +227,8 @@ private:
     DocumentImage& image_;
     PcClient& client_;
     uint8_t video_mode_;
+    // Linear address of the video window of the adapter the mode belongs to: B000h:0 for mode 7, else B800h:0.
+    uint32_t adapter_window_ = uint32_t{video_mode_ == 7 ? mono_video_segment : colour_video_segment} << 4;
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
@@ -237,7 +243,7 @@ private:
     uint8_t key_first_ = 0;                           // index of the oldest key
     uint8_t key_count_ = 0;
     uint32_t ticks_ = 0;                              // ticks since midnight
-    uint8_t retrace_bit_ = 0;                         // bit 0 of the status port, flips per read
+    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256; bit 0 is the retrace bit
     bool interrupts_enabled_ = true;
     std::vector<uint8_t> environment_;                // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};

@@ -309,7 +309,19 @@ TEST(CrtStatus, RetraceBitFlipsOnEveryReadOfEitherPort) {
         previous = bit;
     }
     EXPECT_EQ(f->pc.read_crt_status(0x0060), 0xFF);
-    EXPECT_EQ(f->client.polls.size(), 5u);
+}
+
+// Direct output reads the port twice a cell: the client hears of every 64th read of an adapter's port.
+TEST(CrtStatus, TheClientHearsOfOneReadInSixtyFour) {
+    auto f = std::make_unique<PcFixture>();
+    for (int i = 0; i < 63; ++i) (void)f->pc.read_crt_status(i % 2 ? 0x03DA : 0x03BA);
+    for (int i = 0; i < 100; ++i) (void)f->pc.read_crt_status(0x0060);  // no adapter's port: not a poll
+    EXPECT_TRUE(f->client.polls.empty());
+    (void)f->pc.read_crt_status(0x03DA);
+    ASSERT_EQ(f->client.polls.size(), 1u);
+    EXPECT_EQ(f->client.polls[0], Poll::retrace_poll);
+    for (int i = 0; i < 128; ++i) (void)f->pc.read_crt_status(0x03DA);
+    EXPECT_EQ(f->client.polls.size(), 3u);
 }
 
 TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
@@ -330,6 +342,37 @@ TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
         EXPECT_EQ(f->character(2, 3), 'E');
         EXPECT_EQ(f->character(0, 4), 'F');
     }
+}
+
+// A front end sends only the rows marked changed: a store marks the row of each byte it lands.
+TEST(DirectStores, MarkTheRowsOfTheBytesTheyLand) {
+    struct Case {
+        uint16_t segment;
+        uint16_t offset;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {0xB800, 162, {1}},
+        {0xB800, 159, {0, 1}},  // odd: the character ends row 0, the attribute begins row 1
+        {0xB800, 318, {1}},
+        {0xB800, 3998, {24}},
+        {0xB800, 3999, {24}},   // the attribute falls past the page
+        {0xB800, 4000, {}},
+        {0xB7FF, 0x0F, {}},     // one byte below the window
+        {0xB000, 162, {}},      // the other adapter's window
+    };
+    for (const Case& c : cases) {
+        auto f = std::make_unique<PcFixture>();
+        (void)f->pc.take_changed_rows();
+        f->pc.store_video_word(c.segment, c.offset, 0x1E41);
+        RowSet expected;
+        for (const int row : c.rows) expected.set(static_cast<size_t>(row));
+        EXPECT_EQ(f->pc.take_changed_rows(), expected) << std::hex << c.segment << ":" << c.offset;
+    }
+    auto f = std::make_unique<PcFixture>();
+    f->pc.store_video_word(0xB800, 159, 0x1E41);
+    EXPECT_EQ(f->pc.video()[159], 0x41);
+    EXPECT_EQ(f->pc.video()[160], 0x1E);
 }
 
 }  // namespace

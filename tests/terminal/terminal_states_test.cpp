@@ -265,27 +265,30 @@ TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) 
 namespace selfdoc {
 namespace {
 
-// The bytes the terminal got for one key, once the screen shows what the player shows after `script`.
-std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const std::string& before,
-                          const char* key, const std::string& script) {
-    EXPECT_TRUE(test::comes_to_show(session, image.played(before), false));
-    session.wait_for([&] { return false; }, 120);  // the rest of that, and a tick or two of the clock
+// The bytes the terminal got for one key, once it shows the player's screen and cursor after `script`.
+std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const char* key, const std::string& script) {
+    session.wait_for([&] { return false; }, 120);  // the rest of what came before, and a tick or two of the clock
     const size_t from = session.output().size();
     session.type(key);
-    EXPECT_TRUE(test::comes_to_show(session, image.played(script), false));
+    EXPECT_TRUE(test::comes_to_show(session, image.played(script)));
     session.wait_for([&] { return false; }, 100);  // what else may come
     return session.output().substr(from);
 }
 
-TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
+// Keys typed before the viewer starts go with the terminal's pending input, so S is typed once the first
+// page shows. S itself sends nothing. After a page the terminal's cursor is where the PC's is: row 24
+// column 79 through the BIOS, row 23 column 0, where the status bar parks it, in direct output. The
+// frames differ only there (DirectOutputBytes pins the rest byte for byte).
+TEST(TerminalStates, DirectOutputShowsThePageAndThePcCursorAsTheBiosPathDoes) {
     const ImageFile image;
     test::PtySession bios({"view", image.path()});
     test::PtySession direct({"view", image.path()});
-    direct.type("S");
-    bios.type("SS");
-    const std::string through_bios = bytes_for_key(bios, image, "S S", "\x1b[6~", "S S <PgDn>");
-    const std::string stored_direct = bytes_for_key(direct, image, "S", "\x1b[6~", "S <PgDn>");
-    EXPECT_EQ(::testing::PrintToString(stored_direct), ::testing::PrintToString(through_bios));
+    for (test::PtySession* session : {&bios, &direct}) ASSERT_TRUE(test::comes_to_show(*session, image.played("")));
+    EXPECT_EQ(::testing::PrintToString(bytes_for_key(direct, image, "S", "S")), "\"\"");
+    (void)bytes_for_key(bios, image, "\x1b[6~", "<PgDn>");
+    (void)bytes_for_key(direct, image, "\x1b[6~", "S <PgDn>");
+    EXPECT_EQ(image.played("<PgDn>").cursor, (CursorPosition{24, 79}));
+    EXPECT_EQ(image.played("S <PgDn>").cursor, (CursorPosition{23, 0}));
 }
 
 }  // namespace
