@@ -351,6 +351,7 @@ TEST(DirectStores, MarkTheRowsOfTheBytesTheyLand) {
         uint16_t offset;
         std::vector<int> rows;
     };
+    // clang-format off
     const Case cases[] = {
         {0xB800, 162, {1}},
         {0xB800, 159, {0, 1}},  // odd: the character ends row 0, the attribute begins row 1
@@ -361,6 +362,7 @@ TEST(DirectStores, MarkTheRowsOfTheBytesTheyLand) {
         {0xB7FF, 0x0F, {}},     // one byte below the window
         {0xB000, 162, {}},      // the other adapter's window
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto f = std::make_unique<PcFixture>();
         (void)f->pc.take_changed_rows();
