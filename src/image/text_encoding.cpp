@@ -201,44 +201,8 @@ void expand_tab(int tab_stop, ShapedLine& line, std::vector<uint8_t>& out) {
     ++line.at.column;
 }
 
-}  // namespace
-
-std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
-    const uint8_t lead = in[pos];
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
-    if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
-    char32_t cp = lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const uint8_t next = in[pos + i];
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        cp = cp << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    pos += 1 + extra;
-    return cp;
-}
-
-bool is_valid_utf8(std::span<const uint8_t> bytes) {
-    for (size_t pos = 0; pos < bytes.size();) {
-        if (ascii_word_at(bytes, pos)) pos += ascii_word_bytes;
-        else if (bytes[pos] < 0x80) ++pos;  // the common case, without a call
-        else if (!decode_utf8(bytes, pos)) return false;
-    }
-    return true;
-}
-
-TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding) {
-    return stored_text_from_input(input, encoding, TextShaping{0, false, false});
-}
-
-TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
-    const bool utf8 = encoding == TextEncoding::utf8 || (encoding == TextEncoding::automatic && is_valid_utf8(input));
+// The stored text of `input` read as UTF-8 (`utf8`) or as CP437 bytes.
+TextResult stored_text_as(std::span<const uint8_t> input, bool utf8, const TextShaping& shaping) {
     TextResult result;
     auto& out = result.bytes;
     out.reserve(input.size() + input.size() / 16 + 2);
@@ -277,6 +241,53 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
     }
     return result;
 }
+
+}  // namespace
+
+std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
+    const uint8_t lead = in[pos];
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
+    char32_t cp = lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const uint8_t next = in[pos + i];
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        cp = cp << 6 | (next & 0x3F);
+    }
+    static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    pos += 1 + extra;
+    return cp;
+}
+
+bool is_valid_utf8(std::span<const uint8_t> bytes) {
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (ascii_word_at(bytes, pos)) pos += ascii_word_bytes;
+        else if (bytes[pos] < 0x80) ++pos;  // the common case, without a call
+        else if (!decode_utf8(bytes, pos)) return false;
+    }
+    return true;
+}
+
+TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding) {
+    return stored_text_from_input(input, encoding, TextShaping{0, false, false});
+}
+
+// A text that converts as UTF-8 has had every byte decoded, so it is valid UTF-8: the automatic choice
+// needs no pass of its own over a text that converts. One that fails is UTF-8 with a fault that stands,
+// or no UTF-8 at all, which is kept as CP437.
+TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
+    if (encoding != TextEncoding::automatic) return stored_text_as(input, encoding == TextEncoding::utf8, shaping);
+    TextResult as_utf8 = stored_text_as(input, true, shaping);
+    if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
+    return stored_text_as(input, false, shaping);
+}
+
 
 TextResult cp437_from_line(std::string_view text) {
     const std::span<const uint8_t> in{reinterpret_cast<const uint8_t*>(text.data()), text.size()};

@@ -185,6 +185,9 @@ TEST(Pack, EncodingDecidesHowBytesAreStored) {
         {"caf\xE9 \x82\n", TextEncoding::automatic, "caf\xE9 \x82\r\n"},  // not UTF-8: kept as CP437
         {"\xEF\xBB\xBFhi\n", TextEncoding::automatic, "hi\r\n"},          // byte order mark dropped
         {"\xEF\xBB\xBFhi\n", TextEncoding::cp437, "\xEF\xBB\xBFhi\r\n"},
+        // UTF-8 that CP437 cannot hold, then a byte that is no UTF-8: the text is CP437, not refused.
+        {"5\xE2\x82\xAC\ncaf\xE9\n", TextEncoding::automatic, "5\xE2\x82\xAC\r\ncaf\xE9\r\n"},
+        {"\xE2\x97\x99 \xFF\n", TextEncoding::automatic, "\xE2\x97\x99 \xFF\r\n"},
     };
     for (const auto& c : cases) {
         PackOptions options;
