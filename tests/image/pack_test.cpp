@@ -217,6 +217,25 @@ TEST(Pack, TextTooLargeForTheSegmentIsRefusedWithItsSize) {
               "NOTES.TXT: text and line table take 59529 bytes; at most 59528 fit");
 }
 
+// A text packed on the fly is converted in the image itself. A text that is no UTF-8 is first tried as
+// UTF-8, whose stand-ins take more bytes than the CP437 bytes kept in the end: nothing of that attempt
+// stays behind the image's end.
+TEST(Pack, TextPackedInPlaceLeavesTheSegmentPastTheImageZero) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "\xC2\xA9";  // a copyright sign in UTF-8: "(c)" with stand-ins
+    text += "\xFF\n";                                 // no UTF-8: the text is CP437 after all
+    PackOptions options;
+    options.name = "T.TXT";
+    options.substitute = true;
+    const PackedImage packed = pack_image(bytes_of(text), options);
+    ASSERT_NE(packed.image, nullptr) << packed.error;
+    EXPECT_EQ(test::stored_text(*packed.image), text.substr(0, text.size() - 1) + "\r\n");
+    EXPECT_EQ(packed.substituted, 0u);
+    const auto segment = packed.image->all();
+    const size_t image_end = field::text_address + text.size() + 1 + 2 * 2;
+    EXPECT_TRUE(std::all_of(segment.begin() + image_end, segment.end(), [](uint8_t b) { return b == 0; }));
+}
+
 TEST(Pack, TitleIsCentredWithNulPaddingAndDefaultsToTheFileName) {
     struct Case { std::optional<std::string> title; std::string name; std::string shown; size_t at; };
     const Case cases[] = {
