@@ -7,6 +7,7 @@
 #include "image/banner.h"
 #include "image/dos_viewer.h"
 #include "image/mz_header.h"
+#include "image/named_byte_field.h"
 #include "image/number_text.h"
 #include "image/stored_fields.h"
 
@@ -15,16 +16,11 @@ namespace {
 
 constexpr size_t title_limit = 80;  // the bytes of title_line that the title bar shows
 
-struct Settable {
-    std::string_view name;
-    Field<uint8_t> field;
-};
-
-constexpr Settable settable_fields[] = {
-    {"text_attribute", field::text_attribute},   {"direct_video", field::direct_video},
-    {"restricted_keys", field::restricted_keys}, {"pending_marker", field::pending_marker},
-    {"pending_search", field::pending_search},   {"auto_scroll_request", field::auto_scroll_request},
-    {"hide_text", field::hide_text},
+// The fields --set may give a value, in the order its message lists them.
+constexpr NamedByteField settable_fields[] = {
+    byte_field_named("text_attribute"), byte_field_named("direct_video"),   byte_field_named("restricted_keys"),
+    byte_field_named("pending_marker"), byte_field_named("pending_search"), byte_field_named("auto_scroll_request"),
+    byte_field_named("hide_text"),
 };
 
 std::string with_name(std::string_view name, std::string_view message) {
@@ -122,7 +118,7 @@ SettingParse parse_field_setting(std::string_view text) {
     if (equals == std::string_view::npos) return {std::nullopt, "expected NAME=VALUE, got '" + std::string(text) + "'"};
     const auto name = text.substr(0, equals), value_text = text.substr(equals + 1);
     const auto known = std::find_if(std::begin(settable_fields), std::end(settable_fields),
-                                    [name](const Settable& s) { return s.name == name; });
+                                    [name](const NamedByteField& s) { return s.name == name; });
     if (known == std::end(settable_fields))
         return {std::nullopt, "unknown field '" + std::string(name) + "'; settable: " + settable_field_names()};
     const bool digit = value_text.size() == 1 && value_text[0] >= '0' && value_text[0] <= '9';

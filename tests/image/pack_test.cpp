@@ -26,6 +26,14 @@ std::unique_ptr<DocumentImage> load(const PackResult& packed) {
     return std::move(loaded.image);
 }
 
+// A text packed as `name` in `encoding`, every other option at its default.
+PackResult pack_encoded(const std::string& text, TextEncoding encoding, const std::string& name) {
+    PackOptions options;
+    options.name = name;
+    options.encoding = encoding;
+    return pack_document(bytes_of(text), options);
+}
+
 TEST(Pack, ReferenceDocumentHasTheStoredSizesAndHeader) {
     const auto text = test::reference_text();
     ASSERT_EQ(text.size(), 6716u);
@@ -92,10 +100,7 @@ TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
         {"\xE2\x80\xAE\n", TextEncoding::utf8, "NOTES.TXT: line 1, column 1: U+202E has no CP437 character"},
     };
     for (const auto& c : cases) {
-        PackOptions options;
-        options.name = "NOTES.TXT";
-        options.encoding = c.encoding;
-        const auto packed = pack_document(bytes_of(c.input), options);
+        const auto packed = pack_encoded(c.input, c.encoding, "NOTES.TXT");
         EXPECT_EQ(packed.error, c.error);
         EXPECT_TRUE(packed.file.empty());
     }
@@ -190,10 +195,7 @@ TEST(Pack, EncodingDecidesHowBytesAreStored) {
         {"\xE2\x97\x99 \xFF\n", TextEncoding::automatic, "\xE2\x97\x99 \xFF\r\n"},
     };
     for (const auto& c : cases) {
-        PackOptions options;
-        options.name = "T.TXT";
-        options.encoding = c.encoding;
-        const auto packed = pack_document(bytes_of(c.input), options);
+        const auto packed = pack_encoded(c.input, c.encoding, "T.TXT");
         ASSERT_TRUE(packed.ok()) << packed.error;
         EXPECT_EQ(stored_bytes(*load(packed)), bytes_of(c.stored)) << c.input;
     }

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "front/terminal_output.h"
-#include "vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace selfdoc {
 namespace {
