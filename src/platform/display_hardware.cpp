@@ -75,11 +75,11 @@ size_t VirtualPc::cells_before_retrace_poll() const {
     return static_cast<uint8_t>(-ending_read) % retrace_reads_per_poll / 2;
 }
 
-// Cells none of whose reads the client hears of: the count moves on by each cell's reads, and interrupts
-// are on again after the last store, as after every one.
+// Cells none of whose reads the client hears of: the first cell's reads end one past the next even count,
+// each further cell's two later, and interrupts are on again after the last store, as after every one.
 void VirtualPc::store_cells_between_polls(uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
     const size_t count = cells.size() / cell_bytes;
-    retrace_reads_ = static_cast<uint8_t>((retrace_reads_ | 1) + 2 * count - 1);
+    retrace_reads_ = static_cast<uint8_t>((retrace_reads_ | 1) + 2 * count);
     store_video_words(segment, offset, cells);
     interrupts_enabled_ = true;
 }
