@@ -14,6 +14,14 @@ void store_direct(Viewer& v, uint16_t offset, std::span<const uint8_t> cells) {
     v.pc.store_cells_in_retrace(v.image.get(field::crt_status_port), v.image.get(field::video_segment), offset, cells);
 }
 
+// The characters as cells in `attribute`, as video memory holds them.
+void fill_cells(uint8_t* cells, std::span<const uint8_t> characters, uint8_t attribute) {
+    for (const uint8_t character : characters) {
+        *cells++ = character;
+        *cells++ = attribute;
+    }
+}
+
 }  // namespace
 
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column) {
@@ -39,24 +47,21 @@ void RowCells::start_column(uint8_t column) {
 }
 
 void RowCells::put(uint8_t character, uint8_t attribute) {
-    if (direct_output(v_)) {
-        const uint16_t offset = v_.image.get(field::cell_offset);
-        if (!extends_run(true, offset, 1)) flush();
-        append(true, offset, std::array<uint8_t, 1>{character}, attribute);
-        return;
-    }
+    if (direct_output(v_)) return put_direct(v_.image.get(field::cell_offset), std::array<uint8_t, 1>{character}, attribute);
     if (!cursor_pending_) {
         // A command moved the cursor since the column started: the cell goes where it is.
         flush();
         routed_write_char_attr(v_, character, attribute);
         return;
     }
-    if (!extends_run(false, column_, 1)) flush();
-    append(false, column_, std::array<uint8_t, 1>{character}, attribute);
+    if (run_is_direct_ || run_length_ == screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
+    if (run_length_ == 0) run_start_ = column_;
+    uint8_t* cell = run_.data() + run_length_++ * cell_bytes;
+    cell[0] = character;
+    cell[1] = attribute;
 }
 
 void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute) {
-    if (characters.empty()) return;
     const bool direct = direct_output(v_);
     // Longer runs, and by direct output runs whose columns would wrap past 255, go cell by cell.
     if (characters.size() > screen_columns || (direct && column + characters.size() > 0x100)) {
@@ -66,17 +71,33 @@ void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint
         }
         return;
     }
+    if (characters.empty()) return;
     const auto last = static_cast<uint8_t>(column + characters.size() - 1);
-    const uint16_t place = direct ? cell_offset_of(row_, column) : column;
-    if (!extends_run(direct, place, characters.size())) flush();
-    append(direct, place, characters, attribute);
     // The position each cell's own start_column would have left.
     if (direct) {
+        put_direct(cell_offset_of(row_, column), characters, attribute);
         v_.image.set(field::cell_offset, cell_offset_of(row_, last));
         return;
     }
+    if (run_is_direct_ || run_length_ + characters.size() > screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column)) flush();
+    if (run_length_ == 0) run_start_ = column;
+    fill_cells(run_.data() + run_length_ * cell_bytes, characters, attribute);
+    run_length_ = static_cast<uint8_t>(run_length_ + characters.size());
     column_ = last;
     cursor_pending_ = true;
+}
+
+// Direct output's cells from byte `offset` on join the run when they follow its last cell in video
+// memory and fit; otherwise the run is stored and they begin the next.
+void RowCells::put_direct(uint16_t offset, std::span<const uint8_t> characters, uint8_t attribute) {
+    const auto next = static_cast<uint16_t>(run_start_ + run_length_ * cell_bytes);
+    if (run_length_ > 0 && (!run_is_direct_ || run_length_ + characters.size() > screen_columns || next != offset)) flush();
+    if (run_length_ == 0) {
+        run_start_ = offset;
+        run_is_direct_ = true;
+    }
+    fill_cells(run_.data() + run_length_ * cell_bytes, characters, attribute);
+    run_length_ = static_cast<uint8_t>(run_length_ + characters.size());
 }
 
 void RowCells::before_pc_call() {
@@ -87,27 +108,6 @@ void RowCells::before_pc_call() {
 
 void RowCells::finish() { before_pc_call(); }
 
-// A run is cells that follow one another: columns through the BIOS, byte offsets two apart by direct output.
-bool RowCells::extends_run(bool direct, uint16_t place, size_t cells) const {
-    if (run_length_ == 0) return true;
-    const auto next = static_cast<uint16_t>(run_start_ + run_length_ * (direct ? cell_bytes : 1));
-    return run_is_direct_ == direct && run_length_ + cells <= screen_columns && next == place;
-}
-
-// Adds the characters, all in `attribute`, to the run, which begins at `place` when it is empty.
-void RowCells::append(bool direct, uint16_t place, std::span<const uint8_t> characters, uint8_t attribute) {
-    if (run_length_ == 0) {
-        run_start_ = place;
-        run_is_direct_ = direct;
-    }
-    uint8_t* cell = run_.data() + run_length_ * cell_bytes;
-    for (const uint8_t character : characters) {
-        *cell++ = character;
-        *cell++ = attribute;
-    }
-    run_length_ = static_cast<uint8_t>(run_length_ + characters.size());
-}
-
 void RowCells::flush() {
     if (run_length_ == 0) return;
     const std::span<const uint8_t> cells(run_.data(), run_length_ * cell_bytes);
@@ -116,6 +116,7 @@ void RowCells::flush() {
     else
         v_.pc.write_cells(row_, static_cast<uint8_t>(run_start_), cells);
     run_length_ = 0;
+    run_is_direct_ = false;
 }
 
 }  // namespace selfdoc

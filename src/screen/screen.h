@@ -29,14 +29,13 @@ public:
     void finish();          // the run written and the cursor set
 
 private:
-    bool extends_run(bool direct, uint16_t place, size_t cells) const;
-    void append(bool direct, uint16_t place, std::span<const uint8_t> characters, uint8_t attribute);
+    void put_direct(uint16_t offset, std::span<const uint8_t> characters, uint8_t attribute);
     void flush();
     Viewer& v_;
     uint8_t row_;
     uint8_t column_ = 0;
     bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
-    bool run_is_direct_ = false;   // the run goes into video memory, not through the BIOS
+    bool run_is_direct_ = false;   // the run, not empty, goes into video memory, not through the BIOS
     uint16_t run_start_ = 0;       // its first cell: a column through the BIOS, a byte offset by direct output
     uint8_t run_length_ = 0;                              // cells in the run
     std::array<uint8_t, screen_columns * cell_bytes> run_{};  // as video memory holds them
