@@ -2,6 +2,8 @@
 #include "front/terminal_output.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "image/cp437.h"
 
@@ -130,45 +132,61 @@ int mono_look(uint8_t attribute) {
     return look;
 }
 
-std::string mono_sgr(int look) {
-    std::string s = "0";
-    if (look & mono_bold) s += ";1";
-    if (look & mono_underline) s += ";4";
-    if (look & mono_reverse) s += ";7";
-    if (look & mono_blink) s += ";5";
-    return s;
+// SGR parameters are appended where they go: a change of pen costs no temporary strings.
+void append_mono_sgr(std::string& out, int look) {
+    out += '0';
+    if (look & mono_bold) out += ";1";
+    if (look & mono_underline) out += ";4";
+    if (look & mono_reverse) out += ";7";
+    if (look & mono_blink) out += ";5";
 }
 
 // The foreground: 16 colours where the terminal has them, else the plain colour, bold for the bright ones.
-std::string foreground_sgr(uint8_t attribute, bool bright_colours) {
+void append_foreground_sgr(std::string& out, uint8_t attribute, bool bright_colours) {
     const uint8_t ansi = ansi_colour(attribute & 0x0F);
-    if (ansi < 8) return std::to_string(30 + ansi);
-    return bright_colours ? std::to_string(90 + ansi - 8) : "1;" + std::to_string(30 + ansi - 8);
+    if (ansi < 8) {
+        append_number(out, 30 + ansi);
+    } else if (bright_colours) {
+        append_number(out, 90 + ansi - 8);
+    } else {
+        out += "1;";
+        append_number(out, 30 + ansi - 8);
+    }
 }
 
-std::string foreground_change_sgr(uint8_t from, uint8_t to, bool bright_colours) {
-    if (bright_colours) return foreground_sgr(to, true);
-    std::string s;
-    if ((from & 0x08) != (to & 0x08)) s = to & 0x08 ? "1;" : "22;";
-    return s + std::to_string(30 + (ansi_colour(to & 0x0F) & 7));
+void append_foreground_change_sgr(std::string& out, uint8_t from, uint8_t to, bool bright_colours) {
+    if (bright_colours) return append_foreground_sgr(out, to, true);
+    if ((from & 0x08) != (to & 0x08)) out += to & 0x08 ? "1;" : "22;";
+    append_number(out, 30 + (ansi_colour(to & 0x0F) & 7));
 }
 
-std::string background_sgr(uint8_t attribute) { return std::to_string(40 + ansi_colour(attribute >> 4 & 7)); }
+void append_background_sgr(std::string& out, uint8_t attribute) {
+    append_number(out, 40 + ansi_colour(attribute >> 4 & 7));
+}
 
-std::string full_colour_sgr(uint8_t attribute, bool bright_colours) {
-    std::string s = "0;" + foreground_sgr(attribute, bright_colours) + ";" + background_sgr(attribute);
-    if (attribute & 0x80) s += ";5";
-    return s;
+void append_full_colour_sgr(std::string& out, uint8_t attribute, bool bright_colours) {
+    out += "0;";
+    append_foreground_sgr(out, attribute, bright_colours);
+    out += ';';
+    append_background_sgr(out, attribute);
+    if (attribute & 0x80) out += ";5";
 }
 
 // The changes from one colour attribute to another, as SGR parameters: only what differs.
-std::string colour_change_sgr(uint8_t from, uint8_t to, bool bright_colours) {
-    std::string s;
-    const auto add = [&](const std::string& p) { s += (s.empty() ? "" : ";") + p; };
-    if ((from & 0x0F) != (to & 0x0F)) add(foreground_change_sgr(from, to, bright_colours));
-    if ((from & 0x70) != (to & 0x70)) add(background_sgr(to));
-    if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? "5" : "25");
-    return s;
+void append_colour_change_sgr(std::string& out, uint8_t from, uint8_t to, bool bright_colours) {
+    const size_t start = out.size();
+    const auto separate = [&] {
+        if (out.size() != start) out += ';';
+    };
+    if ((from & 0x0F) != (to & 0x0F)) append_foreground_change_sgr(out, from, to, bright_colours);
+    if ((from & 0x70) != (to & 0x70)) {
+        separate();
+        append_background_sgr(out, to);
+    }
+    if ((from & 0x80) != (to & 0x80)) {
+        separate();
+        out += to & 0x80 ? "5" : "25";
+    }
 }
 
 // The rows a list of scrolls touches.
@@ -201,7 +219,11 @@ uint8_t ansi_colour(uint8_t pc_colour) {
     return static_cast<uint8_t>(ansi_of_pc[pc_colour & 7] | (pc_colour & 8));
 }
 
-std::string colour_sgr(uint8_t attribute) { return full_colour_sgr(attribute, true); }
+std::string colour_sgr(uint8_t attribute) {
+    std::string parameters;
+    append_full_colour_sgr(parameters, attribute, true);
+    return parameters;
+}
 
 // Shortest first where two ways cost the same: rewriting shows nothing new, addressing always works.
 const TerminalScreen::Motion TerminalScreen::motions[] = {
@@ -211,13 +233,37 @@ const TerminalScreen::Motion TerminalScreen::motions[] = {
 };
 
 TerminalScreen::TerminalScreen(TerminalAbilities abilities) : abilities_(std::move(abilities)) {
-    shown_.cells.fill(unknown_cell);
-    if (abilities_.utf8 || abilities_.enter_acs.empty() || abilities_.exit_acs.empty()) return;
-    const std::string& pairs = abilities_.acs_pairs;
-    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const auto name = static_cast<unsigned char>(pairs[i]);
-        const auto drawn = static_cast<unsigned char>(pairs[i + 1]);
-        if (name < alternate_byte_.size() && drawn > 0x20 && drawn < 0x7F) alternate_byte_[name] = pairs[i + 1];
+    shown_.cells.fill(0);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const auto a = static_cast<uint8_t>(attribute);
+        looks_[a] = static_cast<uint8_t>(abilities_.style == AttributeStyle::colour ? a : mono_look(a));
+    }
+    if (!abilities_.utf8 && !abilities_.enter_acs.empty() && !abilities_.exit_acs.empty()) {
+        const std::string& pairs = abilities_.acs_pairs;
+        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            const auto name = static_cast<unsigned char>(pairs[i]);
+            const auto drawn = static_cast<unsigned char>(pairs[i + 1]);
+            if (name < alternate_byte_.size() && drawn > 0x20 && drawn < 0x7F) alternate_byte_[name] = pairs[i + 1];
+        }
+    }
+    build_glyphs();
+}
+
+// Each CP437 byte as the terminal can draw it: its Unicode glyph under UTF-8; otherwise ASCII as itself, line
+// and block drawing from the alternate character set where the terminal has the piece, else a stand-in.
+void TerminalScreen::build_glyphs() {
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto character = static_cast<uint8_t>(byte);
+        Glyph& glyph = glyphs_[character];
+        std::string drawn;
+        const char name = alternate_names[character];
+        glyph.alternate = !abilities_.utf8 && name != 0 && alternate_byte_[static_cast<unsigned char>(name)] != 0;
+        if (character >= 0x20 && character < 0x7F) drawn = static_cast<char>(character);
+        else if (abilities_.utf8) append_utf8(drawn, cp437_glyph(character));
+        else if (glyph.alternate) drawn = alternate_byte_[static_cast<unsigned char>(name)];
+        else drawn = ascii_stand_ins[character];
+        glyph.length = static_cast<uint8_t>(std::min(drawn.size(), glyph.bytes.size()));
+        std::copy_n(drawn.begin(), glyph.length, glyph.bytes.begin());
     }
 }
 
@@ -238,7 +284,7 @@ void TerminalScreen::resize(int rows, int columns) {
 
 void TerminalScreen::invalidate() {
     clear_first_ = true;
-    shown_.cells.fill(unknown_cell);
+    shown_.unknown.set();
     shown_.region_top = shown_.region_bottom = unknown_region;
 }
 
@@ -246,8 +292,36 @@ uint16_t TerminalScreen::cell_at(int index) const {
     return static_cast<uint16_t>(video_[2 * index] | video_[2 * index + 1] << 8);
 }
 
-int TerminalScreen::look_of(uint8_t attribute) const {
-    return abilities_.style == AttributeStyle::colour ? attribute : mono_look(attribute);
+// A cell of a known row as the terminal shows it.
+uint16_t TerminalScreen::shown_cell(int index) const {
+    return static_cast<uint16_t>(shown_.cells[2 * index] | shown_.cells[2 * index + 1] << 8);
+}
+
+// The first column of `row` in [from, to) whose cell differs from what the terminal shows, else `to`;
+// four cells compared at once.
+int TerminalScreen::first_difference(int row, int from, int to) const {
+    if (shown_.unknown[row]) return from;
+    const uint8_t* now = video_ + row * row_bytes;
+    const uint8_t* was = shown_.cells.data() + row * row_bytes;
+    int column = from;
+    for (; column + 4 <= to; column += 4) {
+        uint64_t now_cells, was_cells;
+        std::memcpy(&now_cells, now + 2 * column, sizeof now_cells);
+        std::memcpy(&was_cells, was + 2 * column, sizeof was_cells);
+        if (now_cells != was_cells) break;
+    }
+    for (; column < to; ++column)
+        if (now[2 * column] != was[2 * column] || now[2 * column + 1] != was[2 * column + 1]) return column;
+    return to;
+}
+
+// The terminal shows `cell` in columns [from, to) of `row`.
+void TerminalScreen::show_blanks(int row, int from, int to, uint16_t cell) {
+    uint8_t* cells = shown_.cells.data() + row * row_bytes;
+    for (int column = from; column < to; ++column) {
+        cells[2 * column] = static_cast<uint8_t>(cell);
+        cells[2 * column + 1] = static_cast<uint8_t>(cell >> 8);
+    }
 }
 
 bool TerminalScreen::blank(uint16_t cell) const {
@@ -269,11 +343,11 @@ void TerminalScreen::set_look(uint8_t attribute, std::string& out) {
     const int look = look_of(attribute);
     if (look == shown_.look) return;
     const bool bright = abilities_.colours >= 16;
-    std::string parameters;
-    if (abilities_.style == AttributeStyle::monochrome) parameters = mono_sgr(look);
-    else if (shown_.look == no_look) parameters = full_colour_sgr(attribute, bright);
-    else parameters = colour_change_sgr(static_cast<uint8_t>(shown_.look), attribute, bright);
-    out += "\x1b[" + parameters + "m";
+    out += "\x1b[";
+    if (abilities_.style == AttributeStyle::monochrome) append_mono_sgr(out, look);
+    else if (shown_.look == no_look) append_full_colour_sgr(out, attribute, bright);
+    else append_colour_change_sgr(out, static_cast<uint8_t>(shown_.look), attribute, bright);
+    out += 'm';
     shown_.look = look;
 }
 
@@ -283,37 +357,38 @@ void TerminalScreen::leave_alternate_set(std::string& out) {
     shown_.alternate_set = false;
 }
 
-// A CP437 byte as the terminal can draw it: its Unicode glyph under UTF-8; otherwise ASCII as itself, line
-// and block drawing from the alternate character set where the terminal has the piece, else a stand-in.
-void TerminalScreen::put_glyph(uint8_t character, std::string& out) {
-    const bool invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
-    if (invisible) character = ' ';
-    if (character >= 0x20 && character < 0x7F && !shown_.alternate_set) {  // most cells: ASCII as itself
-        out += static_cast<char>(character);
-        return;
+// Sends cells [from, to) of `row`, the cursor on the first: their glyphs gathered and appended together,
+// the pen and the character set changed where a cell needs it. A look that shows nothing shows blanks.
+void TerminalScreen::put_cells(int row, int from, int to, std::string& out) {
+    const uint8_t* cells = video_ + row * row_bytes;
+    std::array<char, screen_columns * 4> gathered;  // at most 4 bytes a glyph
+    size_t length = 0;
+    const auto flush = [&] {
+        out.append(gathered.data(), length);
+        length = 0;
+    };
+    int pen = -1;  // the attribute set last
+    bool invisible = false;
+    for (int column = from; column < to; ++column) {
+        const uint8_t attribute = cells[2 * column + 1];
+        if (attribute != pen) {
+            flush();
+            set_look(attribute, out);
+            pen = attribute;
+            invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
+        }
+        const Glyph& glyph = glyphs_[invisible ? ' ' : cells[2 * column]];
+        if (glyph.alternate != shown_.alternate_set) {
+            flush();
+            out += glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs;
+            shown_.alternate_set = glyph.alternate;
+        }
+        std::copy_n(glyph.bytes.begin(), glyph.bytes.size(), gathered.begin() + static_cast<std::ptrdiff_t>(length));
+        length += glyph.length;
     }
-    if (abilities_.utf8) {
-        append_utf8(out, cp437_glyph(character));
-        return;
-    }
-    const char name = alternate_names[character];
-    const char drawn = name != 0 ? alternate_byte_[static_cast<unsigned char>(name)] : 0;
-    if (drawn != 0) {
-        if (!shown_.alternate_set) out += abilities_.enter_acs;
-        shown_.alternate_set = true;
-        out += drawn;
-        return;
-    }
-    leave_alternate_set(out);
-    out += ascii_stand_ins[character];
-}
-
-void TerminalScreen::put_cell(int index, std::string& out) {
-    const uint16_t cell = cell_at(index);
-    set_look(static_cast<uint8_t>(cell >> 8), out);
-    put_glyph(static_cast<uint8_t>(cell), out);
-    shown_.cells[index] = cell;
-    ++shown_.column;  // after the last column the terminal holds a pending wrap
+    flush();
+    std::copy(cells + 2 * from, cells + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
+    shown_.column += to - from;  // after the last column the terminal holds a pending wrap
 }
 
 bool TerminalScreen::move_by_address(int row, int column, MoveBytes& out) const {
@@ -367,11 +442,12 @@ bool TerminalScreen::move_vertically(int row, int column, MoveBytes& out) const 
 // A few cells that already show right in the current pen, sent again, can be shorter than a move.
 bool TerminalScreen::move_by_rewriting(int row, int column, MoveBytes& out) const {
     if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 || shown_.alternate_set) return false;
+    if (shown_.unknown[row]) return false;
     for (int c = shown_.column; c < column; ++c) {
         const int i = row * screen_columns + c;
         const uint16_t cell = cell_at(i);
         const auto character = static_cast<uint8_t>(cell);
-        if (shown_.cells[i] != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
+        if (shown_cell(i) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
     for (int c = shown_.column; c < column; ++c) {
@@ -455,12 +531,15 @@ void TerminalScreen::clear(std::string& out) {
     if (alternate_byte_ != decltype(alternate_byte_){}) out += abilities_.enable_acs + abilities_.exit_acs;
     shown_.alternate_set = false;
     shown_.look = no_look;
-    shown_.cells.fill(unknown_cell);
+    shown_.unknown.set();
     const uint8_t fill = commonest_erasable_blank();
     const bool fills = abilities_.style == AttributeStyle::monochrome || page_size_;
     if (fills && erasable(fill)) {
         set_look(fill, out);  // from no pen: the parameters begin with a reset
-        std::fill(shown_.cells.begin() + first_row_ * screen_columns, shown_.cells.end(), ' ' | uint32_t{fill} << 8);
+        for (int row = first_row_; row < screen_rows; ++row) {
+            show_blanks(row, 0, screen_columns, static_cast<uint16_t>(' ' | fill << 8));
+            shown_.unknown.reset(row);
+        }
     } else {
         out += "\x1b[0m";
     }
@@ -505,8 +584,10 @@ bool TerminalScreen::clear_window(const WindowScroll& scroll, std::string& out) 
     set_scroll_region(top, w.bottom, out);
     set_look(scroll.fill, out);
     append_relative(out, w.bottom - top + 1, 'S');
-    std::fill(shown_.cells.begin() + top * screen_columns, shown_.cells.begin() + (w.bottom + 1) * screen_columns,
-              ' ' | uint32_t{scroll.fill} << 8);
+    for (int row = top; row <= w.bottom; ++row) {
+        show_blanks(row, 0, screen_columns, static_cast<uint16_t>(' ' | scroll.fill << 8));
+        shown_.unknown.reset(row);
+    }
     return true;
 }
 
@@ -532,130 +613,160 @@ void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom
     }
 }
 
+// The shadow's rows move as the terminal's do, in one copy; the new rows show the blank or are unknown.
 void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled) {
     const int n = scroll.count;
-    const auto row_at = [&](int r) { return shown_.cells.begin() + r * screen_columns; };
-    if (scroll.up) {
-        for (int r = top; r + n <= bottom; ++r) std::copy_n(row_at(r + n), screen_columns, row_at(r));
-    } else {
-        for (int r = bottom; r - n >= top; --r) std::copy_n(row_at(r - n), screen_columns, row_at(r));
-    }
-    const uint32_t blank_cell = filled ? (' ' | uint32_t{scroll.fill} << 8) : unknown_cell;
-    std::fill_n(row_at(scroll.up ? bottom - n + 1 : top), n * screen_columns, blank_cell);
-}
-
-// The look of the first cell of `row` that differs from what the terminal shows; no_look when none does.
-int TerminalScreen::first_change_look(int row) const {
-    const int base = row * screen_columns;
-    for (int column = 0; column < screen_columns; ++column)
-        if (const uint16_t cell = cell_at(base + column); shown_.cells[base + column] != cell)
-            return look_of(static_cast<uint8_t>(cell >> 8));
-    return no_look;
+    uint8_t* rows = shown_.cells.data();
+    const int moved = bottom - top + 1 - n;
+    const int first_new = scroll.up ? bottom - n + 1 : top;
+    std::memmove(rows + (scroll.up ? top : top + n) * row_bytes, rows + (scroll.up ? top + n : top) * row_bytes,
+                 static_cast<size_t>(moved) * row_bytes);
+    RowSet window, brought_in;
+    for (int row = top; row <= bottom; ++row) window.set(row);
+    for (int row = first_new; row < first_new + n; ++row) brought_in.set(row);
+    const RowSet moved_unknown = scroll.up ? shown_.unknown >> n : shown_.unknown << n;
+    shown_.unknown = (shown_.unknown & ~window) | (moved_unknown & window & ~brought_in);
+    if (!filled) shown_.unknown |= brought_in;
+    else for (int row = first_new; row < first_new + n; ++row)
+        show_blanks(row, 0, screen_columns, static_cast<uint16_t>(' ' | scroll.fill << 8));
 }
 
 // Top to bottom, except that a row whose changes begin in the current pen goes first: the bars after the
-// text, say, rather than a change of pen for each.
+// text, say, rather than a change of pen for each. Rows without a change send nothing and are left out.
 void TerminalScreen::encode_rows(RowSet rows, std::string& out) {
-    std::array<int, screen_rows> looks{};
-    for (int row = 0; row < screen_rows; ++row) {
-        if (row < first_row_) rows.reset(row);  // not shown
-        else if (rows[row]) looks[row] = first_change_look(row);
+    std::array<int, screen_rows> firsts{}, looks{};
+    uint32_t pending = 0;  // a bit per row still to send
+    for (int row = first_row_; row < screen_rows; ++row) {
+        if (!rows[row]) continue;
+        firsts[row] = first_difference(row, 0, screen_columns);
+        if (firsts[row] == screen_columns) continue;
+        looks[row] = look_of(video_[row * row_bytes + 2 * firsts[row] + 1]);
+        pending |= 1U << row;
     }
-    while (rows.any()) {
-        int next = -1;
-        for (int row = first_row_; row < screen_rows; ++row) {
-            if (!rows[row]) continue;
-            if (next < 0) next = row;
-            if (looks[row] == shown_.look) {
+    while (pending != 0) {
+        int next = std::countr_zero(pending);
+        for (uint32_t left = pending; left != 0; left &= left - 1)
+            if (const int row = std::countr_zero(left); looks[row] == shown_.look) {
                 next = row;
                 break;
             }
-        }
-        rows.reset(next);
-        encode_row(next, out);
+        pending &= ~(1U << next);
+        encode_row(next, firsts[next], out);
     }
 }
 
 // The first column of the run of equal blanks that ends the row, where an erase can draw them; else 80.
+// Scanned from the row's end, four cells at a time.
 int TerminalScreen::erase_start(int row) const {
-    const int base = row * screen_columns;
-    const uint16_t last = cell_at(base + screen_columns - 1);
+    const uint8_t* cells = video_ + row * row_bytes;
+    const uint16_t last = cell_at(row * screen_columns + screen_columns - 1);
     if (abilities_.erase_line.empty() || !blank(last) || !erasable(static_cast<uint8_t>(last >> 8))) return screen_columns;
+    const uint8_t four[8] = {cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1],
+                             cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1]};
+    uint64_t four_blanks, four_cells;
+    std::memcpy(&four_blanks, four, sizeof four_blanks);
     int column = screen_columns - 1;
-    while (column > 0 && cell_at(base + column - 1) == last) --column;
+    while (column >= 4) {
+        std::memcpy(&four_cells, cells + 2 * (column - 4), sizeof four_cells);
+        if (four_cells != four_blanks) break;
+        column -= 4;
+    }
+    while (column > 0 && cell_at(row * screen_columns + column - 1) == last) --column;
     return column;
 }
 
 // Whether erasing from `column` to the row's end, in the blank that ends the row, saves sending more of
-// those blanks than the erase costs.
+// those blanks than the erase costs: only cells that differ can be such blanks.
 bool TerminalScreen::worth_erasing(int row, int column) const {
-    const int base = row * screen_columns;
-    const uint16_t blank_cell = cell_at(base + screen_columns - 1);
+    const uint16_t blank_cell = cell_at(row * screen_columns + screen_columns - 1);
+    const int erase_bytes = static_cast<int>(abilities_.erase_line.size());
     int saved = 0;
-    for (int c = column; c < screen_columns; ++c)
-        if (cell_at(base + c) == blank_cell && shown_.cells[base + c] != blank_cell) ++saved;
-    return saved > static_cast<int>(abilities_.erase_line.size());
+    for (int c = first_difference(row, column, screen_columns); c < screen_columns;
+         c = first_difference(row, c + 1, screen_columns))
+        if (cell_at(row * screen_columns + c) == blank_cell && ++saved > erase_bytes) return true;
+    return false;
 }
 
-// Sends the cells of `row` that differ. The blanks that end it go as one erase where that is shorter; where
-// the first cell that differs is such a blank, the erase comes first and the rest is drawn over it.
-void TerminalScreen::encode_row(int row, std::string& out) {
+// Sends the cells of `row` that differ, the first at `first`. The blanks that end it go as one erase where that
+// is shorter; where the first cell that differs is such a blank, the erase comes first and the rest is drawn
+// over it. The terminal then shows the whole row as it is.
+void TerminalScreen::encode_row(int row, int first, std::string& out) {
     const int base = row * screen_columns;
-    int first = 0;
-    while (first < screen_columns && shown_.cells[base + first] == cell_at(base + first)) ++first;
-    if (first == screen_columns) return;
     const int tail = erase_start(row);
     if (tail < screen_columns && cell_at(base + first) == cell_at(base + screen_columns - 1) && worth_erasing(row, first)) {
         erase_to_row_end(row, first, out);
         send_cells(row, first, screen_columns, out);
-        return;
+    } else {
+        const int erase_from = tail < screen_columns && worth_erasing(row, tail) ? tail : screen_columns;
+        send_cells(row, first, erase_from, out);
+        if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
     }
-    const int erase_from = tail < screen_columns && worth_erasing(row, tail) ? tail : screen_columns;
-    send_cells(row, first, erase_from, out);
-    if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
+    shown_.unknown.reset(row);
 }
 
+// Runs of cells that differ, each sent from one cursor move; runs of blanks erased in place where shorter.
+// `unerasable_before` spares the blanks of a run found not worth erasing from being counted again.
 void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
-    const int base = row * screen_columns;
-    for (int column = from; column < to; ++column) {
-        const uint16_t cell = cell_at(base + column);
-        if (shown_.cells[base + column] == cell) continue;
-        const auto character = static_cast<uint8_t>(cell);
-        const bool may_be_blank = character == ' ' || character == 0 || abilities_.style == AttributeStyle::monochrome;
-        if (const int erased = may_be_blank ? erase_run(row, column, to, out) : 0) {
-            column += erased - 1;
-            continue;
+    int unerasable_before = from;
+    for (int column = first_difference(row, from, to); column < to; column = first_difference(row, column, to)) {
+        if (column >= unerasable_before) {
+            if (const int erased = erasable_run(row, column, to, unerasable_before)) {
+                erase_run(row, column, erased, out);
+                column += erased;
+                continue;
+            }
         }
+        const int end = run_end(row, column, to, unerasable_before);
         move_to(row, column, out);
-        put_cell(base + column, out);
+        put_cells(row, column, end, out);
+        column = end;
     }
 }
 
-// A long run of equal blanks inside a row, erased in place where that is shorter than sending them and
-// moving on; the result is the cells erased, 0 when none were.
-int TerminalScreen::erase_run(int row, int column, int end, std::string& out) {
+// The end of the run of cells from `column` that differ from what the terminal shows, up to a blank where an
+// erase in place would begin.
+int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before) const {
+    const uint8_t* now = video_ + row * row_bytes;
+    const uint8_t* was = shown_.cells.data() + row * row_bytes;
+    const bool known = !shown_.unknown[row];
+    for (int c = column + 1; c < to; ++c) {
+        if (known && now[2 * c] == was[2 * c] && now[2 * c + 1] == was[2 * c + 1]) return c;
+        if (c >= unerasable_before && erasable_run(row, c, to, unerasable_before) > 0) return c;
+    }
+    return to;
+}
+
+// The length of the run of equal blanks at `column` when erasing it in place is shorter than sending its cells
+// that differ and moving on; else 0, and the run is not looked at again.
+int TerminalScreen::erasable_run(int row, int column, int end, int& unerasable_before) const {
     const int base = row * screen_columns;
     const uint16_t first = cell_at(base + column);
     if (!abilities_.erase_characters || !blank(first) || !erasable(static_cast<uint8_t>(first >> 8))) return 0;
+    const bool known = !shown_.unknown[row];
     int length = 0, differing = 0;
     for (; column + length < end && cell_at(base + column + length) == first; ++length)
-        if (shown_.cells[base + column + length] != first) ++differing;
+        if (!known || shown_cell(base + column + length) != first) ++differing;
     constexpr int erase_and_move_bytes = 10;  // Esc [ n X, then Esc [ n C past the run
-    if (differing <= erase_and_move_bytes) return 0;
+    if (differing > erase_and_move_bytes) return length;
+    unerasable_before = column + length;
+    return 0;
+}
+
+void TerminalScreen::erase_run(int row, int column, int length, std::string& out) {
+    const uint16_t blank_cell = cell_at(row * screen_columns + column);
     move_to(row, column, out);
-    set_look(static_cast<uint8_t>(first >> 8), out);
+    set_look(static_cast<uint8_t>(blank_cell >> 8), out);
     append_relative(out, length, 'X');
-    std::fill_n(shown_.cells.begin() + base + column, length, first);
-    return length;
+    show_blanks(row, column, column + length, blank_cell);
 }
 
 void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
-    const int base = row * screen_columns;
-    const uint16_t blank_cell = cell_at(base + screen_columns - 1);
+    const uint16_t blank_cell = cell_at(row * screen_columns + screen_columns - 1);
     move_to(row, column, out);
     set_look(static_cast<uint8_t>(blank_cell >> 8), out);
     out += abilities_.erase_line;
-    std::fill(shown_.cells.begin() + base + column, shown_.cells.begin() + base + screen_columns, blank_cell);
+    show_blanks(row, column, screen_columns, blank_cell);
+    if (column == 0) shown_.unknown.reset(row);
 }
 
 // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it

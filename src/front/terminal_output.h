@@ -49,22 +49,33 @@ public:
     int first_shown_row() const { return first_row_; }
 
 private:
-    static constexpr uint32_t unknown_cell = 0x10000;  // matches no cell of video memory
     static constexpr int no_look = -1;
     static constexpr int whole_screen = -1;    // scroll region values: none set,
     static constexpr int unknown_region = -2;  // or not known (the next clear sets it)
     static constexpr int cell_count = screen_rows * screen_columns;
+    static constexpr int row_bytes = 2 * screen_columns;  // a row of video memory: character, attribute per cell
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
     // One way of moving the cursor; appends its bytes and returns true where it applies.
     using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
     static const Motion motions[];
 
+    // A CP437 byte as this terminal draws it: up to 4 bytes, from the alternate character set or not.
+    struct Glyph {
+        std::array<char, 4> bytes;
+        uint8_t length;
+        bool alternate;
+    };
+    void build_glyphs();
+
     uint16_t cell_at(int index) const;
+    uint16_t shown_cell(int index) const;
     bool blank(uint16_t cell) const;
     bool erasable(uint8_t attribute) const;
     int terminal_row(int row) const { return row - first_row_; }
     int shown_column_of(int column) const;
+    int first_difference(int row, int from, int to) const;
+    void show_blanks(int row, int from, int to, uint16_t cell);
 
     void clear(std::string& out);
     uint8_t commonest_erasable_blank() const;
@@ -75,13 +86,14 @@ private:
     void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, std::string& out);
-    int first_change_look(int row) const;
-    void encode_row(int row, std::string& out);
+    void encode_row(int row, int first, std::string& out);
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, std::string& out);
+    int run_end(int row, int column, int to, int& unerasable_before) const;
     int erase_start(int row) const;
     void erase_to_row_end(int row, int column, std::string& out);
-    int erase_run(int row, int column, int end, std::string& out);
+    int erasable_run(int row, int column, int end, int& unerasable_before) const;
+    void erase_run(int row, int column, int length, std::string& out);
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
@@ -98,13 +110,14 @@ private:
     void set_scroll_region(int top, int bottom, std::string& out);
     void reset_scroll_region(std::string& out);
     void set_look(uint8_t attribute, std::string& out);
-    int look_of(uint8_t attribute) const;
-    void put_cell(int index, std::string& out);
-    void put_glyph(uint8_t character, std::string& out);
+    int look_of(uint8_t attribute) const { return looks_[attribute]; }
+    void put_cells(int row, int from, int to, std::string& out);
     void leave_alternate_set(std::string& out);
 
     TerminalAbilities abilities_;
     std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
+    std::array<Glyph, 256> glyphs_{};          // per CP437 byte: what this terminal is sent for it
+    std::array<uint8_t, 256> looks_{};         // per attribute: its look, as look_of() gives it
     const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
     int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
     int terminal_rows_ = screen_rows;
@@ -114,7 +127,10 @@ private:
     // What the terminal shows and how it stands: all a frame changes, so that two ways of encoding
     // can be tried from the same start.
     struct Shown {
-        std::array<uint32_t, cell_count> cells;  // each cell: character | attribute << 8, or unknown_cell
+        // The cells as video memory holds them, so that rows compare a word at a time; a row in
+        // `unknown` shows what no cell of video memory matches, and an encoded row is known as a whole.
+        std::array<uint8_t, video_buffer_bytes> cells;
+        RowSet unknown = RowSet{}.set();
         int look = no_look;                      // the pen, as look_of() gives it
         int row = -1;                            // the cursor (PC rows), -1 when unknown
         int column = -1;                         // ... pending_wrap after the last column was written
