@@ -48,15 +48,19 @@ constexpr auto ascii_stand_ins = [] {
     return table;
 }();
 
-// The digits of a small non-negative number (rows, columns, counts, SGR parameters), without a temporary.
+// The digits of a small non-negative number (rows, columns, counts, SGR parameters), written backwards
+// from `end`; returns where they begin.
+char* digits_before(char* end, int n) {
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return end;
+}
+
 void append_number(std::string& out, int n) {
     char digits[12];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 && length < 12);
-    while (length > 0) out += digits[--length];
+    out.append(digits_before(std::end(digits), n), std::end(digits));
 }
 
 void append_cup(std::string& out, int row, int column) {
@@ -84,39 +88,92 @@ int digit_count(int n) {
 
 }  // namespace
 
-// The bytes of a cursor move: counted only, while the cheapest way is looked for, or appended.
+// Bytes of control sequences and glyphs, gathered on the stack and appended to the frame in one go: a few
+// bytes at a time into a string cost more than the bytes.
+class Gathered {
+public:
+    explicit Gathered(std::string& out) : out_(out) {}
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+    ~Gathered() { flush(); }
+
+    void add(char byte) {
+        if (length_ == bytes_.size()) flush();
+        bytes_[length_++] = byte;
+    }
+    void add(std::string_view text) {
+        if (text.size() > bytes_.size() - length_) flush();
+        if (text.size() > bytes_.size()) {
+            out_ += text;
+            return;
+        }
+        std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += text.size();
+    }
+    // Up to 4 bytes of a glyph, of which `length` count.
+    void add_glyph(const std::array<char, 4>& glyph, size_t length) {
+        if (bytes_.size() - length_ < glyph.size()) flush();
+        std::copy(glyph.begin(), glyph.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += length;
+    }
+    void number(int n) {
+        char digits[12];
+        const char* first = digits_before(std::end(digits), n);
+        add(std::string_view(first, static_cast<size_t>(std::end(digits) - first)));
+    }
+    void flush() {
+        if (length_ == 0) return;
+        out_.append(bytes_.data(), length_);
+        length_ = 0;
+    }
+
+private:
+    std::string& out_;
+    std::array<char, 4 * screen_columns> bytes_;  // a row of glyphs
+    size_t length_ = 0;
+};
+
+// The bytes of a cursor move: counted only, while the cheapest way is looked for, or gathered.
+template <bool sends>
 class MoveBytes {
 public:
-    explicit MoveBytes(std::string* out) : out_(out) {}
+    MoveBytes() = default;
+    explicit MoveBytes(Gathered* out) : out_(out) {}
     void add(std::string_view text) {
         count_ += text.size();
-        if (out_ != nullptr) *out_ += text;
+        if constexpr (sends) out_->add(text);
+    }
+    void add(char byte) {
+        ++count_;
+        if constexpr (sends) out_->add(byte);
     }
     void number(int n) {
         count_ += static_cast<size_t>(digit_count(n));
-        if (out_ != nullptr) append_number(*out_, n);
+        if constexpr (sends) out_->number(n);
     }
     // Esc [ n, then the final byte; n is left out where it is 1.
     void relative(int n, char final_byte) {
         add("\x1b[");
         if (n > 1) number(n);
-        add(std::string_view(&final_byte, 1));
+        add(final_byte);
     }
     void address(int row, int column) {
         add("\x1b[");
         number(row + 1);
         if (column != 0) {
-            add(";");
+            add(';');
             number(column + 1);
         }
-        add("H");
+        add('H');
     }
     size_t count() const { return count_; }
 
 private:
-    std::string* out_;
+    Gathered* out_ = nullptr;
     size_t count_ = 0;
 };
+using MoveCount = MoveBytes<false>;
+using MoveSent = MoveBytes<true>;
 
 namespace {
 
@@ -132,68 +189,76 @@ int mono_look(uint8_t attribute) {
     return look;
 }
 
-// SGR parameters are appended where they go: a change of pen costs no temporary strings.
-void append_mono_sgr(std::string& out, int look) {
-    out += '0';
-    if (look & mono_bold) out += ";1";
-    if (look & mono_underline) out += ";4";
-    if (look & mono_reverse) out += ";7";
-    if (look & mono_blink) out += ";5";
+// SGR parameters are gathered where they go: a change of pen costs no temporary strings.
+void add_mono_sgr(Gathered& out, int look) {
+    out.add('0');
+    if (look & mono_bold) out.add(";1");
+    if (look & mono_underline) out.add(";4");
+    if (look & mono_reverse) out.add(";7");
+    if (look & mono_blink) out.add(";5");
 }
 
 // The foreground: 16 colours where the terminal has them, else the plain colour, bold for the bright ones.
-void append_foreground_sgr(std::string& out, uint8_t attribute, bool bright_colours) {
+void add_foreground_sgr(Gathered& out, uint8_t attribute, bool bright_colours) {
     const uint8_t ansi = ansi_colour(attribute & 0x0F);
     if (ansi < 8) {
-        append_number(out, 30 + ansi);
+        out.number(30 + ansi);
     } else if (bright_colours) {
-        append_number(out, 90 + ansi - 8);
+        out.number(90 + ansi - 8);
     } else {
-        out += "1;";
-        append_number(out, 30 + ansi - 8);
+        out.add("1;");
+        out.number(30 + ansi - 8);
     }
 }
 
-void append_foreground_change_sgr(std::string& out, uint8_t from, uint8_t to, bool bright_colours) {
-    if (bright_colours) return append_foreground_sgr(out, to, true);
-    if ((from & 0x08) != (to & 0x08)) out += to & 0x08 ? "1;" : "22;";
-    append_number(out, 30 + (ansi_colour(to & 0x0F) & 7));
+void add_foreground_change_sgr(Gathered& out, uint8_t from, uint8_t to, bool bright_colours) {
+    if (bright_colours) return add_foreground_sgr(out, to, true);
+    if ((from & 0x08) != (to & 0x08)) out.add(to & 0x08 ? "1;" : "22;");
+    out.number(30 + (ansi_colour(to & 0x0F) & 7));
 }
 
-void append_background_sgr(std::string& out, uint8_t attribute) {
-    append_number(out, 40 + ansi_colour(attribute >> 4 & 7));
-}
+void add_background_sgr(Gathered& out, uint8_t attribute) { out.number(40 + ansi_colour(attribute >> 4 & 7)); }
 
-void append_full_colour_sgr(std::string& out, uint8_t attribute, bool bright_colours) {
-    out += "0;";
-    append_foreground_sgr(out, attribute, bright_colours);
-    out += ';';
-    append_background_sgr(out, attribute);
-    if (attribute & 0x80) out += ";5";
+void add_full_colour_sgr(Gathered& out, uint8_t attribute, bool bright_colours) {
+    out.add("0;");
+    add_foreground_sgr(out, attribute, bright_colours);
+    out.add(';');
+    add_background_sgr(out, attribute);
+    if (attribute & 0x80) out.add(";5");
 }
 
 // The changes from one colour attribute to another, as SGR parameters: only what differs.
-void append_colour_change_sgr(std::string& out, uint8_t from, uint8_t to, bool bright_colours) {
-    const size_t start = out.size();
+void add_colour_change_sgr(Gathered& out, uint8_t from, uint8_t to, bool bright_colours) {
+    bool first = true;
     const auto separate = [&] {
-        if (out.size() != start) out += ';';
+        if (!first) out.add(';');
+        first = false;
     };
-    if ((from & 0x0F) != (to & 0x0F)) append_foreground_change_sgr(out, from, to, bright_colours);
+    if ((from & 0x0F) != (to & 0x0F)) {
+        separate();
+        add_foreground_change_sgr(out, from, to, bright_colours);
+    }
     if ((from & 0x70) != (to & 0x70)) {
         separate();
-        append_background_sgr(out, to);
+        add_background_sgr(out, to);
     }
     if ((from & 0x80) != (to & 0x80)) {
         separate();
-        out += to & 0x80 ? "5" : "25";
+        out.add(to & 0x80 ? "5" : "25");
     }
 }
 
 // The rows a list of scrolls touches.
+// Rows `first` to `last` of the screen, as one mask.
+RowSet rows_between(int first, int last) {
+    last = std::min<int>(last, screen_rows - 1);
+    if (first > last) return RowSet{};
+    return RowSet{((1UL << (last - first + 1)) - 1) << first};
+}
+
 RowSet rows_of(std::span<const WindowScroll> scrolls) {
     RowSet rows;
-    for (const auto& scroll : scrolls)
-        for (int row = scroll.window.top; row <= scroll.window.bottom && row < screen_rows; ++row) rows.set(row);
+    for (const auto& scroll : scrolls) rows |= rows_between(scroll.window.top, scroll.window.bottom);
     return rows;
 }
 
@@ -221,16 +286,14 @@ uint8_t ansi_colour(uint8_t pc_colour) {
 
 std::string colour_sgr(uint8_t attribute) {
     std::string parameters;
-    append_full_colour_sgr(parameters, attribute, true);
+    {
+        Gathered out(parameters);
+        add_full_colour_sgr(out, attribute, true);
+    }
     return parameters;
 }
 
 // Shortest first where two ways cost the same: rewriting shows nothing new, addressing always works.
-const TerminalScreen::Motion TerminalScreen::motions[] = {
-    &TerminalScreen::move_by_rewriting, &TerminalScreen::move_forward,     &TerminalScreen::move_back,
-    &TerminalScreen::move_by_return,    &TerminalScreen::move_by_new_line, &TerminalScreen::move_vertically,
-    &TerminalScreen::move_by_address,
-};
 
 TerminalScreen::TerminalScreen(TerminalAbilities abilities) : abilities_(std::move(abilities)) {
     shown_.cells.fill(0);
@@ -330,6 +393,11 @@ bool TerminalScreen::blank(uint16_t cell) const {
     return character == ' ' || character == 0;
 }
 
+// Whether a run of `cell` can be erased in place, which draws it.
+bool TerminalScreen::erases_in_place(uint16_t cell) const {
+    return abilities_.erase_characters && blank(cell) && erasable(static_cast<uint8_t>(cell >> 8));
+}
+
 // Whether erasing with the pen of `attribute` leaves what a blank of that attribute shows: the pen's
 // background where the terminal erases in it, and only as far as the page; the default background for
 // monochrome looks that show nothing on a blank.
@@ -340,14 +408,19 @@ bool TerminalScreen::erasable(uint8_t attribute) const {
 }
 
 void TerminalScreen::set_look(uint8_t attribute, std::string& out) {
+    Gathered gathered(out);
+    set_look(attribute, gathered);
+}
+
+void TerminalScreen::set_look(uint8_t attribute, Gathered& out) {
     const int look = look_of(attribute);
     if (look == shown_.look) return;
     const bool bright = abilities_.colours >= 16;
-    out += "\x1b[";
-    if (abilities_.style == AttributeStyle::monochrome) append_mono_sgr(out, look);
-    else if (shown_.look == no_look) append_full_colour_sgr(out, attribute, bright);
-    else append_colour_change_sgr(out, static_cast<uint8_t>(shown_.look), attribute, bright);
-    out += 'm';
+    out.add("\x1b[");
+    if (abilities_.style == AttributeStyle::monochrome) add_mono_sgr(out, look);
+    else if (shown_.look == no_look) add_full_colour_sgr(out, attribute, bright);
+    else add_colour_change_sgr(out, static_cast<uint8_t>(shown_.look), attribute, bright);
+    out.add('m');
     shown_.look = look;
 }
 
@@ -357,46 +430,52 @@ void TerminalScreen::leave_alternate_set(std::string& out) {
     shown_.alternate_set = false;
 }
 
-// Sends cells [from, to) of `row`, the cursor on the first: their glyphs gathered and appended together,
-// the pen and the character set changed where a cell needs it. A look that shows nothing shows blanks.
-void TerminalScreen::put_cells(int row, int from, int to, std::string& out) {
-    const uint8_t* cells = video_ + row * row_bytes;
-    std::array<char, screen_columns * 4> gathered;  // at most 4 bytes a glyph
-    size_t length = 0;
-    const auto flush = [&] {
-        out.append(gathered.data(), length);
-        length = 0;
-    };
+// Sends the run of cells of `row` from `from`, where the cursor is, that differ from what the terminal
+// shows, up to `to` or a blank where an erase in place would begin; returns the run's end. Their glyphs
+// are gathered and appended together, the pen and the character set changed where a cell needs it; a look
+// that shows nothing shows blanks.
+int TerminalScreen::put_run(int row, int from, int to, int& unerasable_before, std::string& out) {
+    const uint8_t* now = video_ + row * row_bytes;
+    uint8_t* was = shown_.cells.data() + row * row_bytes;
+    const bool known = !shown_.unknown[row];
+    const bool mono = abilities_.style == AttributeStyle::monochrome;  // where any character may be blank
+    Gathered gathered(out);
     int pen = -1;  // the attribute set last
     bool invisible = false;
-    for (int column = from; column < to; ++column) {
-        const uint8_t attribute = cells[2 * column + 1];
-        if (attribute != pen) {
-            flush();
-            set_look(attribute, out);
-            pen = attribute;
-            invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
+    int column = from;
+    for (; column < to; ++column) {
+        const uint8_t character = now[2 * column], attribute = now[2 * column + 1];
+        if (column > from) {
+            if (known && character == was[2 * column] && attribute == was[2 * column + 1]) break;
+            if ((character == ' ' || character == 0 || mono) && column >= unerasable_before &&
+                erasable_run(row, column, to, unerasable_before) > 0)
+                break;
         }
-        const Glyph& glyph = glyphs_[invisible ? ' ' : cells[2 * column]];
+        if (attribute != pen) {
+            set_look(attribute, gathered);
+            pen = attribute;
+            invisible = mono && (shown_.look & mono_invisible);
+        }
+        const Glyph& glyph = glyphs_[invisible ? ' ' : character];
         if (glyph.alternate != shown_.alternate_set) {
-            flush();
-            out += glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs;
+            gathered.add(glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs);
             shown_.alternate_set = glyph.alternate;
         }
-        std::copy_n(glyph.bytes.begin(), glyph.bytes.size(), gathered.begin() + static_cast<std::ptrdiff_t>(length));
-        length += glyph.length;
+        gathered.add_glyph(glyph.bytes, glyph.length);
     }
-    flush();
-    std::copy(cells + 2 * from, cells + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
-    shown_.column += to - from;  // after the last column the terminal holds a pending wrap
+    std::copy(now + 2 * from, now + 2 * column, was + 2 * from);
+    shown_.column += column - from;  // after the last column the terminal holds a pending wrap
+    return column;
 }
 
-bool TerminalScreen::move_by_address(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_by_address(int row, int column, Bytes& out) const {
     out.address(terminal_row(row), column);
     return true;
 }
 
-bool TerminalScreen::move_forward(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_forward(int row, int column, Bytes& out) const {
     if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column) return false;
     out.relative(column - shown_.column, 'C');
     return true;
@@ -408,31 +487,35 @@ int TerminalScreen::shown_column_of(int column) const {
     return page_width_ ? std::min(column, screen_columns - 1) : column;
 }
 
-bool TerminalScreen::move_back(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_back(int row, int column, Bytes& out) const {
     if (row != shown_.row || column >= shown_column_of(shown_.column)) return false;
-    if (shown_column_of(shown_.column) - column == 1) out.add("\b");
+    if (shown_column_of(shown_.column) - column == 1) out.add('\b');
     else out.relative(shown_column_of(shown_.column) - column, 'D');
     return true;
 }
 
 // Carriage return, then up or down where the rows differ, then forward to the column.
-bool TerminalScreen::move_by_return(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_by_return(int row, int column, Bytes& out) const {
     if (shown_.row < 0) return false;
     if (row != shown_.row && !vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
-    out.add("\r");
+    out.add('\r');
     if (row != shown_.row) out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     if (column > 0) out.relative(column, 'C');
     return true;
 }
 
-bool TerminalScreen::move_by_new_line(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_by_new_line(int row, int column, Bytes& out) const {
     if (shown_.row < 0 || row != shown_.row + 1 || !line_feed_stays_in_place(shown_.row)) return false;
     out.add(abilities_.new_line);
     if (column > 0) out.relative(column, 'C');
     return true;
 }
 
-bool TerminalScreen::move_vertically(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_vertically(int row, int column, Bytes& out) const {
     if (shown_.row < 0 || row == shown_.row || column != shown_column_of(shown_.column)) return false;
     if (!vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
     out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
@@ -440,7 +523,8 @@ bool TerminalScreen::move_vertically(int row, int column, MoveBytes& out) const 
 }
 
 // A few cells that already show right in the current pen, sent again, can be shorter than a move.
-bool TerminalScreen::move_by_rewriting(int row, int column, MoveBytes& out) const {
+template <class Bytes>
+bool TerminalScreen::move_by_rewriting(int row, int column, Bytes& out) const {
     if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 || shown_.alternate_set) return false;
     if (shown_.unknown[row]) return false;
     for (int c = shown_.column; c < column; ++c) {
@@ -450,10 +534,7 @@ bool TerminalScreen::move_by_rewriting(int row, int column, MoveBytes& out) cons
         if (shown_cell(i) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
-    for (int c = shown_.column; c < column; ++c) {
-        const auto character = static_cast<char>(cell_at(row * screen_columns + c));
-        out.add(std::string_view(&character, 1));
-    }
+    for (int c = shown_.column; c < column; ++c) out.add(static_cast<char>(cell_at(row * screen_columns + c)));
     return true;
 }
 
@@ -474,20 +555,37 @@ bool TerminalScreen::vertical_move_reaches(int from, int to) const {
     return !(from <= shown_.region_bottom && to > shown_.region_bottom);
 }
 
+// The ways of moving the cursor, shortest first where two cost the same: rewriting shows nothing new,
+// addressing always works. Called by number, so that counting them all compiles to plain arithmetic.
+template <class Bytes>
+bool TerminalScreen::move_by(Motion way, int row, int column, Bytes& out) const {
+    switch (way) {
+    case Motion::rewriting: return move_by_rewriting(row, column, out);
+    case Motion::forward: return move_forward(row, column, out);
+    case Motion::back: return move_back(row, column, out);
+    case Motion::carriage_return: return move_by_return(row, column, out);
+    case Motion::new_line: return move_by_new_line(row, column, out);
+    case Motion::vertical: return move_vertically(row, column, out);
+    case Motion::address: return move_by_address(row, column, out);
+    }
+    return false;
+}
+
 // The cheapest of the ways that apply, counted first, then sent.
 void TerminalScreen::move_to(int row, int column, std::string& out) {
     if (row == shown_.row && column == shown_.column) return;
-    Motion best = &TerminalScreen::move_by_address;
+    Motion best = Motion::address;
     size_t best_count = SIZE_MAX;
-    for (const Motion motion : motions) {
-        MoveBytes counted(nullptr);
-        if ((this->*motion)(row, column, counted) && counted.count() < best_count) {
-            best = motion;
+    for (int way = 0; way <= static_cast<int>(Motion::address); ++way) {
+        MoveCount counted;
+        if (move_by(static_cast<Motion>(way), row, column, counted) && counted.count() < best_count) {
+            best = static_cast<Motion>(way);
             best_count = counted.count();
         }
     }
-    MoveBytes sent(&out);
-    (void)(this->*best)(row, column, sent);
+    Gathered gathered(out);
+    MoveSent sent(&gathered);
+    (void)move_by(best, row, column, sent);
     shown_.row = row;
     shown_.column = column;
 }
@@ -570,7 +668,7 @@ bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, std::st
     send_scroll(scroll, top, bottom, out);
     scroll_shadow(scroll, top, bottom, filled);
     const int first_new = scroll.up ? bottom - scroll.count + 1 : top;
-    for (int row = first_new; row < first_new + scroll.count; ++row) compare.set(row);
+    compare |= rows_between(first_new, first_new + scroll.count - 1);
     return true;
 }
 
@@ -621,9 +719,7 @@ void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bott
     const int first_new = scroll.up ? bottom - n + 1 : top;
     std::memmove(rows + (scroll.up ? top : top + n) * row_bytes, rows + (scroll.up ? top + n : top) * row_bytes,
                  static_cast<size_t>(moved) * row_bytes);
-    RowSet window, brought_in;
-    for (int row = top; row <= bottom; ++row) window.set(row);
-    for (int row = first_new; row < first_new + n; ++row) brought_in.set(row);
+    const RowSet window = rows_between(top, bottom), brought_in = rows_between(first_new, first_new + n - 1);
     const RowSet moved_unknown = scroll.up ? shown_.unknown >> n : shown_.unknown << n;
     shown_.unknown = (shown_.unknown & ~window) | (moved_unknown & window & ~brought_in);
     if (!filled) shown_.unknown |= brought_in;
@@ -634,10 +730,11 @@ void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bott
 // Top to bottom, except that a row whose changes begin in the current pen goes first: the bars after the
 // text, say, rather than a change of pen for each. Rows without a change send nothing and are left out.
 void TerminalScreen::encode_rows(RowSet rows, std::string& out) {
-    std::array<int, screen_rows> firsts{}, looks{};
+    std::array<int, screen_rows> firsts, looks;
     uint32_t pending = 0;  // a bit per row still to send
-    for (int row = first_row_; row < screen_rows; ++row) {
-        if (!rows[row]) continue;
+    for (auto marked = static_cast<uint32_t>((rows & ~rows_between(0, first_row_ - 1)).to_ulong()); marked != 0;
+         marked &= marked - 1) {
+        const int row = std::countr_zero(marked);
         firsts[row] = first_difference(row, 0, screen_columns);
         if (firsts[row] == screen_columns) continue;
         looks[row] = look_of(video_[row * row_bytes + 2 * firsts[row] + 1]);
@@ -716,24 +813,9 @@ void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
                 continue;
             }
         }
-        const int end = run_end(row, column, to, unerasable_before);
         move_to(row, column, out);
-        put_cells(row, column, end, out);
-        column = end;
+        column = put_run(row, column, to, unerasable_before, out);
     }
-}
-
-// The end of the run of cells from `column` that differ from what the terminal shows, up to a blank where an
-// erase in place would begin.
-int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before) const {
-    const uint8_t* now = video_ + row * row_bytes;
-    const uint8_t* was = shown_.cells.data() + row * row_bytes;
-    const bool known = !shown_.unknown[row];
-    for (int c = column + 1; c < to; ++c) {
-        if (known && now[2 * c] == was[2 * c] && now[2 * c + 1] == was[2 * c + 1]) return c;
-        if (c >= unerasable_before && erasable_run(row, c, to, unerasable_before) > 0) return c;
-    }
-    return to;
 }
 
 // The length of the run of equal blanks at `column` when erasing it in place is shorter than sending its cells
@@ -741,7 +823,7 @@ int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before)
 int TerminalScreen::erasable_run(int row, int column, int end, int& unerasable_before) const {
     const int base = row * screen_columns;
     const uint16_t first = cell_at(base + column);
-    if (!abilities_.erase_characters || !blank(first) || !erasable(static_cast<uint8_t>(first >> 8))) return 0;
+    if (!erases_in_place(first)) return 0;
     const bool known = !shown_.unknown[row];
     int length = 0, differing = 0;
     for (; column + length < end && cell_at(base + column + length) == first; ++length)
@@ -786,7 +868,8 @@ std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Curs
         shown_.row = start.row;
         shown_.column = start.column;
         shown_.look = start.look;
-        return save + body + restore;
+        body.insert(0, save);
+        return body += restore;
     }
     return body + move;
 }

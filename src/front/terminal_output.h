@@ -12,7 +12,9 @@
 
 namespace selfdoc {
 
+template <bool sends>
 class MoveBytes;
+class Gathered;
 using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
@@ -56,12 +58,12 @@ private:
     static constexpr int row_bytes = 2 * screen_columns;  // a row of video memory: character, attribute per cell
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
-    // One way of moving the cursor; appends its bytes and returns true where it applies.
-    using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
-    static const Motion motions[];
+    // The ways of moving the cursor, in the order they are tried. Each counts or appends its bytes and
+    // returns true where it applies.
+    enum class Motion : uint8_t { rewriting, forward, back, carriage_return, new_line, vertical, address };
 
     // A CP437 byte as this terminal draws it: up to 4 bytes, from the alternate character set or not.
-    struct Glyph {
+    struct alignas(8) Glyph {
         std::array<char, 4> bytes;
         uint8_t length;
         bool alternate;
@@ -72,6 +74,7 @@ private:
     uint16_t shown_cell(int index) const;
     bool blank(uint16_t cell) const;
     bool erasable(uint8_t attribute) const;
+    bool erases_in_place(uint16_t cell) const;
     int terminal_row(int row) const { return row - first_row_; }
     int shown_column_of(int column) const;
     int first_difference(int row, int from, int to) const;
@@ -89,7 +92,6 @@ private:
     void encode_row(int row, int first, std::string& out);
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, std::string& out);
-    int run_end(int row, int column, int to, int& unerasable_before) const;
     int erase_start(int row) const;
     void erase_to_row_end(int row, int column, std::string& out);
     int erasable_run(int row, int column, int end, int& unerasable_before) const;
@@ -97,21 +99,31 @@ private:
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
     void move_to(int row, int column, std::string& out);
-    bool move_by_address(int row, int column, MoveBytes& out) const;
-    bool move_forward(int row, int column, MoveBytes& out) const;
-    bool move_back(int row, int column, MoveBytes& out) const;
-    bool move_by_return(int row, int column, MoveBytes& out) const;
-    bool move_by_new_line(int row, int column, MoveBytes& out) const;
-    bool move_vertically(int row, int column, MoveBytes& out) const;
-    bool move_by_rewriting(int row, int column, MoveBytes& out) const;
+    template <class Bytes>
+    bool move_by(Motion way, int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_address(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_forward(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_back(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_return(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_new_line(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_vertically(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_rewriting(int row, int column, Bytes& out) const;
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 
     void set_scroll_region(int top, int bottom, std::string& out);
     void reset_scroll_region(std::string& out);
     void set_look(uint8_t attribute, std::string& out);
+    void set_look(uint8_t attribute, Gathered& out);
     int look_of(uint8_t attribute) const { return looks_[attribute]; }
-    void put_cells(int row, int from, int to, std::string& out);
+    int put_run(int row, int from, int to, int& unerasable_before, std::string& out);
     void leave_alternate_set(std::string& out);
 
     TerminalAbilities abilities_;
