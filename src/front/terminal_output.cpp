@@ -58,34 +58,6 @@ char* digits_before(char* end, int n) {
     return end;
 }
 
-void append_number(std::string& out, int n) {
-    char digits[12];
-    out.append(digits_before(std::end(digits), n), std::end(digits));
-}
-
-void append_cup(std::string& out, int row, int column) {
-    out += "\x1b[";
-    append_number(out, row + 1);
-    if (column != 0) {
-        out += ';';
-        append_number(out, column + 1);
-    }
-    out += 'H';
-}
-
-// A relative move: Esc [ n, then the final byte; n is left out where it is 1.
-void append_relative(std::string& out, int n, char final_byte) {
-    out += "\x1b[";
-    if (n > 1) append_number(out, n);
-    out += final_byte;
-}
-
-int digit_count(int n) {
-    int count = 1;
-    for (; n >= 10; n /= 10) ++count;
-    return count;
-}
-
 }  // namespace
 
 // Bytes of control sequences and glyphs, gathered on the stack and appended to the frame in one go: a few
@@ -110,11 +82,19 @@ public:
         std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
         length_ += text.size();
     }
-    // Up to 4 bytes of a glyph, of which `length` count.
-    void add_glyph(const std::array<char, 4>& glyph, size_t length) {
-        if (bytes_.size() - length_ < glyph.size()) flush();
-        std::copy(glyph.begin(), glyph.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
-        length_ += length;
+    // Room for `size` bytes (at most a row of glyphs) written at the result, then kept up to `end` by keep().
+    char* room(size_t size) {
+        if (bytes_.size() - length_ < size) flush();
+        return bytes_.data() + length_;
+    }
+    void keep(const char* end) { length_ = static_cast<size_t>(end - bytes_.data()); }
+    Gathered& operator+=(std::string_view text) {
+        add(text);
+        return *this;
+    }
+    Gathered& operator+=(char byte) {
+        add(byte);
+        return *this;
     }
     void number(int n) {
         char digits[12];
@@ -129,9 +109,38 @@ public:
 
 private:
     std::string& out_;
-    std::array<char, 4 * screen_columns> bytes_;  // a row of glyphs
+    std::array<char, 2048> bytes_;  // most frames whole, a row of glyphs at least
     size_t length_ = 0;
 };
+
+namespace {
+
+void append_number(Gathered& out, int n) { out.number(n); }
+
+void append_cup(Gathered& out, int row, int column) {
+    out += "\x1b[";
+    append_number(out, row + 1);
+    if (column != 0) {
+        out += ';';
+        append_number(out, column + 1);
+    }
+    out += 'H';
+}
+
+// A relative move: Esc [ n, then the final byte; n is left out where it is 1.
+void append_relative(Gathered& out, int n, char final_byte) {
+    out += "\x1b[";
+    if (n > 1) append_number(out, n);
+    out += final_byte;
+}
+
+int digit_count(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+}
+
+}  // namespace
 
 // The bytes of a cursor move: counted only, while the cheapest way is looked for, or gathered.
 template <bool sends>
@@ -407,11 +416,6 @@ bool TerminalScreen::erasable(uint8_t attribute) const {
     return abilities_.background_erase && page_width_ && attribute < 0x80;
 }
 
-void TerminalScreen::set_look(uint8_t attribute, std::string& out) {
-    Gathered gathered(out);
-    set_look(attribute, gathered);
-}
-
 void TerminalScreen::set_look(uint8_t attribute, Gathered& out) {
     const int look = look_of(attribute);
     if (look == shown_.look) return;
@@ -424,48 +428,62 @@ void TerminalScreen::set_look(uint8_t attribute, Gathered& out) {
     shown_.look = look;
 }
 
-void TerminalScreen::leave_alternate_set(std::string& out) {
+void TerminalScreen::leave_alternate_set(Gathered& out) {
     if (!shown_.alternate_set) return;
     out += abilities_.exit_acs;
     shown_.alternate_set = false;
 }
 
-// Sends the run of cells of `row` from `from`, where the cursor is, that differ from what the terminal
-// shows, up to `to` or a blank where an erase in place would begin; returns the run's end. Their glyphs
-// are gathered and appended together, the pen and the character set changed where a cell needs it; a look
-// that shows nothing shows blanks.
-int TerminalScreen::put_run(int row, int from, int to, int& unerasable_before, std::string& out) {
+// The end of the run of cells of `row` from `column` that differ from what the terminal shows, up to `to` or a
+// blank where an erase in place would begin.
+int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before) const {
     const uint8_t* now = video_ + row * row_bytes;
-    uint8_t* was = shown_.cells.data() + row * row_bytes;
+    const uint8_t* was = shown_.cells.data() + row * row_bytes;
     const bool known = !shown_.unknown[row];
     const bool mono = abilities_.style == AttributeStyle::monochrome;  // where any character may be blank
-    Gathered gathered(out);
+    int end = column + 1;
+    for (; end < to; ++end) {
+        const uint8_t character = now[2 * end];
+        if (known && character == was[2 * end] && now[2 * end + 1] == was[2 * end + 1]) break;
+        if ((character == ' ' || character == 0 || mono) && end >= unerasable_before &&
+            erasable_run(row, end, to, unerasable_before) > 0)
+            break;
+    }
+    return end;
+}
+
+// Sends cells [from, to) of `row`, the cursor on the first: their glyphs gathered and appended together, the
+// pen and the character set changed where a cell needs it. A look that shows nothing shows blanks.
+void TerminalScreen::put_cells(int row, int from, int to, Gathered& out) {
+    const uint8_t* now = video_ + row * row_bytes;
+    const bool mono = abilities_.style == AttributeStyle::monochrome;
+    const Glyph* glyphs = glyphs_.data();
+    Gathered& gathered = out;
+    char* at = gathered.room(4 * static_cast<size_t>(to - from));
     int pen = -1;  // the attribute set last
     bool invisible = false;
-    int column = from;
-    for (; column < to; ++column) {
-        const uint8_t character = now[2 * column], attribute = now[2 * column + 1];
-        if (column > from) {
-            if (known && character == was[2 * column] && attribute == was[2 * column + 1]) break;
-            if ((character == ' ' || character == 0 || mono) && column >= unerasable_before &&
-                erasable_run(row, column, to, unerasable_before) > 0)
-                break;
-        }
+    for (int column = from; column < to; ++column) {
+        const uint8_t attribute = now[2 * column + 1];
         if (attribute != pen) {
+            gathered.keep(at);
             set_look(attribute, gathered);
+            at = gathered.room(4 * static_cast<size_t>(to - column));
             pen = attribute;
             invisible = mono && (shown_.look & mono_invisible);
         }
-        const Glyph& glyph = glyphs_[invisible ? ' ' : character];
+        const Glyph& glyph = glyphs[invisible ? ' ' : now[2 * column]];
         if (glyph.alternate != shown_.alternate_set) {
+            gathered.keep(at);
             gathered.add(glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs);
+            at = gathered.room(4 * static_cast<size_t>(to - column));
             shown_.alternate_set = glyph.alternate;
         }
-        gathered.add_glyph(glyph.bytes, glyph.length);
+        std::memcpy(at, glyph.bytes.data(), glyph.bytes.size());
+        at += glyph.length;
     }
-    std::copy(now + 2 * from, now + 2 * column, was + 2 * from);
-    shown_.column += column - from;  // after the last column the terminal holds a pending wrap
-    return column;
+    gathered.keep(at);
+    std::copy(now + 2 * from, now + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
+    shown_.column += to - from;  // after the last column the terminal holds a pending wrap
 }
 
 template <class Bytes>
@@ -556,7 +574,7 @@ bool TerminalScreen::vertical_move_reaches(int from, int to) const {
 }
 
 // The ways of moving the cursor, shortest first where two cost the same: rewriting shows nothing new,
-// addressing always works. Called by number, so that counting them all compiles to plain arithmetic.
+// addressing always works.
 template <class Bytes>
 bool TerminalScreen::move_by(Motion way, int row, int column, Bytes& out) const {
     switch (way) {
@@ -572,27 +590,44 @@ bool TerminalScreen::move_by(Motion way, int row, int column, Bytes& out) const 
 }
 
 // The cheapest of the ways that apply, counted first, then sent.
-void TerminalScreen::move_to(int row, int column, std::string& out) {
+void TerminalScreen::move_to(int row, int column, Gathered& out) {
     if (row == shown_.row && column == shown_.column) return;
-    Motion best = Motion::address;
-    size_t best_count = SIZE_MAX;
-    for (int way = 0; way <= static_cast<int>(Motion::address); ++way) {
-        MoveCount counted;
-        if (move_by(static_cast<Motion>(way), row, column, counted) && counted.count() < best_count) {
-            best = static_cast<Motion>(way);
-            best_count = counted.count();
-        }
-    }
-    Gathered gathered(out);
-    MoveSent sent(&gathered);
-    (void)move_by(best, row, column, sent);
+    size_t count = 0;
+    MoveSent sent(&out);
+    (void)move_by(cheapest_motion(row, column, count), row, column, sent);
     shown_.row = row;
     shown_.column = column;
 }
 
+// The way that costs least, and its bytes in `count`: none where the cursor is there already. Each way is
+// counted by a direct call, in the order of Motion, so that the counting compiles to plain arithmetic.
+TerminalScreen::Motion TerminalScreen::cheapest_motion(int row, int column, size_t& count) const {
+    Motion best = Motion::address;
+    count = SIZE_MAX;
+    if (row == shown_.row && column == shown_.column) {
+        count = 0;
+        return best;
+    }
+    const auto consider = [&](Motion way, bool applies, const MoveCount& counted) {
+        if (applies && counted.count() < count) {
+            best = way;
+            count = counted.count();
+        }
+    };
+    MoveCount rewriting, forward, back, carriage_return, new_line, vertical, address;
+    consider(Motion::rewriting, move_by_rewriting(row, column, rewriting), rewriting);
+    consider(Motion::forward, move_forward(row, column, forward), forward);
+    consider(Motion::back, move_back(row, column, back), back);
+    consider(Motion::carriage_return, move_by_return(row, column, carriage_return), carriage_return);
+    consider(Motion::new_line, move_by_new_line(row, column, new_line), new_line);
+    consider(Motion::vertical, move_vertically(row, column, vertical), vertical);
+    consider(Motion::address, move_by_address(row, column, address), address);
+    return best;
+}
+
 // The region stays set between scrolls of the same window, so that a run of one-line steps sends it once.
 // Setting it homes the cursor.
-void TerminalScreen::set_scroll_region(int top, int bottom, std::string& out) {
+void TerminalScreen::set_scroll_region(int top, int bottom, Gathered& out) {
     const int t = terminal_row(top), b = terminal_row(bottom);
     if (t == shown_.region_top && b == shown_.region_bottom) return;
     out += "\x1b[";
@@ -606,7 +641,7 @@ void TerminalScreen::set_scroll_region(int top, int bottom, std::string& out) {
     shown_.column = 0;
 }
 
-void TerminalScreen::reset_scroll_region(std::string& out) {
+void TerminalScreen::reset_scroll_region(Gathered& out) {
     if (shown_.region_top == whole_screen) return;
     out += "\x1b[r";
     shown_.region_top = shown_.region_bottom = whole_screen;
@@ -625,7 +660,7 @@ uint8_t TerminalScreen::commonest_erasable_blank() const {
 
 // Clears the terminal in the blank most cells have, where the clear fills with it (coloured fills only on a
 // terminal of the page's size), so that those cells need not be sent; sets the scroll region to the text window.
-void TerminalScreen::clear(std::string& out) {
+void TerminalScreen::clear(Gathered& out) {
     if (alternate_byte_ != decltype(alternate_byte_){}) out += abilities_.enable_acs + abilities_.exit_acs;
     shown_.alternate_set = false;
     shown_.look = no_look;
@@ -648,7 +683,7 @@ void TerminalScreen::clear(std::string& out) {
 
 // Replays the whole-row scrolls as terminal scrolls; the result is the rows to compare besides the marked
 // ones: the rows each scroll brought in, and every row of the scrolls' windows if one could not be replayed.
-RowSet TerminalScreen::replay_scrolls(std::span<const WindowScroll> scrolls, std::string& out) {
+RowSet TerminalScreen::replay_scrolls(std::span<const WindowScroll> scrolls, Gathered& out) {
     RowSet compare;
     bool declined = false;
     for (const auto& scroll : scrolls)
@@ -657,7 +692,7 @@ RowSet TerminalScreen::replay_scrolls(std::span<const WindowScroll> scrolls, std
     return compare;
 }
 
-bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, std::string& out) {
+bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, Gathered& out) {
     if (scroll.count == 0 && replay_clears_) return clear_window(scroll, out);
     if (!moves_whole_rows(scroll)) return false;
     const int top = std::max<int>(scroll.window.top, first_row_);
@@ -673,7 +708,7 @@ bool TerminalScreen::replay(const WindowScroll& scroll, RowSet& compare, std::st
 }
 
 // A clear of whole rows as a scroll of the region by its height, which fills it with the pen's background.
-bool TerminalScreen::clear_window(const WindowScroll& scroll, std::string& out) {
+bool TerminalScreen::clear_window(const WindowScroll& scroll, Gathered& out) {
     const ScreenWindow& w = scroll.window;
     const int top = std::max<int>(w.top, first_row_);
     if (w.left != 0 || w.right != screen_columns - 1 || w.bottom >= screen_rows || top > w.bottom ||
@@ -691,7 +726,7 @@ bool TerminalScreen::clear_window(const WindowScroll& scroll, std::string& out) 
 
 // The terminal fills new lines with the pen's background across its whole width: the PC's blank where
 // erasing gives it, else the terminal's own colours and the new lines are sent.
-bool TerminalScreen::pen_for_scroll(uint8_t fill, std::string& out) {
+bool TerminalScreen::pen_for_scroll(uint8_t fill, Gathered& out) {
     if (erasable(fill)) {
         set_look(fill, out);
         return true;
@@ -702,7 +737,7 @@ bool TerminalScreen::pen_for_scroll(uint8_t fill, std::string& out) {
 }
 
 // One line: index at the region's bottom or reverse index at its top, where the new line is drawn next.
-void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out) {
+void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom, Gathered& out) {
     if (scroll.count == 1) {
         move_to(scroll.up ? bottom : top, 0, out);
         out += scroll.up ? "\x1b" "D" : "\x1b" "M";
@@ -729,7 +764,7 @@ void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bott
 
 // Top to bottom, except that a row whose changes begin in the current pen goes first: the bars after the
 // text, say, rather than a change of pen for each. Rows without a change send nothing and are left out.
-void TerminalScreen::encode_rows(RowSet rows, std::string& out) {
+void TerminalScreen::encode_rows(RowSet rows, Gathered& out) {
     std::array<int, screen_rows> firsts, looks;
     uint32_t pending = 0;  // a bit per row still to send
     for (auto marked = static_cast<uint32_t>((rows & ~rows_between(0, first_row_ - 1)).to_ulong()); marked != 0;
@@ -787,7 +822,7 @@ bool TerminalScreen::worth_erasing(int row, int column) const {
 // Sends the cells of `row` that differ, the first at `first`. The blanks that end it go as one erase where that
 // is shorter; where the first cell that differs is such a blank, the erase comes first and the rest is drawn
 // over it. The terminal then shows the whole row as it is.
-void TerminalScreen::encode_row(int row, int first, std::string& out) {
+void TerminalScreen::encode_row(int row, int first, Gathered& out) {
     const int base = row * screen_columns;
     const int tail = erase_start(row);
     if (tail < screen_columns && cell_at(base + first) == cell_at(base + screen_columns - 1) && worth_erasing(row, first)) {
@@ -803,7 +838,7 @@ void TerminalScreen::encode_row(int row, int first, std::string& out) {
 
 // Runs of cells that differ, each sent from one cursor move; runs of blanks erased in place where shorter.
 // `unerasable_before` spares the blanks of a run found not worth erasing from being counted again.
-void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
+void TerminalScreen::send_cells(int row, int from, int to, Gathered& out) {
     int unerasable_before = from;
     for (int column = first_difference(row, from, to); column < to; column = first_difference(row, column, to)) {
         if (column >= unerasable_before) {
@@ -813,8 +848,10 @@ void TerminalScreen::send_cells(int row, int from, int to, std::string& out) {
                 continue;
             }
         }
+        const int end = run_end(row, column, to, unerasable_before);
         move_to(row, column, out);
-        column = put_run(row, column, to, unerasable_before, out);
+        put_cells(row, column, end, out);
+        column = end;
     }
 }
 
@@ -834,7 +871,7 @@ int TerminalScreen::erasable_run(int row, int column, int end, int& unerasable_b
     return 0;
 }
 
-void TerminalScreen::erase_run(int row, int column, int length, std::string& out) {
+void TerminalScreen::erase_run(int row, int column, int length, Gathered& out) {
     const uint16_t blank_cell = cell_at(row * screen_columns + column);
     move_to(row, column, out);
     set_look(static_cast<uint8_t>(blank_cell >> 8), out);
@@ -842,7 +879,7 @@ void TerminalScreen::erase_run(int row, int column, int length, std::string& out
     show_blanks(row, column, column + length, blank_cell);
 }
 
-void TerminalScreen::erase_to_row_end(int row, int column, std::string& out) {
+void TerminalScreen::erase_to_row_end(int row, int column, Gathered& out) {
     const uint16_t blank_cell = cell_at(row * screen_columns + screen_columns - 1);
     move_to(row, column, out);
     set_look(static_cast<uint8_t>(blank_cell >> 8), out);
@@ -859,19 +896,24 @@ std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Curs
     const auto there = [&](int at_row, int at_column) {
         return at_row == row && at_row >= 0 && shown_column_of(at_column) == column;
     };
-    std::string move;
-    if (!there(shown_.row, shown_.column)) move_to(row, column, move);
+    const bool moves = !there(shown_.row, shown_.column);
+    size_t move_bytes = 0;
+    if (moves) (void)cheapest_motion(row, column, move_bytes);
     const std::string& save = abilities_.cursor_save;
     const std::string& restore = abilities_.cursor_restore;
     if (there(start.row, start.column) && !body.empty() && !save.empty() && !restore.empty() &&
-        save.size() + restore.size() < move.size()) {
+        save.size() + restore.size() < move_bytes) {
         shown_.row = start.row;
         shown_.column = start.column;
         shown_.look = start.look;
         body.insert(0, save);
         return body += restore;
     }
-    return body + move;
+    if (moves) {
+        Gathered out(body);
+        move_to(row, column, out);
+    }
+    return body;
 }
 
 // The frame's bytes after any clear: the scrolls replayed (window clears too, with `replay_clears`), the
@@ -881,14 +923,18 @@ std::string TerminalScreen::encode(std::span<const WindowScroll> scrolls, RowSet
     const Cursor start{shown_.row, shown_.column, shown_.look};
     replay_clears_ = replay_clears;
     std::string body;
-    if (!scrolls.empty()) {
-        // Rows no scroll touches go first, while the pen may still be in their colours.
-        const RowSet untouched = compare & ~rows_of(scrolls);
-        encode_rows(untouched, body);
-        compare = (compare & ~untouched) | replay_scrolls(scrolls, body);
+    body.reserve(256);  // a step's frame, and room for saving and restoring the cursor around it
+    {
+        Gathered out(body);
+        if (!scrolls.empty()) {
+            // Rows no scroll touches go first, while the pen may still be in their colours.
+            const RowSet untouched = compare & ~rows_of(scrolls);
+            encode_rows(untouched, out);
+            compare = (compare & ~untouched) | replay_scrolls(scrolls, out);
+        }
+        encode_rows(compare, out);
+        leave_alternate_set(out);
     }
-    encode_rows(compare, body);
-    leave_alternate_set(body);
     return finish(std::move(body), cursor, start);
 }
 
@@ -897,7 +943,10 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     video_ = video.data();
     std::string out;
     if (clear_first_) {
-        clear(out);
+        {
+            Gathered cleared(out);
+            clear(cleared);
+        }
         out += encode({}, RowSet{}.set(), false, cursor);
     } else if (std::none_of(scrolls.begin(), scrolls.end(), [](const WindowScroll& s) { return s.count == 0; })) {
         out = encode(scrolls, changed, false, cursor);
@@ -917,7 +966,8 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
 }
 
 std::string TerminalScreen::hand_over() {
-    std::string out;
+    std::string bytes;
+    Gathered out(bytes);
     const int row = shown_.row, column = shown_column_of(shown_.column);
     leave_alternate_set(out);
     reset_scroll_region(out);  // which homes the cursor
@@ -926,11 +976,13 @@ std::string TerminalScreen::hand_over() {
     invalidate();
     shown_.look = no_look;
     shown_.row = shown_.column = -1;
-    return out;
+    out.flush();
+    return bytes;
 }
 
 std::string TerminalScreen::restore(int terminal_rows) {
-    std::string out;
+    std::string bytes;
+    Gathered out(bytes);
     leave_alternate_set(out);
     reset_scroll_region(out);
     out += "\x1b[0m\x1b[?25h";
@@ -939,7 +991,8 @@ std::string TerminalScreen::restore(int terminal_rows) {
     out += abilities_.erase_line.empty() ? std::string(screen_columns, ' ') + "\r" : abilities_.erase_line;
     shown_.look = no_look;
     shown_.row = shown_.column = -1;
-    return out;
+    out.flush();
+    return bytes;
 }
 
 }  // namespace selfdoc

@@ -80,25 +80,27 @@ private:
     int first_difference(int row, int from, int to) const;
     void show_blanks(int row, int from, int to, uint16_t cell);
 
-    void clear(std::string& out);
+    void clear(Gathered& out);
     uint8_t commonest_erasable_blank() const;
-    RowSet replay_scrolls(std::span<const WindowScroll> scrolls, std::string& out);
-    bool replay(const WindowScroll& scroll, RowSet& compare, std::string& out);
-    bool clear_window(const WindowScroll& scroll, std::string& out);
-    bool pen_for_scroll(uint8_t fill, std::string& out);
-    void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
+    RowSet replay_scrolls(std::span<const WindowScroll> scrolls, Gathered& out);
+    bool replay(const WindowScroll& scroll, RowSet& compare, Gathered& out);
+    bool clear_window(const WindowScroll& scroll, Gathered& out);
+    bool pen_for_scroll(uint8_t fill, Gathered& out);
+    void send_scroll(const WindowScroll& scroll, int top, int bottom, Gathered& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
-    void encode_rows(RowSet rows, std::string& out);
-    void encode_row(int row, int first, std::string& out);
+    void encode_rows(RowSet rows, Gathered& out);
+    void encode_row(int row, int first, Gathered& out);
     bool worth_erasing(int row, int column) const;
-    void send_cells(int row, int from, int to, std::string& out);
+    void send_cells(int row, int from, int to, Gathered& out);
+    int run_end(int row, int column, int to, int& unerasable_before) const;
     int erase_start(int row) const;
-    void erase_to_row_end(int row, int column, std::string& out);
+    void erase_to_row_end(int row, int column, Gathered& out);
     int erasable_run(int row, int column, int end, int& unerasable_before) const;
-    void erase_run(int row, int column, int length, std::string& out);
+    void erase_run(int row, int column, int length, Gathered& out);
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
-    void move_to(int row, int column, std::string& out);
+    void move_to(int row, int column, Gathered& out);
+    Motion cheapest_motion(int row, int column, size_t& count) const;
     template <class Bytes>
     bool move_by(Motion way, int row, int column, Bytes& out) const;
     template <class Bytes>
@@ -118,13 +120,12 @@ private:
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 
-    void set_scroll_region(int top, int bottom, std::string& out);
-    void reset_scroll_region(std::string& out);
-    void set_look(uint8_t attribute, std::string& out);
+    void set_scroll_region(int top, int bottom, Gathered& out);
+    void reset_scroll_region(Gathered& out);
     void set_look(uint8_t attribute, Gathered& out);
     int look_of(uint8_t attribute) const { return looks_[attribute]; }
-    int put_run(int row, int from, int to, int& unerasable_before, std::string& out);
-    void leave_alternate_set(std::string& out);
+    void put_cells(int row, int from, int to, Gathered& out);
+    void leave_alternate_set(Gathered& out);
 
     TerminalAbilities abilities_;
     std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
