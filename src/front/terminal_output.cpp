@@ -336,6 +336,7 @@ void TerminalScreen::build_glyphs() {
         else drawn = ascii_stand_ins[character];
         glyph.length = static_cast<uint8_t>(std::min(drawn.size(), glyph.bytes.size()));
         std::copy_n(drawn.begin(), glyph.length, glyph.bytes.begin());
+        alternate_glyphs_ = alternate_glyphs_ || glyph.alternate;
     }
 }
 
@@ -370,17 +371,17 @@ uint16_t TerminalScreen::shown_cell(int index) const {
 }
 
 // The first column of `row` in [from, to) whose cell differs from what the terminal shows, else `to`;
-// four cells compared at once.
+// eight cells compared at once.
 int TerminalScreen::first_difference(int row, int from, int to) const {
     if (shown_.unknown[row]) return from;
     const uint8_t* now = video_ + row * row_bytes;
     const uint8_t* was = shown_.cells.data() + row * row_bytes;
     int column = from;
-    for (; column + 4 <= to; column += 4) {
-        uint64_t now_cells, was_cells;
-        std::memcpy(&now_cells, now + 2 * column, sizeof now_cells);
-        std::memcpy(&was_cells, was + 2 * column, sizeof was_cells);
-        if (now_cells != was_cells) break;
+    for (; column + 8 <= to; column += 8) {
+        uint64_t now_cells[2], was_cells[2];
+        std::memcpy(now_cells, now + 2 * column, sizeof now_cells);
+        std::memcpy(was_cells, was + 2 * column, sizeof was_cells);
+        if (((now_cells[0] ^ was_cells[0]) | (now_cells[1] ^ was_cells[1])) != 0) break;
     }
     for (; column < to; ++column)
         if (now[2 * column] != was[2 * column] || now[2 * column + 1] != was[2 * column + 1]) return column;
@@ -452,38 +453,45 @@ int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before)
     return end;
 }
 
-// Sends cells [from, to) of `row`, the cursor on the first: their glyphs gathered and appended together, the
-// pen and the character set changed where a cell needs it. A look that shows nothing shows blanks.
+// Sends cells [from, to) of `row`, the cursor on the first: each run of one attribute in its pen.
 void TerminalScreen::put_cells(int row, int from, int to, Gathered& out) {
     const uint8_t* now = video_ + row * row_bytes;
-    const bool mono = abilities_.style == AttributeStyle::monochrome;
-    const Glyph* glyphs = glyphs_.data();
-    Gathered& gathered = out;
-    char* at = gathered.room(4 * static_cast<size_t>(to - from));
-    int pen = -1;  // the attribute set last
-    bool invisible = false;
-    for (int column = from; column < to; ++column) {
+    for (int column = from, end; column < to; column = end) {
         const uint8_t attribute = now[2 * column + 1];
-        if (attribute != pen) {
-            gathered.keep(at);
-            set_look(attribute, gathered);
-            at = gathered.room(4 * static_cast<size_t>(to - column));
-            pen = attribute;
-            invisible = mono && (shown_.look & mono_invisible);
+        for (end = column + 1; end < to && now[2 * end + 1] == attribute;) ++end;
+        set_look(attribute, out);
+        const bool invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
+        put_glyphs(now, column, end, invisible, out);
+    }
+    std::copy(now + 2 * from, now + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
+    shown_.column += to - from;  // after the last column the terminal holds a pending wrap
+}
+
+// The glyphs of cells [from, to) of a row, gathered and appended together; a look that shows nothing shows
+// blanks. The character set changes where a glyph needs the other one.
+void TerminalScreen::put_glyphs(const uint8_t* cells, int from, int to, bool invisible, Gathered& out) {
+    char* at = out.room(4 * static_cast<size_t>(to - from));
+    if (!alternate_glyphs_ && !invisible) {  // most terminals: each glyph's bytes, one after another
+        for (int column = from; column < to; ++column) {
+            const Glyph& glyph = glyphs_[cells[2 * column]];
+            std::memcpy(at, glyph.bytes.data(), glyph.bytes.size());
+            at += glyph.length;
         }
-        const Glyph& glyph = glyphs[invisible ? ' ' : now[2 * column]];
+        out.keep(at);
+        return;
+    }
+    for (int column = from; column < to; ++column) {
+        const Glyph& glyph = glyphs_[invisible ? ' ' : cells[2 * column]];
         if (glyph.alternate != shown_.alternate_set) {
-            gathered.keep(at);
-            gathered.add(glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs);
-            at = gathered.room(4 * static_cast<size_t>(to - column));
+            out.keep(at);
+            out.add(glyph.alternate ? abilities_.enter_acs : abilities_.exit_acs);
+            at = out.room(4 * static_cast<size_t>(to - column));
             shown_.alternate_set = glyph.alternate;
         }
         std::memcpy(at, glyph.bytes.data(), glyph.bytes.size());
         at += glyph.length;
     }
-    gathered.keep(at);
-    std::copy(now + 2 * from, now + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
-    shown_.column += to - from;  // after the last column the terminal holds a pending wrap
+    out.keep(at);
 }
 
 template <class Bytes>

@@ -125,11 +125,13 @@ private:
     void set_look(uint8_t attribute, Gathered& out);
     int look_of(uint8_t attribute) const { return looks_[attribute]; }
     void put_cells(int row, int from, int to, Gathered& out);
+    void put_glyphs(const uint8_t* cells, int from, int to, bool invisible, Gathered& out);
     void leave_alternate_set(Gathered& out);
 
     TerminalAbilities abilities_;
     std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
     std::array<Glyph, 256> glyphs_{};          // per CP437 byte: what this terminal is sent for it
+    bool alternate_glyphs_ = false;            // ... some from the alternate character set
     std::array<uint8_t, 256> looks_{};         // per attribute: its look, as look_of() gives it
     const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
     int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
