@@ -306,6 +306,7 @@ std::string colour_sgr(uint8_t attribute) {
 
 TerminalScreen::TerminalScreen(TerminalAbilities abilities) : abilities_(std::move(abilities)) {
     shown_.cells.fill(0);
+    for (int row = 0; row < screen_rows; ++row) shown_.places[row] = static_cast<uint8_t>(row);
     for (int attribute = 0; attribute < 256; ++attribute) {
         const auto a = static_cast<uint8_t>(attribute);
         looks_[a] = static_cast<uint8_t>(abilities_.style == AttributeStyle::colour ? a : mono_look(a));
@@ -366,8 +367,9 @@ uint16_t TerminalScreen::cell_at(int index) const {
 }
 
 // A cell of a known row as the terminal shows it.
-uint16_t TerminalScreen::shown_cell(int index) const {
-    return static_cast<uint16_t>(shown_.cells[2 * index] | shown_.cells[2 * index + 1] << 8);
+uint16_t TerminalScreen::shown_cell(int row, int column) const {
+    const uint8_t* cells = shown_row(row);
+    return static_cast<uint16_t>(cells[2 * column] | cells[2 * column + 1] << 8);
 }
 
 // The first column of `row` in [from, to) whose cell differs from what the terminal shows, else `to`;
@@ -375,7 +377,7 @@ uint16_t TerminalScreen::shown_cell(int index) const {
 int TerminalScreen::first_difference(int row, int from, int to) const {
     if (shown_.unknown[row]) return from;
     const uint8_t* now = video_ + row * row_bytes;
-    const uint8_t* was = shown_.cells.data() + row * row_bytes;
+    const uint8_t* was = shown_row(row);
     int column = from;
     for (; column + 8 <= to; column += 8) {
         uint64_t now_cells[2], was_cells[2];
@@ -390,7 +392,7 @@ int TerminalScreen::first_difference(int row, int from, int to) const {
 
 // The terminal shows `cell` in columns [from, to) of `row`.
 void TerminalScreen::show_blanks(int row, int from, int to, uint16_t cell) {
-    uint8_t* cells = shown_.cells.data() + row * row_bytes;
+    uint8_t* cells = shown_row(row);
     for (int column = from; column < to; ++column) {
         cells[2 * column] = static_cast<uint8_t>(cell);
         cells[2 * column + 1] = static_cast<uint8_t>(cell >> 8);
@@ -439,7 +441,7 @@ void TerminalScreen::leave_alternate_set(Gathered& out) {
 // blank where an erase in place would begin.
 int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before) const {
     const uint8_t* now = video_ + row * row_bytes;
-    const uint8_t* was = shown_.cells.data() + row * row_bytes;
+    const uint8_t* was = shown_row(row);
     const bool known = !shown_.unknown[row];
     const bool mono = abilities_.style == AttributeStyle::monochrome;  // where any character may be blank
     int end = column + 1;
@@ -463,7 +465,7 @@ void TerminalScreen::put_cells(int row, int from, int to, Gathered& out) {
         const bool invisible = abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible);
         put_glyphs(now, column, end, invisible, out);
     }
-    std::copy(now + 2 * from, now + 2 * to, shown_.cells.begin() + row * row_bytes + 2 * from);
+    std::copy(now + 2 * from, now + 2 * to, shown_row(row) + 2 * from);
     shown_.column += to - from;  // after the last column the terminal holds a pending wrap
 }
 
@@ -557,7 +559,7 @@ bool TerminalScreen::move_by_rewriting(int row, int column, Bytes& out) const {
         const int i = row * screen_columns + c;
         const uint16_t cell = cell_at(i);
         const auto character = static_cast<uint8_t>(cell);
-        if (shown_cell(i) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
+        if (shown_cell(row, c) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
     for (int c = shown_.column; c < column; ++c) out.add(static_cast<char>(cell_at(row * screen_columns + c)));
@@ -754,14 +756,13 @@ void TerminalScreen::send_scroll(const WindowScroll& scroll, int top, int bottom
     }
 }
 
-// The shadow's rows move as the terminal's do, in one copy; the new rows show the blank or are unknown.
+// The shadow's rows move as the terminal's do, by their places only: the rows that scroll out come back as
+// the new ones, which show the blank or are unknown.
 void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled) {
     const int n = scroll.count;
-    uint8_t* rows = shown_.cells.data();
-    const int moved = bottom - top + 1 - n;
     const int first_new = scroll.up ? bottom - n + 1 : top;
-    std::memmove(rows + (scroll.up ? top : top + n) * row_bytes, rows + (scroll.up ? top + n : top) * row_bytes,
-                 static_cast<size_t>(moved) * row_bytes);
+    uint8_t* places = shown_.places.data();
+    std::rotate(places + top, scroll.up ? places + top + n : places + bottom + 1 - n, places + bottom + 1);
     const RowSet window = rows_between(top, bottom), brought_in = rows_between(first_new, first_new + n - 1);
     const RowSet moved_unknown = scroll.up ? shown_.unknown >> n : shown_.unknown << n;
     shown_.unknown = (shown_.unknown & ~window) | (moved_unknown & window & ~brought_in);
@@ -872,7 +873,7 @@ int TerminalScreen::erasable_run(int row, int column, int end, int& unerasable_b
     const bool known = !shown_.unknown[row];
     int length = 0, differing = 0;
     for (; column + length < end && cell_at(base + column + length) == first; ++length)
-        if (!known || shown_cell(base + column + length) != first) ++differing;
+        if (!known || shown_cell(row, column + length) != first) ++differing;
     constexpr int erase_and_move_bytes = 10;  // Esc [ n X, then Esc [ n C past the run
     if (differing > erase_and_move_bytes) return length;
     unerasable_before = column + length;

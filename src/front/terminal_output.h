@@ -71,7 +71,9 @@ private:
     void build_glyphs();
 
     uint16_t cell_at(int index) const;
-    uint16_t shown_cell(int index) const;
+    uint16_t shown_cell(int row, int column) const;
+    uint8_t* shown_row(int row) { return shown_.cells.data() + shown_.places[row] * row_bytes; }
+    const uint8_t* shown_row(int row) const { return shown_.cells.data() + shown_.places[row] * row_bytes; }
     bool blank(uint16_t cell) const;
     bool erasable(uint8_t attribute) const;
     bool erases_in_place(uint16_t cell) const;
@@ -144,7 +146,9 @@ private:
     struct Shown {
         // The cells as video memory holds them, so that rows compare a word at a time; a row in
         // `unknown` shows what no cell of video memory matches, and an encoded row is known as a whole.
+        // Each row at its place in `cells`, so that a scroll moves places rather than cells.
         std::array<uint8_t, video_buffer_bytes> cells;
+        std::array<uint8_t, screen_rows> places;
         RowSet unknown = RowSet{}.set();
         int look = no_look;                      // the pen, as look_of() gives it
         int row = -1;                            // the cursor (PC rows), -1 when unknown
