@@ -446,13 +446,34 @@ int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before)
     const bool mono = abilities_.style == AttributeStyle::monochrome;  // where any character may be blank
     int end = column + 1;
     for (; end < to; ++end) {
+        if (known && now[2 * end] == was[2 * end] && now[2 * end + 1] == was[2 * end + 1]) {
+            const int next = past_rewritten_gap(row, end, to);
+            if (next == end) break;
+            end = next;
+        }
         const uint8_t character = now[2 * end];
-        if (known && character == was[2 * end] && now[2 * end + 1] == was[2 * end + 1]) break;
         if ((character == ' ' || character == 0 || mono) && end >= unerasable_before &&
             erasable_run(row, end, to, unerasable_before) > 0)
             break;
     }
     return end;
+}
+
+// A run that meets cells the terminal shows already goes on past them where the cursor would be moved over
+// them by sending them again, which costs least whenever it applies (see move_by_rewriting): up to 4 ASCII
+// cells in the pen the run ends in, outside the alternate set. The result is the next cell that differs,
+// or `gap` where the run ends.
+int TerminalScreen::past_rewritten_gap(int row, int gap, int to) const {
+    const uint8_t* now = video_ + row * row_bytes;
+    const int pen = look_of(now[2 * gap - 1]);
+    if (glyphs_[now[2 * gap - 2]].alternate || (abilities_.style == AttributeStyle::monochrome && (pen & mono_invisible)))
+        return gap;
+    const int bound = std::min(to, gap + 5);
+    const int next = first_difference(row, gap, bound);
+    if (next == bound) return gap;
+    for (int column = gap; column < next; ++column)
+        if (now[2 * column] < 0x20 || now[2 * column] >= 0x7F || look_of(now[2 * column + 1]) != pen) return gap;
+    return next;
 }
 
 // Sends cells [from, to) of `row`, the cursor on the first: each run of one attribute in its pen.
@@ -618,14 +639,18 @@ TerminalScreen::Motion TerminalScreen::cheapest_motion(int row, int column, size
         count = 0;
         return best;
     }
+    MoveCount rewriting;
+    if (move_by_rewriting(row, column, rewriting)) {  // at most 4 bytes, and first of the ways that tie
+        count = rewriting.count();
+        return Motion::rewriting;
+    }
     const auto consider = [&](Motion way, bool applies, const MoveCount& counted) {
         if (applies && counted.count() < count) {
             best = way;
             count = counted.count();
         }
     };
-    MoveCount rewriting, forward, back, carriage_return, new_line, vertical, address;
-    consider(Motion::rewriting, move_by_rewriting(row, column, rewriting), rewriting);
+    MoveCount forward, back, carriage_return, new_line, vertical, address;
     consider(Motion::forward, move_forward(row, column, forward), forward);
     consider(Motion::back, move_back(row, column, back), back);
     consider(Motion::carriage_return, move_by_return(row, column, carriage_return), carriage_return);

@@ -95,6 +95,7 @@ private:
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, Gathered& out);
     int run_end(int row, int column, int to, int& unerasable_before) const;
+    int past_rewritten_gap(int row, int gap, int to) const;
     int erase_start(int row) const;
     void erase_to_row_end(int row, int column, Gathered& out);
     int erasable_run(int row, int column, int end, int& unerasable_before) const;
