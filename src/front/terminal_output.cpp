@@ -419,16 +419,39 @@ bool TerminalScreen::erasable(uint8_t attribute) const {
     return abilities_.background_erase && page_width_ && attribute < 0x80;
 }
 
+// A change of pen goes out as the SGR sequence from the pen before to the new one, kept for the next time
+// the same change is made: a step of the viewer makes the same few changes frame after frame.
 void TerminalScreen::set_look(uint8_t attribute, Gathered& out) {
     const int look = look_of(attribute);
     if (look == shown_.look) return;
+    PenChange& change = pen_changes_[(static_cast<unsigned>(shown_.look + 1) * 31 + static_cast<unsigned>(look)) %
+                                     pen_changes_.size()];
+    if (change.from != shown_.look || change.to != look) {
+        std::string sequence;
+        write_sgr(attribute, sequence);
+        if (sequence.size() > change.bytes.size()) {
+            out.add(sequence);
+            shown_.look = look;
+            return;
+        }
+        change.from = shown_.look;
+        change.to = look;
+        change.length = static_cast<uint8_t>(sequence.size());
+        std::copy(sequence.begin(), sequence.end(), change.bytes.begin());
+    }
+    out.add(std::string_view(change.bytes.data(), change.length));
+    shown_.look = look;
+}
+
+// The SGR sequence from the current pen to the look of `attribute`.
+void TerminalScreen::write_sgr(uint8_t attribute, std::string& sequence) const {
+    Gathered out(sequence);
     const bool bright = abilities_.colours >= 16;
     out.add("\x1b[");
-    if (abilities_.style == AttributeStyle::monochrome) add_mono_sgr(out, look);
+    if (abilities_.style == AttributeStyle::monochrome) add_mono_sgr(out, look_of(attribute));
     else if (shown_.look == no_look) add_full_colour_sgr(out, attribute, bright);
     else add_colour_change_sgr(out, static_cast<uint8_t>(shown_.look), attribute, bright);
     out.add('m');
-    shown_.look = look;
 }
 
 void TerminalScreen::leave_alternate_set(Gathered& out) {

@@ -126,6 +126,7 @@ private:
     void set_scroll_region(int top, int bottom, Gathered& out);
     void reset_scroll_region(Gathered& out);
     void set_look(uint8_t attribute, Gathered& out);
+    void write_sgr(uint8_t attribute, std::string& sequence) const;
     int look_of(uint8_t attribute) const { return looks_[attribute]; }
     void put_cells(int row, int from, int to, Gathered& out);
     void put_glyphs(const uint8_t* cells, int from, int to, bool invisible, Gathered& out);
@@ -136,6 +137,12 @@ private:
     std::array<Glyph, 256> glyphs_{};          // per CP437 byte: what this terminal is sent for it
     bool alternate_glyphs_ = false;            // ... some from the alternate character set
     std::array<uint8_t, 256> looks_{};         // per attribute: its look, as look_of() gives it
+    struct PenChange {                         // the SGR sequence from one look to another
+        int from = no_look - 1, to = no_look - 1;
+        uint8_t length = 0;
+        std::array<char, 23> bytes{};
+    };
+    std::array<PenChange, 16> pen_changes_{};  // the changes made last, by a hash of the two looks
     const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
     int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
     int terminal_rows_ = screen_rows;
