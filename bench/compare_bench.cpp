@@ -5,16 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <linux/perf_event.h>
 #include <string>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace selfdoc::bench {
 namespace {
 
+using test::find_program;
+using test::PtySession;
+using test::terminfo_string;
 using Clock = PtySession::Clock;
 constexpr int document_lines = 1000;   // about 55,000 bytes of text and line table: near the most an image holds
 constexpr int page_downs_to_end = 60;  // more than either program needs for 1,000 lines
@@ -24,6 +29,7 @@ constexpr int page_downs_to_end = 60;  // more than either program needs for 1,0
 constexpr const char* last_line = "@@END@@";
 
 struct Texts {
+    std::string folder;  // where they are, and the counts of callgrind runs go
     std::string varied;  // lines of many lengths, as prose has them
     std::string equal;   // lines of one length
     std::string image;   // the varied text packed into an image
@@ -47,7 +53,7 @@ const Texts& texts() {
     static const Texts made = [] {
         char folder[] = "/tmp/selfdoc-compare-XXXXXX";
         const std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        Texts t{write_text(dir, "varied.txt", false), write_text(dir, "equal.txt", true), dir + "/varied.exe"};
+        Texts t{dir, write_text(dir, "varied.txt", false), write_text(dir, "equal.txt", true), dir + "/varied.exe"};
         const std::string pack = std::string(SELFDOC_BINARY) + " pack " + t.varied + " -o " + t.image + " >/dev/null";
         if (std::system(pack.c_str()) != 0) t.image.clear();
         return t;
@@ -77,9 +83,16 @@ Program less_program(const std::string& file) {
     return {"less", {find_program("less"), "-#20", file}, "L00023", base, ":\x1b[K", "(END)", "q", "/L00500\r"};
 }
 
+// `argv` on an 80x25 terminal that no emulator reads: less without a history file or options from the
+// environment, both in a UTF-8 locale.
+PtySession run_on_terminal(const std::vector<std::string>& argv) {
+    return PtySession(argv[0], {argv.begin() + 1, argv.end()}, 25, 80, {"LESSHISTFILE=-", "LANG=C.UTF-8", "LESS"},
+                      test::Launch::session_leader, test::Screen::none);
+}
+
 bool wait_first_page(PtySession& session, const Program& program) {
-    if (!session.wait_for(program.last_line_of_first_page)) return false;
-    return session.wait_for(program.drawn_after_page, session.output().find(program.last_line_of_first_page));
+    if (!session.wait_for_text(program.last_line_of_first_page)) return false;
+    return session.wait_for_text(program.drawn_after_page, session.output().find(program.last_line_of_first_page));
 }
 
 double ms_since(Clock::time_point start, Clock::time_point end) {
@@ -127,13 +140,13 @@ private:
 
 // Start to a complete first page, then quit.
 double first_page_ms(const Program& program, benchmark::State& state) {
-    PtySession session(program.argv);
+    PtySession session = run_on_terminal(program.argv);
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return 0;
     }
     const double ms = ms_since(session.started(), Clock::now());
-    session.send(program.quit_key);
+    session.type(program.quit_key);
     session.wait_exit();
     return ms;
 }
@@ -161,7 +174,7 @@ struct PagingRun {
 // Start, first page, PgDn to the end of the text, quit: the whole process. Each PgDn waits for its
 // page, as a reader's would; selfdoc, like the PC, keeps at most 15 keys waiting.
 PagingRun page_to_end(const Program& program, benchmark::State& state) {
-    PtySession session(program.argv);
+    PtySession session = run_on_terminal(program.argv);
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
         return {};
@@ -169,16 +182,19 @@ PagingRun page_to_end(const Program& program, benchmark::State& state) {
     const std::string page_down = terminfo_string("knp");
     for (int i = 0; i < page_downs_to_end && session.output().find(last_line) == std::string::npos; ++i) {
         const size_t sent_at = session.output().size();
-        session.send(page_down);
+        session.type(page_down);
         if (!session.wait_for_either(program.page_drawn, program.last_page_drawn, sent_at)) break;
     }
     if (session.output().find(last_line) == std::string::npos) {
         state.SkipWithError((std::string(program.name) + ": did not reach the end").c_str());
         return {};
     }
-    session.send(program.quit_key);
-    const long max_rss = session.wait_exit();
-    return {ms_since(session.started(), session.exited()), max_rss};
+    session.type(program.quit_key);
+    if (!session.wait_exit()) {
+        state.SkipWithError((std::string(program.name) + ": did not quit").c_str());
+        return {};
+    }
+    return {ms_since(session.started(), session.exited()), session.peak_memory_kb()};
 }
 
 void PageToEndAndQuit_vs_less(benchmark::State& state) {
@@ -216,7 +232,7 @@ struct KeyCost {
 // A key measured on both programs: the keys that set the view up first, the key, how often it is pressed.
 struct KeyCase {
     const char* setup;     // terminfo key names, space separated
-    const char* key;       // a terminfo key name, or "search"
+    const char* key;       // a terminfo key name, "search", or keys typed as they are
     int presses;
     bool equal_lines;      // on the text of equal-length lines
 };
@@ -227,34 +243,45 @@ std::string key_bytes(const Program& program, const std::string& name) {
     return name.size() > 1 && name[0] == 'k' ? terminfo_string(name.c_str()) : name;
 }
 
-KeyCost key_cost(const Program& program, const KeyCase& c, benchmark::State& state) {
-    PtySession session(program.argv);
+// The keys of `names` (space separated), each followed by a wait until the terminal is quiet, as a
+// reader waits for the page; the bytes the program wrote meanwhile.
+size_t press(PtySession& session, const Program& program, const std::string& names) {
+    size_t bytes = 0;
+    for (size_t at = 0; at < names.size();) {
+        const size_t end = std::min(names.find(' ', at), names.size());
+        session.type(key_bytes(program, names.substr(at, end - at)));
+        bytes += session.drain(150);
+        at = end + 1;
+    }
+    return bytes;
+}
+
+// The first page drawn and the terminal quiet again; false, and the benchmark skipped, when it is not.
+bool first_page_drawn(PtySession& session, const Program& program, benchmark::State& state) {
     if (!session.ok() || !wait_first_page(session, program)) {
         state.SkipWithError((std::string(program.name) + ": no first page").c_str());
-        return {};
+        return false;
     }
-    const size_t first_page = session.output().size() + session.drain(300);
+    session.drain(300);
+    return true;
+}
+
+KeyCost key_cost(const Program& program, const KeyCase& c, benchmark::State& state) {
+    PtySession session = run_on_terminal(program.argv);
+    if (!first_page_drawn(session, program, state)) return {};
+    const size_t first_page = session.output().size();
     if (c.presses == 0) {
-        session.send(program.quit_key);
+        session.type(program.quit_key);
         session.wait_exit();
         return {static_cast<double>(first_page), 0};
     }
-    const std::string setup = c.setup;
-    for (size_t at = 0; at < setup.size();) {
-        const size_t end = std::min(setup.find(' ', at), setup.size());
-        session.send(key_bytes(program, setup.substr(at, end - at)));
-        session.drain(150);
-        at = end + 1;
-    }
+    press(session, program, c.setup);
     const TaskClock clock(session.pid());
     const double cpu_before = clock.ns();
     size_t bytes = 0;
-    for (int i = 0; i < c.presses; ++i) {
-        session.send(key_bytes(program, c.key));
-        bytes += session.drain(150);
-    }
+    for (int i = 0; i < c.presses; ++i) bytes += press(session, program, c.key);
     const double cpu = clock.ns() - cpu_before;
-    session.send(program.quit_key);
+    session.type(program.quit_key);
     session.wait_exit();
     return {static_cast<double>(bytes) / c.presses, cpu_before < 0 ? -1 : cpu / c.presses};
 }
@@ -278,6 +305,55 @@ KEY_CASE(Home, "knp knp knp", "khome", 1, false);
 KEY_CASE(End, "knp knp knp", "kend", 1, false);
 KEY_CASE(Search, "", "search", 1, false);
 
+// Instructions as callgrind counts them, which unlike CPU time do not vary with the machine's load.
+// Callgrind runs a program some fifty times slower, so the keys are few.
+constexpr int counted_presses = 20;
+
+// The count of a callgrind output file: its "totals:" line, else its "summary:" line; -1 if neither.
+double callgrind_total(const std::string& file) {
+    std::ifstream in(file);
+    double summary = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("totals:")) return std::strtod(line.c_str() + 7, nullptr);
+        if (line.starts_with("summary:")) summary = std::strtod(line.c_str() + 8, nullptr);
+    }
+    return summary;
+}
+
+// The instructions of a whole run under callgrind: start, first page, the case's setup keys, `presses`
+// of its key, each waiting for its frame as the byte figures do, and quit; -1 (and the benchmark
+// skipped) when the run fails.
+double instructions_of_run(const Program& program, const KeyCase& c, int presses, benchmark::State& state) {
+    const std::string counts = texts().folder + "/callgrind." + program.name;
+    std::vector<std::string> argv{find_program("valgrind"), "-q", "--tool=callgrind", "--callgrind-out-file=" + counts};
+    argv.insert(argv.end(), program.argv.begin(), program.argv.end());
+    std::remove(counts.c_str());
+    PtySession session = run_on_terminal(argv);
+    if (!first_page_drawn(session, program, state)) return -1;
+    press(session, program, c.setup);
+    for (int i = 0; i < presses; ++i) press(session, program, c.key);
+    session.type(program.quit_key);
+    const auto status = session.wait_exit();
+    const bool quit = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;  // a crash's count is no figure
+    const double total = quit ? callgrind_total(counts) : -1;
+    std::remove(counts.c_str());
+    if (total < 0) state.SkipWithError((std::string(program.name) + ": no count from callgrind").c_str());
+    return total;
+}
+
+// The instructions per press of the case's key: the run with its presses less the run without them.
+double instructions_per_press(const Program& program, const KeyCase& c, benchmark::State& state) {
+    const double without = instructions_of_run(program, c, 0, state);
+    const double with = without < 0 ? -1 : instructions_of_run(program, c, c.presses, state);
+    return with < 0 ? -1 : (with - without) / c.presses;
+}
+
+bool have_valgrind(benchmark::State& state) {
+    if (!find_program("valgrind").empty()) return true;
+    state.SkipWithError("valgrind is not installed: the CPU time figures (cpu_us, /us) stand in for instructions");
+    return false;
+}
+
 void CpuPerDown_vs_less(benchmark::State& state) {
     if (!have_everything(state)) return;
     const KeyCase down{"knp knp knp", "kcud1", 20, false};
@@ -290,21 +366,54 @@ void CpuPerDown_vs_less(benchmark::State& state) {
 }
 BENCHMARK(CpuPerDown_vs_less)->Name("CpuPerDown_vs_less/us")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Direct output ('S') against the BIOS path on PgDn: the bytes sent and the CPU used.
+// Down as terminfo's kcud1 (ESC O B, what xterm sends in the keypad mode that less turns on and selfdoc
+// does not), or as ESC [ B (what it sends otherwise): less takes the second far faster than the first.
+void InstructionsPerDown_vs_less(benchmark::State& state, const char* down_key) {
+    if (!have_everything(state) || !have_valgrind(state)) return;
+    const KeyCase down{"knp knp knp", down_key, counted_presses, false};
+    for (auto _ : state) {
+        const double selfdoc = instructions_per_press(selfdoc_program(texts().varied), down, state);
+        const double less = selfdoc < 0 ? -1 : instructions_per_press(less_program(texts().varied), down, state);
+        if (less >= 0) report(state, selfdoc, less);
+    }
+}
+BENCHMARK_CAPTURE(InstructionsPerDown_vs_less, kcud1, "kcud1")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(InstructionsPerDown_vs_less, csi, "\x1b[B")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Direct output ('S') against the BIOS path on PgDn, three pages into the text.
+constexpr KeyCase page_down_through_bios{"knp knp knp", "knp", 5, false};
+constexpr KeyCase page_down_direct{"S knp knp knp", "knp", 5, false};
+
+// The bytes sent and the CPU used per PgDn.
 void DirectPgDn_vs_bios(benchmark::State& state, bool bytes) {
     if (!have_everything(state)) return;
-    const KeyCase through_bios{"knp knp knp", "knp", 5, false};
-    const KeyCase direct{"S knp knp knp", "knp", 5, false};
     for (auto _ : state) {
         Program selfdoc = selfdoc_program(texts().varied);
-        const KeyCost bios = key_cost(selfdoc, through_bios, state);
-        const KeyCost straight = key_cost(selfdoc, direct, state);
+        const KeyCost bios = key_cost(selfdoc, page_down_through_bios, state);
+        const KeyCost straight = key_cost(selfdoc, page_down_direct, state);
         if (bytes) report(state, straight.bytes, bios.bytes);
         else report(state, straight.cpu_ns / 1000, bios.cpu_ns / 1000);
     }
 }
 BENCHMARK_CAPTURE(DirectPgDn_vs_bios, bytes, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DirectPgDn_vs_bios, cpu_us, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The instructions per PgDn.
+void DirectPgDnInstructions_vs_bios(benchmark::State& state) {
+    if (!have_everything(state) || !have_valgrind(state)) return;
+    KeyCase through_bios = page_down_through_bios, direct = page_down_direct;
+    through_bios.presses = direct.presses = counted_presses;
+    for (auto _ : state) {
+        const Program selfdoc = selfdoc_program(texts().varied);
+        const double bios = instructions_per_press(selfdoc, through_bios, state);
+        const double straight = bios < 0 ? -1 : instructions_per_press(selfdoc, direct, state);
+        if (straight >= 0) report(state, straight, bios);
+    }
+}
+BENCHMARK(DirectPgDnInstructions_vs_bios)
+    ->Name("DirectPgDn_vs_bios/instructions")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace selfdoc::bench

@@ -5,10 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace selfdoc::bench {
 namespace {
+
+using test::PtySession;
 
 // A text long enough that a forward auto-scroll at 8 ticks a line runs for the whole measure.
 const std::string& long_text() {
@@ -26,18 +28,19 @@ const std::string& long_text() {
 // the CPU seconds it used and that as a share of one core.
 void measure(benchmark::State& state, const char* keys, int seconds) {
     for (auto _ : state) {
-        PtySession session({SELFDOC_BINARY, "view", long_text()});
-        if (!session.ok() || !session.wait_for("Col=001")) {
+        PtySession session(SELFDOC_BINARY, {"view", long_text()}, 25, 80, {"LANG=C.UTF-8"}, test::Launch::session_leader,
+                           test::Screen::none);
+        if (!session.ok() || !session.wait_for_text("Col=001")) {
             state.SkipWithError("selfdoc: no first page");
             return;
         }
-        session.send(keys);
+        session.type(keys);
         const auto start = PtySession::Clock::now();
         while (PtySession::Clock::now() - start < std::chrono::seconds(seconds)) session.drain(200);
-        session.send("\x1b");  // stops an auto-scroll; Esc at the main loop then quits
+        session.type("\x1b");  // stops an auto-scroll; Esc at the main loop then quits
         session.drain(100);
-        session.send("\x1b");
-        if (session.wait_exit() < 0) {
+        session.type("\x1b");
+        if (!session.wait_exit()) {
             state.SkipWithError("selfdoc did not quit");
             return;
         }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/messages.h"
@@ -122,6 +123,24 @@ std::optional<int> ended_by_words(const CommandSyntax<Line>& syntax, const Comma
     if (words.help) return print_help(help_text(syntax));
     if (!words.error.empty()) return usage_error(syntax.name, words.error);
     return std::nullopt;
+}
+
+// A subcommand's words read once: the line its options built, its operands, and the exit code when
+// the words end it before it runs.
+template <typename Line>
+struct ParsedCommand {
+    Line line;
+    std::vector<std::string> operands;
+    std::optional<int> ended;  // --help printed or a usage error reported: the command returns this
+};
+
+template <typename Line>
+ParsedCommand<Line> parse_command(const CommandSyntax<Line>& syntax, Args args) {
+    ParsedCommand<Line> command;
+    CommandWords words = read_command_words(syntax, args, command.line);
+    command.ended = ended_by_words(syntax, words);
+    command.operands = std::move(words.operands);
+    return command;
 }
 
 }  // namespace selfdoc::cli

@@ -188,16 +188,15 @@ int pack_to(const PackLine& line, const PackResult& packed) {
 }  // namespace
 
 int pack_command(Args args) {
-    PackLine line;
-    const CommandWords words = read_command_words(pack_syntax, args, line);
-    if (const auto code = ended_by_words(pack_syntax, words)) return *code;
+    auto [line, operands, ended] = parse_command(pack_syntax, args);
+    if (ended) return *ended;
     if (!line.output) return usage_error("pack", "missing -o OUT");
     if (line.html && line.options.native) return usage_error("pack", "--html and --native cannot be combined");
     if (line.html && !web_page_parts()) {
         std::fputs("selfdoc pack: this build has no web viewer (it was built without emscripten)\n", stderr);
         return exit_usage;
     }
-    const auto& text_path = words.operands[0];
+    const auto& text_path = operands[0];
     if (is_same_file(text_path, line.output)) return usage_error("pack", "-o names TEXT itself: " + text_path);
     // A page shows an image as it is, or the one a native executable carries; anything else is a text.
     const auto input = line.html ? image_file_of(text_path) : operand_bytes(text_path);
@@ -218,10 +217,9 @@ int pack_command(Args args) {
 }
 
 int unpack_command(Args args) {
-    ImageLine line;
-    const CommandWords words = read_command_words(unpack_syntax, args, line);
-    if (const auto code = ended_by_words(unpack_syntax, words)) return *code;
-    const std::string& path = words.operands[0];
+    auto [line, operands, ended] = parse_command(unpack_syntax, args);
+    if (ended) return *ended;
+    const std::string& path = operands[0];
     if (is_same_file(path, line.output)) return usage_error("unpack", "-o names IMAGE itself: " + path);
     const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
@@ -233,10 +231,9 @@ int unpack_command(Args args) {
 }
 
 int info_command(Args args) {
-    ImageLine line;
-    const CommandWords words = read_command_words(info_syntax, args, line);
-    if (const auto code = ended_by_words(info_syntax, words)) return *code;
-    const std::string& path = words.operands[0];
+    auto [line, operands, ended] = parse_command(info_syntax, args);
+    if (ended) return *ended;
+    const std::string& path = operands[0];
     const auto file = image_file_of(path);
     if (!file.ok()) return bad_input(file.error);
     const auto info = describe_image_file(file.bytes, path);

@@ -37,10 +37,9 @@ constexpr CommandSyntax<LintLine> lint_syntax{
 }  // namespace
 
 int lint_command(Args args) {
-    LintLine line;
-    const CommandWords words = read_command_words(lint_syntax, args, line);
-    if (const auto code = ended_by_words(lint_syntax, words)) return *code;
-    const std::string& path = words.operands[0];
+    auto [line, operands, ended] = parse_command(lint_syntax, args);
+    if (ended) return *ended;
+    const std::string& path = operands[0];
     const FileBytes file = read_file_bytes(path);
     if (!file.ok()) return bad_input(file.error);
     const LintReport report = lint_document(file.bytes);

@@ -104,16 +104,15 @@ std::string read_keys_file(PlayLine& line) {
 }  // namespace
 
 int play_command_with(Args args, const PlayRunner& runner) {
-    PlayLine line;
-    const CommandWords words = read_command_words(play_syntax, args, line);
-    if (const auto code = ended_by_words(play_syntax, words)) return *code;
+    auto [line, operands, ended] = parse_command(play_syntax, args);
+    if (ended) return *ended;
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
-    const LoadedDocument document = words.operands.empty() ? own_document() : document_of(words.operands[0], line.text);
+    const LoadedDocument document = operands.empty() ? own_document() : document_of(operands[0], line.text);
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = line.json;
     const PlayRun run = runner(*document.image, line.options);
     if (!run.failure.empty()) {
-        const std::string name = words.operands.empty() ? "the built-in document" : std::string(words.operands[0]);
+        const std::string name = operands.empty() ? "the built-in document" : std::string(operands[0]);
         return bad_input(name + ": " + run.failure);
     }
     const PlayResult& result = run.result;

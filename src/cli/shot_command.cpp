@@ -116,11 +116,10 @@ std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, 
 }  // namespace
 
 int shot_command(Args args) {
-    ShotLine line;
-    const CommandWords words = read_command_words(shot_syntax, args, line);
-    if (const auto code = ended_by_words(shot_syntax, words)) return *code;
+    auto [line, operands, ended] = parse_command(shot_syntax, args);
+    if (ended) return *ended;
     if (const std::string error = output_error(line); !error.empty()) return usage_error("shot", error);
-    const LoadedDocument document = words.operands.empty() ? sample_document() : load_document_file(words.operands[0]);
+    const LoadedDocument document = operands.empty() ? sample_document() : load_document_file(operands[0]);
     if (!document.image) return bad_input(document.error);
     line.options.record_screens = line.frames;
     line.options.keep_frames = false;

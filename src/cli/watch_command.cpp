@@ -27,10 +27,9 @@ constexpr CommandSyntax<WatchLine> watch_syntax{
 }  // namespace
 
 int watch_command(Args args) {
-    WatchLine line;
-    const CommandWords words = read_command_words(watch_syntax, args, line);
-    if (const auto code = ended_by_words(watch_syntax, words)) return *code;
-    const std::string path = words.operands[0];
+    auto [line, operands, ended] = parse_command(watch_syntax, args);
+    if (ended) return *ended;
+    const std::string path = operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
     const LoadedDocument first = document_of(path);
     if (!first.image) return bad_input(first.error);

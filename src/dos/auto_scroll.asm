@@ -59,7 +59,7 @@ check_scroll_keys:
     cmp ah, scan_del
     je .slower
     cmp al, ' '
-    je .pause
+    je pause_run
     jmp stop_by_key
 .faster:
     call take_key
@@ -80,7 +80,13 @@ check_scroll_keys:
     neg ax
     mov [tick_mask], ax
     jmp check_scroll_keys
-.pause:
+.no_key:
+    clc
+    ret
+
+; pause_run: Space holds the run until the next key; Space again goes on, any other key ends the run
+; and stays waiting. Out and clobbers: as check_scroll_keys.
+pause_run:
     call take_key
 .paused:
     mov ah, 0x01
@@ -89,7 +95,6 @@ check_scroll_keys:
     cmp al, ' '
     jne stop_by_key
     call take_key
-.no_key:
     clc
     ret
 

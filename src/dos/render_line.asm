@@ -31,30 +31,8 @@ read_column:
     je .line_ended
     cmp al, TILDE
     jne .show
-    mov al, [si]
-    cmp al, TILDE
-    je .escaped
-    cmp al, '{'
-    je read_column                  ; the "{" is read next as an ordinary byte
-    cmp al, '/'
-    je .command
-    cmp al, '#'
-    je .marker
-    call hex_value
-    jc .lone_tilde
-    call parse_color_code
-    jmp read_column
-.marker:
-    inc si                          ; "#" and the marker's name
-    inc si
-    jmp read_column
-.command:
-    inc si
-    call run_embedded_command
-    jmp read_column
-.escaped:
-    inc si
-.lone_tilde:
+    call read_code
+    jnc read_column                 ; the code took no column
     mov al, TILDE                   ; the byte after it opens the next column
 .show:
     cmp byte [hide_text], 0
@@ -65,6 +43,42 @@ read_column:
     clc
     ret
 .line_ended:
+    stc
+    ret
+
+; read_code: what follows a "~". A colour code or a marker takes no column, and a command runs where
+; it stands; after "~{" the "{" is read next as an ordinary byte.
+; In: SI = the byte after the "~". Out: SI past what was read; CF set when the tilde itself shows
+; (doubled, or before a byte that opens no code). Clobbers AX, BX, CX; preserves DX.
+read_code:
+    mov al, [si]
+    cmp al, TILDE
+    je .escaped
+    cmp al, '{'
+    je .no_column
+    cmp al, '/'
+    je .command
+    cmp al, '#'
+    je .marker
+    call hex_value
+    jc .shows
+    call parse_color_code
+.no_column:
+    clc
+    ret
+.marker:
+    inc si                          ; "#" and the marker's name
+    inc si
+    clc
+    ret
+.command:
+    inc si
+    call run_embedded_command
+    clc
+    ret
+.escaped:
+    inc si
+.shows:
     stc
     ret
 

@@ -212,8 +212,8 @@ void TerminalClient::tick_read(VirtualPc& pc) {
 void TerminalClient::time_passes(VirtualPc& pc, Poll why) {
     switch (why) {
     case Poll::retrace_poll:
-        // Direct output reads the port twice a cell, in the middle of drawing: nothing is shown here and
-        // nothing sleeps; a signal is answered as soon as it comes.
+        // Direct output polls the port in the middle of a drawing: nothing is shown here and nothing
+        // sleeps; a signal is answered as soon as it comes.
         if (SignalPipe::arrived()) answer_signals(pc);
         return;
     case Poll::key_check: key_check(pc); return;

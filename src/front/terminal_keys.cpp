@@ -1,6 +1,7 @@
 // Key decoding: bytes from the terminal into PC keys (scan code and character), by table.
 #include "front/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "front/terminal_info.h"
@@ -138,6 +139,16 @@ size_t utf8_length(uint8_t lead) {
     return 0;
 }
 
+// How a terminal's key string stands to the bytes received: they begin with all of it, they are a start
+// of it, or the two differ. One pass over the bytes they share, most often only the Esc and one more.
+enum class Agreement : uint8_t { differ, whole, begun };
+Agreement agreement(std::string_view sequence, std::string_view received) {
+    const size_t shared = std::min(sequence.size(), received.size());
+    for (size_t i = 0; i < shared; ++i)
+        if (sequence[i] != received[i]) return Agreement::differ;
+    return sequence.size() <= received.size() ? Agreement::whole : Agreement::begun;
+}
+
 }  // namespace
 
 std::vector<KeySequence> terminfo_key_sequences() {
@@ -244,10 +255,12 @@ KeyDecoder::Step KeyDecoder::decode_terminal_sequence() const {
     const KeySequence* best = nullptr;
     bool longer_possible = false;
     for (const auto& s : terminal_sequences_) {
-        if (buffer_.starts_with(s.sequence)) {
+        switch (agreement(s.sequence, buffer_)) {
+        case Agreement::whole:
             if (best == nullptr || s.sequence.size() > best->sequence.size()) best = &s;
-        } else if (s.sequence.starts_with(buffer_)) {
-            longer_possible = true;
+            break;
+        case Agreement::begun: longer_possible = true; break;
+        case Agreement::differ: break;
         }
     }
     if (best != nullptr) return {Match::key, best->sequence.size(), best->key};

@@ -8,21 +8,17 @@
 #include "image/dos_viewer.h"
 #include "image/image_reader.h"
 #include "image/mz_header.h"
+#include "image/named_byte_field.h"
 #include "image/text_encoding.h"
 
 namespace selfdoc {
 namespace {
 
-struct FlagField {
-    std::string_view name;
-    Field<uint8_t> field;
-};
-
-constexpr FlagField flag_fields[] = {
-    {"direct_video", field::direct_video},   {"restricted_keys", field::restricted_keys},
-    {"hide_text", field::hide_text},         {"pending_marker", field::pending_marker},
-    {"pending_search", field::pending_search}, {"auto_scroll_request", field::auto_scroll_request},
-    {"quit_pending", field::quit_pending},
+// The flag bytes the report shows, in its order.
+constexpr NamedByteField flag_fields[] = {
+    byte_field_named("direct_video"),   byte_field_named("restricted_keys"), byte_field_named("hide_text"),
+    byte_field_named("pending_marker"), byte_field_named("pending_search"),  byte_field_named("auto_scroll_request"),
+    byte_field_named("quit_pending"),
 };
 
 std::string hex_byte(uint8_t value) {

@@ -2,12 +2,12 @@
 #include "image/pack.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "image/banner.h"
 #include "image/dos_viewer.h"
 #include "image/mz_header.h"
+#include "image/named_byte_field.h"
 #include "image/number_text.h"
 #include "image/stored_fields.h"
 
@@ -16,30 +16,15 @@ namespace {
 
 constexpr size_t title_limit = 80;  // the bytes of title_line that the title bar shows
 
-struct Settable {
-    std::string_view name;
-    Field<uint8_t> field;
-};
-
-constexpr Settable settable_fields[] = {
-    {"text_attribute", field::text_attribute},   {"direct_video", field::direct_video},
-    {"restricted_keys", field::restricted_keys}, {"pending_marker", field::pending_marker},
-    {"pending_search", field::pending_search},   {"auto_scroll_request", field::auto_scroll_request},
-    {"hide_text", field::hide_text},
+// The fields --set may give a value, in the order its message lists them.
+constexpr NamedByteField settable_fields[] = {
+    byte_field_named("text_attribute"), byte_field_named("direct_video"),   byte_field_named("restricted_keys"),
+    byte_field_named("pending_marker"), byte_field_named("pending_search"), byte_field_named("auto_scroll_request"),
+    byte_field_named("hide_text"),
 };
 
 std::string with_name(std::string_view name, std::string_view message) {
     return std::string(name) + ": " + std::string(message);
-}
-
-// One entry per line feed and one for the first line; memchr skips the bytes between line feeds quickly.
-uint32_t line_table_entries(std::span<const uint8_t> text) {
-    uint32_t entries = 1;
-    if (text.empty()) return entries;  // memchr takes no null pointer, even for no bytes
-    const uint8_t* const end = text.data() + text.size();
-    for (const uint8_t* at = text.data(); (at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))); ++at)
-        ++entries;
-    return entries;
 }
 
 // The title in CP437, at most 80 bytes.
@@ -86,11 +71,14 @@ std::optional<uint8_t> parse_byte(std::string_view text) {
 
 }  // namespace
 
+// The text is converted straight into the image's text area: no copy of it is made outside the image.
 PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& options) {
-    const auto text = stored_text_from_input(input, options.encoding,
-                                             TextShaping{options.tab_stop, options.plain, options.substitute});
+    auto image = std::make_unique<DocumentImage>();
+    const auto text_area = image->all().subspan(field::text_address, max_text_and_table);
+    const auto text = stored_text_into(text_area, input, options.encoding,
+                                       TextShaping{options.tab_stop, options.plain, options.substitute});
     if (!text.ok()) return {nullptr, with_name(options.name, text.error)};
-    const uint32_t needed = static_cast<uint32_t>(text.bytes.size()) + 2 * line_table_entries(text.bytes);
+    const uint64_t needed = text.length + 2 * (uint64_t{text.line_feeds} + 1);
     if (needed > max_text_and_table)
         return {nullptr, with_name(options.name, "text and line table take " + std::to_string(needed) +
                                                      " bytes; at most " + std::to_string(max_text_and_table) + " fit")};
@@ -99,12 +87,11 @@ PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& option
     const auto notice = notice_lines_of(options);
     if (!notice.error.empty()) return {nullptr, with_name(options.notice_name, notice.error)};
 
-    auto image = std::make_unique<DocumentImage>();
     lay_dos_viewer(*image);
     if (auto fault = write_banner(*image, notice.lines))
         return {nullptr, with_name(options.notice ? options.notice_name : options.name, *fault)};
     write_stored_fields(*image, title.bytes);
-    write_text_and_line_table(*image, text.bytes);
+    write_line_table(*image, static_cast<uint16_t>(text.length));
     for (const auto& setting : options.settings) image->set(setting.field, setting.value);
     return {std::move(image), {}, text.substituted};
 }
@@ -131,7 +118,7 @@ SettingParse parse_field_setting(std::string_view text) {
     if (equals == std::string_view::npos) return {std::nullopt, "expected NAME=VALUE, got '" + std::string(text) + "'"};
     const auto name = text.substr(0, equals), value_text = text.substr(equals + 1);
     const auto known = std::find_if(std::begin(settable_fields), std::end(settable_fields),
-                                    [name](const Settable& s) { return s.name == name; });
+                                    [name](const NamedByteField& s) { return s.name == name; });
     if (known == std::end(settable_fields))
         return {std::nullopt, "unknown field '" + std::string(name) + "'; settable: " + settable_field_names()};
     const bool digit = value_text.size() == 1 && value_text[0] >= '0' && value_text[0] <= '9';

@@ -16,7 +16,7 @@ public:
     void scroll_window_down(uint8_t n, ScreenWindow w, uint8_t fill) override { inner_.scroll_window_down(n, w, fill); }
     void write_char_attr(uint8_t c, uint8_t a, uint16_t n) override { inner_.write_char_attr(c, a, n); }
     void write_teletype(uint8_t c) override { inner_.write_teletype(c); }
-    void write_cells(uint8_t r, uint8_t c, std::span<const uint16_t> cells) override { inner_.write_cells(r, c, cells); }
+    void write_cells(uint8_t r, uint8_t c, std::span<const uint8_t> cells) override { inner_.write_cells(r, c, cells); }
     KeyPress read_key() override { return inner_.read_key(); }
     std::optional<KeyPress> peek_key() override { return inner_.peek_key(); }
     TickCount read_ticks() override { return inner_.read_ticks(); }

@@ -43,6 +43,7 @@ struct FarPointer {
 inline constexpr uint8_t screen_rows = 25;
 inline constexpr uint8_t screen_columns = 80;
 inline constexpr uint16_t video_buffer_bytes = 4000;
+inline constexpr uint8_t cell_bytes = 2;  // a cell in video memory: its character, then its attribute
 
 // The two display adapters: the segment of their text buffer and their CRT status port.
 inline constexpr uint16_t colour_video_segment = 0xB800;
@@ -63,13 +64,13 @@ public:
     virtual void scroll_window_down(uint8_t lines, ScreenWindow window, uint8_t fill_attribute) = 0;
     virtual void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) = 0;
     virtual void write_teletype(uint8_t character) = 0;
-    // Video words (character, attribute << 8) written left to right from (row, column), each as
-    // set_cursor and write_char_attr of one would write it; the cursor ends on the last. A PC that
-    // holds the screen in memory does it in one step.
-    virtual void write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) {
-        for (size_t i = 0; i < cells.size(); ++i) {
-            set_cursor(row, static_cast<uint8_t>(column + i));
-            write_char_attr(static_cast<uint8_t>(cells[i]), static_cast<uint8_t>(cells[i] >> 8), 1);
+    // Cells as video memory holds them, character then attribute, written left to right from (row,
+    // column), each as set_cursor and write_char_attr of one would write it; the cursor ends on the
+    // last. A PC that holds the screen in memory copies them in one step.
+    virtual void write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) {
+        for (size_t i = 0; i + 1 < cells.size(); i += cell_bytes) {
+            set_cursor(row, static_cast<uint8_t>(column + i / cell_bytes));
+            write_char_attr(cells[i], cells[i + 1], 1);
         }
     }
 

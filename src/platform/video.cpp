@@ -1,5 +1,6 @@
 // BIOS video services of the virtual PC: mode, cursor, window scrolls, character writes and teletype.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/virtual_pc.h"
 
@@ -14,6 +15,14 @@ ScreenWindow clipped(ScreenWindow w) {
     w.bottom = std::min<uint8_t>(w.bottom, last_row);
     w.right = std::min<uint8_t>(w.right, screen_columns - 1);
     return w;
+}
+
+// Rows `top` to `bottom` of the screen (none when bottom < top).
+RowSet rows_between(int top, int bottom) {
+    if (bottom < top) return {};
+    const unsigned long through_bottom = (1UL << (bottom + 1)) - 1;
+    const unsigned long above_top = (1UL << top) - 1;
+    return RowSet(through_bottom & ~above_top);
 }
 
 }  // namespace
@@ -35,10 +44,11 @@ void VirtualPc::set_cursor(uint8_t row, uint8_t column) { cursor_ = {row, column
 
 CursorPosition VirtualPc::get_cursor() { return cursor_; }
 
-std::vector<WindowScroll> VirtualPc::take_scrolls() {
-    std::vector<WindowScroll> taken;
-    taken.swap(scrolls_);
-    return taken;
+// The two lists trade places, so that once both have grown no scroll costs an allocation.
+std::span<const WindowScroll> VirtualPc::take_scrolls() {
+    taken_scrolls_.swap(scrolls_);
+    scrolls_.clear();
+    return taken_scrolls_;
 }
 
 RowSet VirtualPc::take_changed_rows() {
@@ -56,11 +66,10 @@ void VirtualPc::mark_scroll(const WindowScroll& scroll) {
         return;
     }
     const int n = scroll.count;
-    if (scroll.up) {
-        for (int row = w.top; row <= w.bottom; ++row) changed_rows_[row] = row + n > w.bottom || changed_rows_[row + n];
-    } else {
-        for (int row = w.bottom; row >= w.top; --row) changed_rows_[row] = row - n < w.top || changed_rows_[row - n];
-    }
+    const RowSet window = rows_between(w.top, w.bottom);
+    const RowSet moved = scroll.up ? changed_rows_ >> n : changed_rows_ << n;
+    const RowSet brought = scroll.up ? rows_between(w.bottom - n + 1, w.bottom) : rows_between(w.top, w.top + n - 1);
+    changed_rows_ = (changed_rows_ & ~window) | ((moved | brought) & window);
 }
 
 // Writes one cell; cells past the end of the screen do not exist. No attribute: the cell keeps its own.
@@ -71,6 +80,19 @@ void VirtualPc::put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t
     if (attribute) video_[cell * 2 + 1] = *attribute;
 }
 
+// A screen row of blank cells in `fill`. Scrolls bring in rows of one attribute again and again, so the
+// row is kept and built again only when the attribute changes.
+const uint8_t* VirtualPc::blank_row(uint8_t fill) {
+    if (blank_row_fill_ != fill) {
+        for (size_t b = 0; b < blank_row_.size(); b += cell_bytes) {
+            blank_row_[b] = ' ';
+            blank_row_[b + 1] = fill;
+        }
+        blank_row_fill_ = fill;
+    }
+    return blank_row_.data();
+}
+
 // Moves the window's rows by `count` lines (0 or the window's height or more: clears it) and fills the rows
 // that come in with blanks in `fill`.
 void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up) {
@@ -78,21 +100,22 @@ void VirtualPc::scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, 
     if (w.top > w.bottom || w.left > w.right) return;
     const int height = w.bottom - w.top + 1;
     const int moved = (count == 0 || count >= height) ? 0 : count;
-    const size_t width = static_cast<size_t>(w.right - w.left + 1) * 2;
-    auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * 2; };
+    const size_t width = static_cast<size_t>(w.right - w.left + 1) * cell_bytes;
+    auto row_at = [&](int row) { return video_.data() + (row * screen_columns + w.left) * cell_bytes; };
     const int kept = moved == 0 ? 0 : height - moved;
-    for (int i = 0; i < kept; ++i) {
-        const int to = up ? w.top + i : w.bottom - i;
-        std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
-    }
-    const int fresh = height - kept;
-    for (int i = 0; i < fresh; ++i) {
-        uint8_t* row = row_at(up ? w.bottom - i : w.top + i);
-        for (size_t b = 0; b < width; b += 2) {
-            row[b] = ' ';
-            row[b + 1] = fill;
+    const int first_fresh = up ? w.top + kept : w.top;
+    if (width == row_bytes) {
+        // Whole rows lie one after another in video memory: the kept ones move in one block.
+        const int kept_from = up ? w.top + moved : w.top;
+        std::memmove(row_at(up ? w.top : w.top + moved), row_at(kept_from), static_cast<size_t>(kept) * row_bytes);
+    } else {
+        for (int i = 0; i < kept; ++i) {
+            const int to = up ? w.top + i : w.bottom - i;
+            std::copy_n(row_at(up ? to + moved : to - moved), width, row_at(to));
         }
     }
+    const uint8_t* blank = blank_row(fill);
+    for (int row = first_fresh; row < first_fresh + height - kept; ++row) std::copy_n(blank, width, row_at(row));
     const WindowScroll scroll{w, static_cast<uint8_t>(moved), up, fill};
     mark_scroll(scroll);
     if (!drained_) scrolls_.push_back(scroll);
@@ -115,16 +138,16 @@ void VirtualPc::write_char_attr(uint8_t character, uint8_t attribute, uint16_t c
 
 // The cells go straight into the buffer, without a call per cell; as a write of one each, a cell past
 // column 79 lands on the next row and one past the screen's end is dropped.
-void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) {
-    if (cells.empty()) return;
+void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) {
+    const size_t count = cells.size() / cell_bytes;
+    if (count == 0) return;
     const size_t first = row * screen_columns + column;
-    const size_t end = std::min<size_t>(first + cells.size(), screen_cells);
-    for (size_t cell = first; cell < end; ++cell) {
-        video_[cell * 2] = static_cast<uint8_t>(cells[cell - first]);
-        video_[cell * 2 + 1] = static_cast<uint8_t>(cells[cell - first] >> 8);
+    const size_t end = std::min<size_t>(first + count, screen_cells);
+    if (first < end) {
+        std::copy_n(cells.data(), (end - first) * cell_bytes, video_.data() + first * cell_bytes);
+        changed_rows_ |= rows_between(static_cast<int>(first / screen_columns), static_cast<int>((end - 1) / screen_columns));
     }
-    for (size_t r = first / screen_columns; first < end && r <= (end - 1) / screen_columns; ++r) changed_rows_.set(r);
-    cursor_ = {row, static_cast<uint8_t>(column + cells.size() - 1)};
+    cursor_ = {row, static_cast<uint8_t>(column + count - 1)};
 }
 
 // A line feed on the bottom row scrolls the whole screen up. As the BIOS does, the new row takes the

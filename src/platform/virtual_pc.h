@@ -44,8 +44,11 @@ struct OpenedHostFile {
 enum class Poll : uint8_t {
     key_check,     // peek_key found the buffer empty (reported "no key" already)
     tick_read,     // read_ticks has just handed out the count
-    retrace_poll,  // read_crt_status read the CRT status port
+    retrace_poll,  // read_crt_status read the CRT status port (one read in retrace_reads_per_poll)
 };
+
+// Reads of the CRT status port per retrace_poll that the client hears of.
+inline constexpr uint8_t retrace_reads_per_poll = 64;
 
 // Moments at which the screen is complete and a front end may show it.
 enum class Flush : uint8_t {
@@ -137,7 +140,7 @@ public:
     void scroll_window_up(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void scroll_window_down(uint8_t count, ScreenWindow window, uint8_t fill_attribute) override;
     void write_char_attr(uint8_t character, uint8_t attribute, uint16_t count) override;
-    void write_cells(uint8_t row, uint8_t column, std::span<const uint16_t> cells) override;
+    void write_cells(uint8_t row, uint8_t column, std::span<const uint8_t> cells) override;
     void write_teletype(uint8_t character) override;
     // INT 16h keyboard.
     KeyPress read_key() override;
@@ -164,7 +167,8 @@ public:
     // The front end's side.
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
     CursorPosition cursor() const { return cursor_; }
-    std::vector<WindowScroll> take_scrolls();      // window scrolls since the last take, in order
+    // Window scrolls since the last take, in order; the span holds until the next take.
+    std::span<const WindowScroll> take_scrolls();
     // Rows whose cells changed since the last take, beyond what the scrolls since then moved: a row that
     // a whole-row scroll moved carries its mark along, and the rows it brought in are marked.
     RowSet take_changed_rows();
@@ -203,8 +207,10 @@ private:
     static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
     static constexpr size_t handle_count = 15;
 
+    void store_video_byte(uint32_t offset, uint8_t byte);  // one byte of a video store, dropped past the page
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
+    const uint8_t* blank_row(uint8_t fill);
     void scroll_window(uint8_t count, ScreenWindow window, uint8_t fill, bool up);
     void mark_scroll(const WindowScroll& scroll);
     void teletype_line_feed();
@@ -221,17 +227,23 @@ private:
     DocumentImage& image_;
     PcClient& client_;
     uint8_t video_mode_;
+    // Linear address of the video window of the adapter the mode belongs to: B000h:0 for mode 7, else B800h:0.
+    uint32_t adapter_window_ = uint32_t{video_mode_ == 7 ? mono_video_segment : colour_video_segment} << 4;
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
     CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
+    static constexpr size_t row_bytes = screen_columns * cell_bytes;
+    std::array<uint8_t, row_bytes> blank_row_{};      // blank cells in blank_row_fill_, once it is set
+    std::optional<uint8_t> blank_row_fill_;
     std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
+    std::vector<WindowScroll> taken_scrolls_;         // what the last take_scrolls handed out
     RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
     uint32_t bells_ = 0;
     std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys
     uint8_t key_first_ = 0;                           // index of the oldest key
     uint8_t key_count_ = 0;
     uint32_t ticks_ = 0;                              // ticks since midnight
-    uint8_t retrace_bit_ = 0;                         // bit 0 of the status port, flips per read
+    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256; bit 0 is the retrace bit
     bool interrupts_enabled_ = true;
     std::vector<uint8_t> environment_;                // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};

@@ -1,6 +1,8 @@
 // The line renderer: one row of text with the tilde markup, and the colour code reader.
 #include "render/render.h"
 
+#include <algorithm>
+
 #include "commands/embedded_commands.h"
 #include "core/text_bytes.h"
 #include "screen/screen.h"
@@ -60,6 +62,29 @@ Column read_column(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
     }
 }
 
+// The bytes from `p` on that are shown as they stand, one a column: no code opens among them and the line
+// goes on. At most `room` of them, and none past the end of the segment, so that they are one span.
+std::span<const uint8_t> plain_run(const DocumentImage& image, uint16_t p, uint8_t room) {
+    const auto text = image.all().subspan(p);
+    const size_t limit = std::min<size_t>(room, text.size());
+    size_t n = 0;
+    while (n < limit && text[n] != tilde && !ends_line(text[n])) ++n;
+    return text.first(n);
+}
+
+// Shows the plain run at `p` from column `c` on, as one span; returns the column after it.
+uint8_t show_plain_run(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
+    const auto run = plain_run(v.image, p, static_cast<uint8_t>(screen_columns - c));
+    if (run.empty()) return c;
+    const auto next = static_cast<uint8_t>(c + run.size());
+    if (v.image.get(field::hide_text) == 0)
+        cells.put_run(c, run, v.image.get(field::text_attribute));
+    else
+        cells.start_column(static_cast<uint8_t>(next - 1));  // the columns still count; nothing is written
+    p = static_cast<uint16_t>(p + run.size());
+    return next;
+}
+
 }  // namespace
 
 uint16_t parse_color_code(Viewer& v, uint16_t position) {
@@ -73,7 +98,10 @@ uint16_t parse_color_code(Viewer& v, uint16_t position) {
 RenderOutcome render_line(Viewer& v, uint16_t position) {
     if (v.image.get(field::quit_pending) != 0) return RenderOutcome::continue_drawing;
     RowCells cells(v, static_cast<uint8_t>(v.image.get(field::render_row)));
+    // Plain text goes in runs; a column that opens with a code or ends the line is read byte by byte.
     for (uint8_t c = 0; c < screen_columns; ++c) {
+        c = show_plain_run(v, cells, position, c);
+        if (c == screen_columns) break;
         cells.start_column(c);
         const Column column = read_column(v, cells, position, c);
         if (column.end == ColumnEnd::abandoned) return column.outcome;

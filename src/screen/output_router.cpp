@@ -52,13 +52,15 @@ void RowCells::put(uint8_t character, uint8_t attribute) {
         routed_write_char_attr(v_, character, attribute);
         return;
     }
-    if (run_length_ == run_.size() || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
+    if (run_length_ == screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
     if (run_length_ == 0) run_start_ = column_;
-    run_[run_length_++] = static_cast<uint16_t>(character | attribute << 8);
+    uint8_t* cell = run_.data() + run_length_++ * cell_bytes;
+    cell[0] = character;
+    cell[1] = attribute;
 }
 
 void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute) {
-    if (direct_output(v_) || characters.size() > run_.size()) {
+    if (direct_output(v_) || characters.size() > screen_columns) {
         for (size_t i = 0; i < characters.size(); ++i) {
             start_column(static_cast<uint8_t>(column + i));
             put(characters[i], attribute);
@@ -66,10 +68,14 @@ void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint
         return;
     }
     if (characters.empty()) return;
-    flush();
-    for (size_t i = 0; i < characters.size(); ++i) run_[i] = static_cast<uint16_t>(characters[i] | attribute << 8);
-    run_start_ = column;
-    run_length_ = static_cast<uint8_t>(characters.size());
+    if (run_length_ + characters.size() > screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column)) flush();
+    if (run_length_ == 0) run_start_ = column;
+    uint8_t* cell = run_.data() + run_length_ * cell_bytes;
+    for (const uint8_t character : characters) {
+        *cell++ = character;
+        *cell++ = attribute;
+    }
+    run_length_ = static_cast<uint8_t>(run_length_ + characters.size());
     column_ = static_cast<uint8_t>(column + characters.size() - 1);
     cursor_pending_ = true;
 }
@@ -84,7 +90,7 @@ void RowCells::finish() { before_pc_call(); }
 
 void RowCells::flush() {
     if (run_length_ == 0) return;
-    v_.pc.write_cells(row_, run_start_, std::span<const uint16_t>(run_.data(), run_length_));
+    v_.pc.write_cells(row_, run_start_, std::span<const uint8_t>(run_.data(), run_length_ * cell_bytes));
     run_length_ = 0;
 }
 

@@ -22,7 +22,7 @@ public:
     RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}
     void start_column(uint8_t column);                       // routed_set_cursor(row, column)
     void put(uint8_t character, uint8_t attribute);          // routed_write_char_attr
-    // start_column and put for each character from `column` on, the BIOS path's run filled at once.
+    // start_column and put for each character from `column` on; through the BIOS, added to the run at once.
     void put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute);
     void before_pc_call();  // the cursor set for whatever else calls the PC next (an embedded command)
     void finish();          // the run written and the cursor set
@@ -34,8 +34,8 @@ private:
     uint8_t column_ = 0;
     bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
     uint8_t run_start_ = 0;
-    uint8_t run_length_ = 0;
-    std::array<uint16_t, screen_columns> run_{};
+    uint8_t run_length_ = 0;                              // cells in the run
+    std::array<uint8_t, screen_columns * cell_bytes> run_{};  // as video memory holds them
 };
 
 void draw_title_bar(Viewer& v);

@@ -117,6 +117,8 @@ TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
         {"write refused", text, "T no/such/dir/x <Enter> x <Down>"},
         {"auto-scroll forward", text, "<Ctrl-S> <wait 80> <Down> <wait 40> <Esc>"},
         {"auto-scroll back and speeds", text, "<End> U <wait 30> + <wait 30> - <wait 30> <Esc>"},
+        {"auto-scroll keys: Ins, Del, a pause that goes on, a pause that ends", text,
+         "<Ctrl-S> <wait 30> <Ins> <wait 30> <Del> <Del> <wait 30> <Space> <wait 40> <Space> <wait 30> <Space> x <Esc>"},
     });
 }
 

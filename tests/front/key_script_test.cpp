@@ -1,6 +1,8 @@
 // The key script: every key name, typed characters, raw keys, waits and due times, and its errors.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "front/key_script.h"
 
 namespace selfdoc {
@@ -10,6 +12,17 @@ struct NameCase {
     std::string item;
     KeyPress key;
 };
+
+// Each case's item is one key, the key the case names.
+void expect_one_key_each(std::span<const NameCase> cases) {
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        const KeyScriptParse parsed = parse_key_script(c.item);
+        ASSERT_TRUE(parsed.script) << parsed.error;
+        ASSERT_EQ(parsed.script->keys.size(), 1u);
+        EXPECT_EQ(parsed.script->keys[0].key, c.key);
+    }
+}
 
 TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
     const NameCase cases[] = {
@@ -24,12 +37,7 @@ TEST(KeyScript, EveryNameGivesTheUsKeyboardsScanCodeAndCharacter) {
         {"<Alt-u>", {0x16, 0}},      {"<key 3b 00>", {0x3B, 0}}, {"<key FF 7>", {0xFF, 0x07}},
         {"<enter>", {0x1C, 0x0D}},   {"<ESC>", {0x01, 0x1B}},
     };
-    for (const NameCase& c : cases) {
-        const KeyScriptParse parsed = parse_key_script(c.item);
-        ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;
-        ASSERT_EQ(parsed.script->keys.size(), 1u) << c.item;
-        EXPECT_EQ(parsed.script->keys[0].key, c.key) << c.item;
-    }
+    expect_one_key_each(cases);
 }
 
 TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
@@ -44,12 +52,7 @@ TEST(KeyScript, TypedCharactersCarryTheirKeysScanCode) {
         {".", {0x34, '.'}},  {">", {0x34, '>'}},  {"/", {0x35, '/'}},  {"?", {0x35, '?'}},
         {"\xC3\xA9", {0x00, 0x82}},  // é, typed with Alt and the keypad
     };
-    for (const NameCase& c : cases) {
-        const KeyScriptParse parsed = parse_key_script(c.item);
-        ASSERT_TRUE(parsed.script) << c.item << ": " << parsed.error;
-        ASSERT_EQ(parsed.script->keys.size(), 1u) << c.item;
-        EXPECT_EQ(parsed.script->keys[0].key, c.key) << c.item;
-    }
+    expect_one_key_each(cases);
 }
 
 TEST(KeyScript, ItemsAreSeparatedByWhiteSpaceAndWordsTypeEachCharacter) {

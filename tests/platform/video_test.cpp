@@ -73,7 +73,7 @@ TEST(TeletypeScroll, NewRowTakesTheAttributeAtTheCursorAndOldRowsMoveUp) {
     EXPECT_EQ(f->row_text(24), std::string(80, ' '));
     EXPECT_EQ(f->attribute(24, 0), 0x4C);
     EXPECT_EQ(f->attribute(24, 79), 0x4C);
-    const std::vector<WindowScroll> scrolls = f->pc.take_scrolls();
+    const auto scrolls = f->pc.take_scrolls();
     ASSERT_EQ(scrolls.size(), 1u);
     EXPECT_EQ(scrolls[0].count, 1);
     EXPECT_TRUE(scrolls[0].up);
@@ -126,6 +126,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowScrolls, testing::Values(
     ScrollCase{"height_clears", false, 3, {"BBB", "  C", "  D", "  E", "FFF"}},
     ScrollCase{"more_than_height_clears", true, 200, {"BBB", "  C", "  D", "  E", "FFF"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct WholeRowCase {
+    const char* name;
+    bool up;
+    uint8_t count;
+    std::string first_column;  // rows 1 to 5, column 0 (the window is rows 2-4, every column)
+    std::string last_column;   // the same rows, column 79
+    std::vector<int> marked;   // rows marked as changed afterwards
+};
+
+class WholeRowScrolls : public testing::TestWithParam<WholeRowCase> {};
+
+// Rows 3 and 10 carry a change before the scroll: a moved row takes its mark along, a row brought in
+// is marked, and rows outside the window keep theirs.
+TEST_P(WholeRowScrolls, MoveWholeRowsAndTheirChangeMarks) {
+    const WholeRowCase& c = GetParam();
+    auto f = std::make_unique<PcFixture>();
+    paint(f->pc);
+    (void)f->pc.take_changed_rows();
+    for (const uint8_t row : {3, 10}) {
+        f->pc.set_cursor(row, 0);
+        f->pc.write_char_attr('d', 0x1E, 1);
+    }
+    const ScreenWindow window{2, 0, 4, 79};
+    if (c.up) f->pc.scroll_window_up(c.count, window, 0x35);
+    else f->pc.scroll_window_down(c.count, window, 0x35);
+    std::string first, last;
+    for (int row = 1; row <= 5; ++row) {
+        first += f->row_text(row, 0, 1);
+        last += f->row_text(row, 79, 1);
+        const bool blank = f->character(row, 79) == ' ';
+        EXPECT_EQ(f->attribute(row, 79), blank ? 0x35 : 0x1E) << "row " << row;
+    }
+    EXPECT_EQ(first, c.first_column);
+    EXPECT_EQ(last, c.last_column);
+    RowSet expected;
+    for (const int row : c.marked) expected.set(row);
+    EXPECT_EQ(f->pc.take_changed_rows(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeRowScrolls, testing::Values(
+    WholeRowCase{"up_one", true, 1, "BdE F", "BDE F", {2, 4, 10}},
+    WholeRowCase{"up_two", true, 2, "BE  F", "BE  F", {3, 4, 10}},
+    WholeRowCase{"down_one", false, 1, "B CdF", "B CDF", {2, 4, 10}},
+    WholeRowCase{"down_two", false, 2, "B  CF", "B  CF", {2, 3, 10}},
+    WholeRowCase{"zero_clears", true, 0, "B   F", "B   F", {2, 3, 4, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Blank rows are copies of one kept row; each scroll still fills in its own attribute.
+TEST(WindowScroll, EachScrollFillsInItsOwnAttribute) {
+    auto f = std::make_unique<PcFixture>();
+    for (const uint8_t fill : {0x35, 0x42, 0x35, 0x07}) {
+        f->pc.scroll_window_up(1, ScreenWindow{1, 0, 23, 79}, fill);
+        EXPECT_EQ(f->attribute(23, 0), fill);
+        EXPECT_EQ(f->attribute(23, 79), fill);
+        f->pc.scroll_window_down(1, ScreenWindow{5, 10, 6, 20}, fill);
+        EXPECT_EQ(f->attribute(5, 10), fill);
+        EXPECT_EQ(f->attribute(5, 20), fill);
+        EXPECT_EQ(f->character(5, 20), ' ');
+    }
+}
 
 TEST(WindowScroll, WindowPastTheScreenIsClipped) {
     auto f = std::make_unique<PcFixture>();
@@ -185,8 +246,8 @@ class CellRuns : public testing::TestWithParam<CellRunCase> {};
 // A run written at once leaves the screen, cursor and changed rows as writing its cells one by one does.
 TEST_P(CellRuns, WriteAsCellByCellWrites) {
     const CellRunCase& c = GetParam();
-    std::vector<uint16_t> cells;
-    for (int i = 0; i < c.cells; ++i) cells.push_back(static_cast<uint16_t>(('a' + i % 26) | (0x10 + i) << 8));
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < c.cells; ++i) cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
     auto batched = std::make_unique<PcFixture>();
     auto one_by_one = std::make_unique<PcFixture>();
     for (auto* f : {batched.get(), one_by_one.get()}) {
@@ -238,7 +299,19 @@ TEST(CrtStatus, RetraceBitFlipsOnEveryReadOfEitherPort) {
         previous = bit;
     }
     EXPECT_EQ(f->pc.read_crt_status(0x0060), 0xFF);
-    EXPECT_EQ(f->client.polls.size(), 5u);
+}
+
+// Direct output reads the port twice a cell: the client hears of every 64th read of an adapter's port.
+TEST(CrtStatus, TheClientHearsOfOneReadInSixtyFour) {
+    auto f = std::make_unique<PcFixture>();
+    for (int i = 0; i < 63; ++i) (void)f->pc.read_crt_status(i % 2 ? 0x03DA : 0x03BA);
+    for (int i = 0; i < 100; ++i) (void)f->pc.read_crt_status(0x0060);  // no adapter's port: not a poll
+    EXPECT_TRUE(f->client.polls.empty());
+    (void)f->pc.read_crt_status(0x03DA);
+    ASSERT_EQ(f->client.polls.size(), 1u);
+    EXPECT_EQ(f->client.polls[0], Poll::retrace_poll);
+    for (int i = 0; i < 128; ++i) (void)f->pc.read_crt_status(0x03DA);
+    EXPECT_EQ(f->client.polls.size(), 3u);
 }
 
 TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
@@ -259,6 +332,37 @@ TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
         EXPECT_EQ(f->character(2, 3), 'E');
         EXPECT_EQ(f->character(0, 4), 'F');
     }
+}
+
+// A front end sends only the rows marked changed: a store marks the row of each byte it lands.
+TEST(DirectStores, MarkTheRowsOfTheBytesTheyLand) {
+    struct Case {
+        uint16_t segment;
+        uint16_t offset;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {0xB800, 162, {1}},
+        {0xB800, 159, {0, 1}},  // odd: the character ends row 0, the attribute begins row 1
+        {0xB800, 318, {1}},
+        {0xB800, 3998, {24}},
+        {0xB800, 3999, {24}},   // the attribute falls past the page
+        {0xB800, 4000, {}},
+        {0xB7FF, 0x0F, {}},     // one byte below the window
+        {0xB000, 162, {}},      // the other adapter's window
+    };
+    for (const Case& c : cases) {
+        auto f = std::make_unique<PcFixture>();
+        (void)f->pc.take_changed_rows();
+        f->pc.store_video_word(c.segment, c.offset, 0x1E41);
+        RowSet expected;
+        for (const int row : c.rows) expected.set(static_cast<size_t>(row));
+        EXPECT_EQ(f->pc.take_changed_rows(), expected) << std::hex << c.segment << ":" << c.offset;
+    }
+    auto f = std::make_unique<PcFixture>();
+    f->pc.store_video_word(0xB800, 159, 0x1E41);
+    EXPECT_EQ(f->pc.video()[159], 0x41);
+    EXPECT_EQ(f->pc.video()[160], 0x1E);
 }
 
 }  // namespace

@@ -123,28 +123,33 @@ private:
     }
     // Each reads its kind of value from at_ into `v`; false when the text is not that value.
     bool read_array(Json& v) {
-        ++at_;
         v.kind = Json::Kind::array;
-        if (take(']')) return true;
-        do {
+        return read_list(']', [&] {
             auto item = read_value();
-            if (!item) return false;
-            v.items.push_back(*item);
-        } while (take(','));
-        return take(']');
+            if (item) v.items.push_back(*item);
+            return item.has_value();
+        });
     }
     bool read_object(Json& v) {
-        ++at_;
         v.kind = Json::Kind::object;
-        if (take('}')) return true;
-        do {
+        return read_list('}', [&] {
             auto key = read_string();
             if (!key || !take(':')) return false;
             auto item = read_value();
             if (!item || v.members.count(*key)) return false;
             v.members[*key] = *item;
+            return true;
+        });
+    }
+    // The items between the bracket at at_ and `close`, each read by `read_item` and separated by commas.
+    template <typename ReadItem>
+    bool read_list(char close, ReadItem read_item) {
+        ++at_;
+        if (take(close)) return true;
+        do {
+            if (!read_item()) return false;
         } while (take(','));
-        return take('}');
+        return take(close);
     }
     bool read_number(Json& v) {
         const size_t start = at_;

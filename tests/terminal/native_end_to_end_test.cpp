@@ -11,7 +11,8 @@
 #include "image/document_file.h"
 #include "image/host_file.h"
 #include "image/native_image.h"
-#include "pty_session.h"
+#include "process_end.h"
+#include "support/pty_session.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {
@@ -74,9 +75,7 @@ TEST_F(NativeExecutable, ShowsTheDocumentItCarries) {
     test::PtySession session(exe_, {}, 25, 80, {});
     EXPECT_TRUE(session.wait_for([&] { return shows(session, first_page(text_)); })) << session.row_text(1);
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
 }
 
 // A native executable whose trailer is damaged, or that was cut short, is refused with exit code 2
@@ -113,9 +112,7 @@ TEST_F(NativeExecutable, AFaultyCarriedImageIsRefusedWithAMessage) {
     // The image's last bytes are its LineTable: its final entry no longer points at the text's end.
     patch_from_end(native_trailer_bytes + 2, {0xFF, 0xFF});
     test::PtySession session(exe_, {}, 25, 80, {});
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << session.output();
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 2)) << session.output();
     EXPECT_NE(session.output().find(exe_), std::string::npos) << session.output();
 }
 

@@ -1,7 +1,6 @@
 // The Debian package: built with CPack, unpacked with dpkg into a scratch root, and its selfdoc run from there.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +9,8 @@
 
 #include "front/player.h"
 #include "front/sample_document.h"
-#include "pty_session.h"
+#include "process_end.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"
 
@@ -67,9 +67,7 @@ TEST_F(DebianPackage, ItsProgramShowsTheBuiltInSample) {
         return true;
     })) << session.row_text(0);
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
 }
 
 // The completion offers the commands, each command's options and files, with bash alone.

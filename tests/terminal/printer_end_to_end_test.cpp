@@ -4,14 +4,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
-#include "pty_session.h"
+#include "process_end.h"
 #include "support/document.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {
@@ -76,9 +76,7 @@ TEST_F(PrinterEndToEnd, APrinterThatNeverEndsIsEndedAndThePageComesBack) {
     session.type("x");  // the key for the failure's message
     EXPECT_TRUE(session.wait_for([&] { return shows_played(session, std::string(print_keys) + " x"); }));
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
 }
 
 TEST_F(PrinterEndToEnd, TerminationSignalsEndTheViewerAndThePrinterWhileItRuns) {
@@ -90,9 +88,7 @@ TEST_F(PrinterEndToEnd, TerminationSignalsEndTheViewerAndThePrinterWhileItRuns) 
         session.type(typed_print_keys);
         ASSERT_TRUE(session.wait_for([&] { return printer_pid() != 0; }));
         session.signal(signal);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal);
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), signal));
         EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes()));
         EXPECT_TRUE(printer_ends());
     }

@@ -22,6 +22,13 @@ std::string difference(const VtermScreen& term, const PlayResult& pc, bool with_
     return "";
 }
 
+testing::AssertionResult comes_to_show(PtySession& session, const PlayResult& pc, bool with_cursor, int first_row,
+                                       int end_row) {
+    const auto differs = [&] { return difference(session.screen(), pc, with_cursor, first_row, end_row); };
+    if (session.wait_for([&] { return differs().empty(); })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << differs();
+}
+
 bool scroll_region_reset(const std::string& bytes) {
     size_t last_set = std::string::npos;
     for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {

@@ -1,9 +1,8 @@
 // A document read from standard input, as pagers read one: the keys then come from the terminal.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include "pty_session.h"
+#include "process_end.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {
@@ -24,9 +23,7 @@ TEST(StandardInput, APipedDocumentIsShownAndTheTerminalGivesTheKeys) {
         session.type("\x1b[B");  // Down: a key from the terminal moves the view
         EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("line 2 "); })) << way;
         session.type("\x1b");
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << way;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << way;
+        ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << way;
     }
 }
 
@@ -36,9 +33,7 @@ TEST(StandardInput, ViewShapesATextAndCountsItsStandIns) {
     test::PtySession session("/bin/sh", {"-c", way}, 25, 80, {});
     EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("a   ~/D (c) "); })) << session.row_text(1);
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
     EXPECT_NE(session.output().find("1 character replaced"), std::string::npos);
 }
 

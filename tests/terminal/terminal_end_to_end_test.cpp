@@ -4,15 +4,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
-#include "pty_session.h"
+#include "process_end.h"
 #include "screen_compare.h"
 #include "support/document.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {
@@ -88,13 +88,10 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
         script += std::string(" ") + step.script;
         const PlayResult expected = played(script);
         session.type(step.bytes);
-        session.wait_for([&] { return difference(session.screen(), expected).empty(); });
-        ASSERT_EQ(difference(session.screen(), expected), "") << "after" << script;
+        ASSERT_TRUE(test::comes_to_show(session, expected)) << "after" << script;
     }
     session.type("\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
     EXPECT_EQ(difference(session.screen(), played(script + " <Esc>"), false, 0, 24), "") << "the last page stays";
     for (int c = 0; c < 80; ++c)
         ASSERT_EQ(session.screen().cell(24, c).background, -1) << "the prompt's row is in the terminal's colours";
@@ -107,12 +104,12 @@ TEST_F(TerminalEndToEnd, EveryStepShowsThePcScreenAndEscLeavesTheLastPage) {
 
 TEST_F(TerminalEndToEnd, CtrlSAltSAndF10ReachTheViewer) {
     test::PtySession session({path_});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("")));
     session.type("\x1b[21~");  // F10: marker 0 on line 40
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<F10>")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("<F10>")));
     for (const char* start : {"\x13", "\x1bs"}) {  // Ctrl+S, then Alt+S: the page scrolls by itself
         session.type("\x1b[H");                   // Home: stops a run, back to line 0
-        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+        ASSERT_TRUE(test::comes_to_show(session, played("")));
         const std::string top_row = session.row_text(1);
         session.type(start);
         EXPECT_TRUE(session.wait_for([&] { return session.row_text(1) != top_row; }))
@@ -144,11 +141,11 @@ TEST_F(TerminalEndToEnd, TerminalWithoutColoursGetsTheMonochromeMode) {
 
 TEST_F(TerminalEndToEnd, LargerTerminalShowsThePageTopLeftAndKeepsThePromptBelowIt) {
     test::PtySession session({"view", path_}, 40, 120, {});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("")));
     EXPECT_EQ(session.screen().cell(0, 80).glyph, U' ');
     EXPECT_EQ(session.screen().cell(0, 80).background, -1) << "nothing is drawn right of the page";
     session.type("\x1b[B");
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<Down>")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("<Down>")));
     EXPECT_EQ(session.screen().cell(23, 100).background, -1) << "a scroll fills nothing right of the page";
     EXPECT_EQ(session.screen().cell(30, 0).background, -1) << "nor below it";
     session.type("\x1b");
@@ -160,7 +157,7 @@ TEST_F(TerminalEndToEnd, LargerTerminalShowsThePageTopLeftAndKeepsThePromptBelow
 TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
     const std::string printed = path_ + ".printed";
     test::PtySession session({"view", "--printer", "cat > " + printed, path_});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("")));
     session.type("T");
     ASSERT_TRUE(session.wait_for([&] { return session.row_text(24).find("ENTER:") != std::string::npos ||
                                               session.output().find("ENTER:") != std::string::npos; }));
@@ -185,9 +182,7 @@ TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
     };
     for (const auto& c : cases) {
         test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << c.why;
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.why;
+        ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << c.why;
         EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
         EXPECT_NE(session.output().find(c.why), std::string::npos) << session.output();
         EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "no cursor addressing: " << c.why;
@@ -198,12 +193,10 @@ TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
 TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         test::PtySession session({"view", path_});
-        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+        ASSERT_TRUE(test::comes_to_show(session, played("")));
         ASSERT_FALSE(test::same_modes(session.modes(), session.initial_modes())) << "raw while it runs";
         session.signal(signal);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "signal " << signal;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), signal)) << "signal " << signal;
         EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << "signal " << signal;
         EXPECT_TRUE(session.screen().cursor_visible());
         EXPECT_GE(session.screen().cursor().row, 24);
@@ -212,25 +205,23 @@ TEST_F(TerminalEndToEnd, TerminationSignalsRestoreTheTerminal) {
 
 TEST_F(TerminalEndToEnd, ResizeRepaintsTheWholePage) {
     test::PtySession session({"view", path_});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("")));
     session.scribble("\x1b[0m\x1b[2J\x1b[10;10Hsomething else wrote here");
     ASSERT_FALSE(difference(session.screen(), played("")).empty());
     session.signal(SIGWINCH);
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }))
-        << difference(session.screen(), played(""));
+    EXPECT_TRUE(test::comes_to_show(session, played("")));
 }
 
 TEST_F(TerminalEndToEnd, StopAndContinueHandBackTheTerminalAndRepaint) {
     test::PtySession session({"view", path_});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, played("")));
     session.signal(SIGTSTP);
     ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }));
     session.type("\x1b[2J");  // the terminal is used meanwhile; the pty echoes this back as text
     session.signal(SIGCONT);
     ASSERT_TRUE(session.wait_for([&] { return !test::same_modes(session.modes(), session.initial_modes()); }));
     session.type("\x1b[6~");
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), played("<PgDn>")).empty(); }))
-        << difference(session.screen(), played("<PgDn>"));
+    EXPECT_TRUE(test::comes_to_show(session, played("<PgDn>")));
 }
 
 TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
@@ -243,7 +234,7 @@ TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     options.environment = {"COMSPEC=/bin/sh"};
     test::PtySession session({"view", path}, 25, 80, {"COMSPEC=/bin/sh"});
     options.keys = "";
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), play(*document, options)).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, play(*document, options)));
     session.type("\x1bOP");  // F1: the marker on the command's line
     ASSERT_TRUE(session.wait_for([&] { return session.output().find("Press any key to continue") != std::string::npos; }));
     const std::string& out = session.output();
@@ -255,8 +246,7 @@ TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     EXPECT_EQ(out.find("-echo "), std::string::npos);
     session.type("x");
     options.keys = "<F1> x";
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), play(*document, options)).empty(); }))
-        << difference(session.screen(), play(*document, options));
+    EXPECT_TRUE(test::comes_to_show(session, play(*document, options)));
     std::remove(path.c_str());
 }
 

@@ -1,8 +1,13 @@
 // The key decoder: terminal byte sequences into PC scan codes and characters.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "front/terminal_info.h"
@@ -25,6 +30,41 @@ struct KeyCase {
 };
 
 class SingleKey : public ::testing::TestWithParam<KeyCase> {};
+
+// A byte's part of a test name: a word for the punctuation and controls the keys use, CtrlS for the
+// other control letters, else its hex value.
+std::string byte_name(uint8_t b) {
+    static const std::pair<uint8_t, const char*> words[] = {
+        {';', "semicolon"}, {'~', "tilde"},  {'[', "bracket"},    {'!', "bang"},  {'/', "slash"}, {'?', "question"},
+        {'\\', "backslash"}, {'"', "quote"}, {'=', "equals"},     {' ', "space"}, {'\r', "CR"},  {'\t', "Tab"},
+        {0x7F, "DEL"},      {0x08, "BS"},    {0x1B, "Esc"},
+    };
+    for (const auto& [byte, word] : words)
+        if (byte == b) return word;
+    if (b >= 0x01 && b <= 0x1A) return "Ctrl" + std::string(1, static_cast<char>('A' + b - 1));
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "x%02X", b);
+    return hex;
+}
+
+// "CSI_1_semicolon_5A" for ESC [ 1 ; 5 A: CSI and SS3 for their introducers, runs of letters and
+// digits as they are, every other byte by byte_name.
+std::string key_test_name(const ::testing::TestParamInfo<KeyCase>& info) {
+    std::string_view bytes = info.param.bytes;
+    std::string name;
+    if (bytes.starts_with("\x1b[") || bytes.starts_with("\x1bO")) {
+        name = bytes[1] == '[' ? "CSI" : "SS3";
+        bytes.remove_prefix(2);
+    }
+    bool in_word = false;
+    for (const char c : bytes) {
+        const bool word_char = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (!name.empty() && !(word_char && in_word)) name += '_';
+        name += word_char ? std::string(1, c) : byte_name(static_cast<uint8_t>(c));
+        in_word = word_char;
+    }
+    return name;
+}
 
 TEST_P(SingleKey, DecodesToThePcKey) {
     KeyDecoder decoder;
@@ -53,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SingleKey, ::testing::Values(
     KeyCase{"/", 0x35, '/'}, KeyCase{"?", 0x35, '?'}, KeyCase{"\\", 0x2B, '\\'}, KeyCase{"\"", 0x28, '"'},
     KeyCase{"\x13", 0x1F, 0x13}, KeyCase{"\x01", 0x1E, 0x01}, KeyCase{"\x1a", 0x2C, 0x1A}, KeyCase{"\x03", 0x2E, 0x03},
     KeyCase{"\x1bs", 0x1F, 0}, KeyCase{"\x1bS", 0x1F, 0}, KeyCase{"\x1b" "1", 0x78, 0}, KeyCase{"\x1b=", 0x83, 0},
-    KeyCase{"\xc3\xa9", 0, 0x82}, KeyCase{"\xe2\x96\x88", 0, 0xDB}));
+    KeyCase{"\xc3\xa9", 0, 0x82}, KeyCase{"\xe2\x96\x88", 0, 0xDB}),
+    key_test_name);
 
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     struct Case {

@@ -8,7 +8,7 @@
 #include "front/terminal_output.h"
 #include "support/document.h"
 #include "support/quiet_pc.h"
-#include "vterm_screen.h"
+#include "support/vterm_screen.h"
 
 namespace selfdoc {
 namespace {

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "front/player.h"
 #include "image/host_file.h"
 #include "image/pack.h"
-#include "pty_session.h"
+#include "process_end.h"
 #include "screen_compare.h"
 #include "support/document.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {
@@ -112,9 +112,7 @@ TEST(TerminalStates, SigtermEndsTheViewerInEveryStateWithTheTerminalRestored) {
         test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
         ASSERT_TRUE(reach(session, state)) << state.name << ": " << session.output();
         session.signal(SIGTERM);
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << state.name << " holds SIGTERM back";
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << state.name;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), SIGTERM)) << state.name;
         expect_restored(session, state.name);
     }
 }
@@ -126,9 +124,7 @@ TEST(TerminalStates, CtrlCEndsTheViewerInEveryStateItsOwnTerminalKeys) {
         test::PtySession session(view_arguments(state, image), 25, 80, state.environment);
         ASSERT_TRUE(reach(session, state)) << state.name;
         session.type("\x03");
-        const auto status = session.wait_exit();
-        ASSERT_TRUE(status.has_value()) << state.name << ": Ctrl+C did not end the viewer";
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << state.name;
+        ASSERT_TRUE(test::ended_by_signal(session.wait_exit(), SIGINT)) << state.name;
         expect_restored(session, state.name);
     }
 }
@@ -141,22 +137,21 @@ TEST(TerminalStates, CtrlZSuspendsAndTheContinueRepaints) {
     for (const auto& c : cases) {
         const ImageFile image(c.first_page);
         test::PtySession session({"view", image.path()});
-        ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+        ASSERT_TRUE(test::comes_to_show(session, image.played("")));
         session.type("\x1a");
         ASSERT_TRUE(session.wait_for([&] { return test::same_modes(session.modes(), session.initial_modes()); }))
             << c.first_page << ": Ctrl+Z did not hand the terminal back";
         session.scribble("\x1b[0m\x1b[2J");
         session.signal(SIGCONT);
         session.type("\x1b[6~");
-        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(c.keys)).empty(); }))
-            << c.first_page << ": " << difference(session.screen(), image.played(c.keys));
+        EXPECT_TRUE(test::comes_to_show(session, image.played(c.keys))) << c.first_page;
     }
 }
 
 TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
     const ImageFile image;
     test::PtySession session({"view", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     std::string downs, script;
     for (int k = 0; k < 40; ++k) downs += "\x1b[B", script += " <Down>";
     session.type(downs);
@@ -164,9 +159,7 @@ TEST(TerminalStates, KeysTypedAheadBeyondTheBufferAllArrive) {
         << session.row_text(24);
     EXPECT_EQ(difference(session.screen(), image.played(script)), "");
     session.type(std::string(100, 'a') + "\x1b");
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status.has_value()) << "the Esc behind 100 letters was not read";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << "the Esc behind 100 letters was not read";
 }
 
 }  // namespace
@@ -184,15 +177,12 @@ bool sets_a_mouse_mode(const std::string& bytes) {
 TEST(TerminalStates, WithMouseAWheelNotchMovesTheViewAsThreeArrows) {
     const ImageFile image;
     test::PtySession session({"view", "--mouse", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     EXPECT_TRUE(sets_a_mouse_mode(session.output()));
     session.type("\x1b[<65;10;5M");
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down> <Down>")).empty(); }))
-        << difference(session.screen(), image.played("<Down> <Down> <Down>"));
+    EXPECT_TRUE(test::comes_to_show(session, image.played("<Down> <Down> <Down>")));
     session.type("\x1b[<64;10;5M\x1b[<64;10;5M");
-    EXPECT_TRUE(session.wait_for([&] {
-        return difference(session.screen(), image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")).empty();
-    }));
+    EXPECT_TRUE(test::comes_to_show(session, image.played("<Down> <Down> <Down> <Up> <Up> <Up> <Up> <Up> <Up>")));
     session.type("\x1b");
     ASSERT_TRUE(session.wait_exit().has_value());
     const std::string& out = session.output();
@@ -215,7 +205,7 @@ TEST(TerminalStates, WithoutMouseNoMouseModeIsEverSet) {
 TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows) {
     const ImageFile image;
     test::PtySession session({"view", image.path()});
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     for (const auto& size : {std::pair{24, 79}, std::pair{23, 80}}) {
         session.resize(size.first, size.second);
         const std::string line = "selfdoc needs a terminal of at least 80x24; this one is " +
@@ -225,8 +215,7 @@ TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows)
     }
     session.type("\x1b[B\x1b[B");
     session.resize(25, 80);
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<Down> <Down>")).empty(); }))
-        << difference(session.screen(), image.played("<Down> <Down>"));
+    EXPECT_TRUE(test::comes_to_show(session, image.played("<Down> <Down>")));
 }
 
 }  // namespace
@@ -276,27 +265,30 @@ TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) 
 namespace selfdoc {
 namespace {
 
-// The bytes the terminal got for one key, once the screen shows what the player shows after `script`.
-std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const std::string& before,
-                          const char* key, const std::string& script) {
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(before), false).empty(); }));
-    session.wait_for([&] { return false; }, 120);  // the rest of that, and a tick or two of the clock
+// The bytes the terminal got for one key, once it shows the player's screen and cursor after `script`.
+std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const char* key, const std::string& script) {
+    session.wait_for([&] { return false; }, 120);  // the rest of what came before, and a tick or two of the clock
     const size_t from = session.output().size();
     session.type(key);
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(script), false).empty(); }));
+    EXPECT_TRUE(test::comes_to_show(session, image.played(script)));
     session.wait_for([&] { return false; }, 100);  // what else may come
     return session.output().substr(from);
 }
 
-TEST(TerminalStates, DirectOutputSendsAPageAsTheBiosPathDoesInOneFrame) {
+// Keys typed before the viewer starts go with the terminal's pending input, so S is typed once the first
+// page shows. S itself sends nothing. After a page the terminal's cursor is where the PC's is: row 24
+// column 79 through the BIOS, row 23 column 0, where the status bar parks it, in direct output. The
+// frames differ only there (DirectOutputBytes pins the rest byte for byte).
+TEST(TerminalStates, DirectOutputShowsThePageAndThePcCursorAsTheBiosPathDoes) {
     const ImageFile image;
     test::PtySession bios({"view", image.path()});
     test::PtySession direct({"view", image.path()});
-    direct.type("S");
-    bios.type("SS");
-    const std::string through_bios = bytes_for_key(bios, image, "S S", "\x1b[6~", "S S <PgDn>");
-    const std::string stored_direct = bytes_for_key(direct, image, "S", "\x1b[6~", "S <PgDn>");
-    EXPECT_EQ(::testing::PrintToString(stored_direct), ::testing::PrintToString(through_bios));
+    for (test::PtySession* session : {&bios, &direct}) ASSERT_TRUE(test::comes_to_show(*session, image.played("")));
+    EXPECT_EQ(::testing::PrintToString(bytes_for_key(direct, image, "S", "S")), "\"\"");
+    (void)bytes_for_key(bios, image, "\x1b[6~", "<PgDn>");
+    (void)bytes_for_key(direct, image, "\x1b[6~", "S <PgDn>");
+    EXPECT_EQ(image.played("<PgDn>").cursor, (CursorPosition{24, 79}));
+    EXPECT_EQ(image.played("S <PgDn>").cursor, (CursorPosition{23, 0}));
 }
 
 }  // namespace
@@ -309,7 +301,7 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesO
     const ImageFile image;
     test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
                              25, 80, {}, test::Launch::job);
-    ASSERT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("")).empty(); }));
+    ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     session.type("T");
     ASSERT_TRUE(session.wait_for([&] { return shows(session, "ENTER:"); }));
     session.type("LPT1\r");
@@ -320,8 +312,7 @@ TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesO
         << "the viewer was not suspended";
     kill(-session.foreground_group(), SIGCONT);
     session.type("\x1b[6~");
-    EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played("<PgDn>")).empty(); }))
-        << difference(session.screen(), image.played("<PgDn>"));
+    EXPECT_TRUE(test::comes_to_show(session, image.played("<PgDn>")));
 }
 
 }  // namespace
@@ -342,9 +333,8 @@ TEST(TerminalStates, At80x24ThePageShowsRows1To24AndResizingSwitchesLayouts) {
         session.resize(step.rows, 80);
         session.type(step.typed);
         const int first_row = step.rows == 24 ? 1 : 0;
-        EXPECT_TRUE(session.wait_for([&] { return difference(session.screen(), image.played(step.keys), true, first_row).empty(); }))
-            << step.rows << " rows after " << step.keys << ": "
-            << difference(session.screen(), image.played(step.keys), true, first_row);
+        EXPECT_TRUE(test::comes_to_show(session, image.played(step.keys), true, first_row))
+            << step.rows << " rows after " << step.keys;
     }
 }
 

@@ -1,12 +1,12 @@
 // What reaches a terminal from the image commands: a text's control bytes as their glyphs, never an image.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 
 #include "image/host_file.h"
-#include "pty_session.h"
+#include "process_end.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {
@@ -23,8 +23,7 @@ TEST_F(UnpackToTerminal, ControlBytesShowAsTheirGlyphs) {
     ASSERT_EQ(std::system(pack.c_str()), 0);
 
     test::PtySession session({"unpack", image});
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
     // ESC as its arrow, BEL as its bullet, NUL as a space, 9Bh as the cent sign, form feed as its sign;
     // the line end as it is (the terminal adds its CR to the LF).
     EXPECT_EQ(session.output(), "a\u2190]52;c;QQ==\u2022b c\u00a2\u2190[2J\u2640d\r\r\n");
@@ -34,9 +33,7 @@ TEST_F(UnpackToTerminal, PackWritesNoImageToATerminal) {
     const std::string text = (dir_ / "a.txt").string();
     ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'a', '\n'}), "");
     test::PtySession session({"pack", text, "-o", "-"});
-    const auto status = session.wait_exit();
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    ASSERT_TRUE(test::exited_with(session.wait_exit(), 1));
     EXPECT_EQ(session.output().find("MZ"), std::string::npos);
     EXPECT_NE(session.output().find("would write the image to a terminal"), std::string::npos) << session.output();
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image/host_file.h"
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace selfdoc {
 namespace {

@@ -28,6 +28,22 @@ end_exit        equ 0
 end_blocked     equ 1
 end_ticks       equ 2
 
+; push_registers R, ...: pushes the registers in the order named; pop_registers with the same list
+; pops them in the reverse order, so that a service names what it keeps for its caller once a side.
+%macro push_registers 1-*
+%rep %0
+        push    %1
+%rotate 1
+%endrep
+%endmacro
+
+%macro pop_registers 1-*
+%rep %0
+%rotate -1
+        pop     %1
+%endrep
+%endmacro
+
 start:
         mov     sp, stack_top
         mov     ah, 4Ah                 ; keep only the harness's own memory (ES: the prefix)
@@ -160,54 +176,26 @@ run_document:
 ; service goes to the BIOS.
 keyboard_service:
         cmp     ah, 00h
-        je      .read
+        je      .serve
+        cmp     ah, 01h
+        je      .serve
+        jmp     far [cs:old_keyboard]
+.serve: push    bp
+        mov     bp, sp                  ; BP + 6: the caller's flags
+        push_registers bx, cx, dx, si, di, ds, es
+        push    cs
+        pop     ds
         cmp     ah, 01h
         je      .check
-        jmp     far [cs:old_keyboard]
-.read:  push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    ds
-        push    es
-        push    cs
-        pop     ds
         call    read_key
         jmp     .done
-.check: push    bp
-        mov     bp, sp                  ; BP + 6: the caller's flags
-        push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    ds
-        push    es
-        push    cs
-        pop     ds
-        call    check_key
+.check: call    check_key
         jc      .none
         and     word [bp + 6], ~zero_flag
-        jmp     .checked
+        jmp     .done
 .none:  or      word [bp + 6], zero_flag
-.checked:
-        pop     es
-        pop     ds
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
+.done:  pop_registers bx, cx, dx, si, di, ds, es
         pop     bp
-        iret
-.done:  pop     es
-        pop     ds
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
         iret
 
 ; timer_service: INT 1Ah. AH 00h gives the tick count in CX:DX (AL 0), then lets one tick pass;
@@ -216,11 +204,7 @@ timer_service:
         cmp     ah, 00h
         je      .read
         jmp     far [cs:old_timer]
-.read:  push    bx
-        push    si
-        push    di
-        push    ds
-        push    es
+.read:  push_registers bx, si, di, ds, es
         push    cs
         pop     ds
         push    word [ticks + 2]
@@ -229,11 +213,7 @@ timer_service:
         pop     dx
         pop     cx
         xor     al, al
-        pop     es
-        pop     ds
-        pop     di
-        pop     si
-        pop     bx
+        pop_registers bx, si, di, ds, es
         iret
 
 ; read_key: the blocking read. AX: scan code and character. Clobbers BX, CX, DX, SI, DI, ES.
