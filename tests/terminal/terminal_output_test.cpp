@@ -552,7 +552,9 @@ TEST(TerminalOutput, ARunGoesOverAFewUnchangedCellsOnlyInItsOwnPen) {
         term.feed(bytes);
         expect_terminal_shows(term, v, {6, 4});
         EXPECT_NE(bytes.find(c.sent), std::string::npos) << ::testing::PrintToString(bytes);
-        if (*c.not_sent != '\0') EXPECT_EQ(bytes.find(c.not_sent), std::string::npos) << ::testing::PrintToString(bytes);
+        if (*c.not_sent != '\0') {
+            EXPECT_EQ(bytes.find(c.not_sent), std::string::npos) << ::testing::PrintToString(bytes);
+        }
     }
 }
 }  // namespace
