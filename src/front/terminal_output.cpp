@@ -845,35 +845,41 @@ void TerminalScreen::encode_rows(RowSet rows, Gathered& out) {
 }
 
 // The first column of the run of equal blanks that ends the row, where an erase can draw them; else 80.
-// Scanned from the row's end, four cells at a time.
+// Scanned from the row's end, eight cells at a time.
 int TerminalScreen::erase_start(int row) const {
     const uint8_t* cells = video_ + row * row_bytes;
     const uint16_t last = cell_at(row * screen_columns + screen_columns - 1);
     if (abilities_.erase_line.empty() || !blank(last) || !erasable(static_cast<uint8_t>(last >> 8))) return screen_columns;
     const uint8_t four[8] = {cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1],
                              cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1]};
-    uint64_t four_blanks, four_cells;
+    uint64_t four_blanks, eight_cells[2];
     std::memcpy(&four_blanks, four, sizeof four_blanks);
     int column = screen_columns - 1;
-    while (column >= 4) {
-        std::memcpy(&four_cells, cells + 2 * (column - 4), sizeof four_cells);
-        if (four_cells != four_blanks) break;
-        column -= 4;
+    while (column >= 8) {
+        std::memcpy(eight_cells, cells + 2 * (column - 8), sizeof eight_cells);
+        if (((eight_cells[0] ^ four_blanks) | (eight_cells[1] ^ four_blanks)) != 0) break;
+        column -= 8;
     }
     while (column > 0 && cell_at(row * screen_columns + column - 1) == last) --column;
     return column;
 }
 
-// Whether erasing from `column` to the row's end, in the blank that ends the row, saves sending more of
-// those blanks than the erase costs: only cells that differ can be such blanks.
-bool TerminalScreen::worth_erasing(int row, int column) const {
+// The cells from `column` on that are the blank ending the row and differ from what the terminal shows, counted
+// up to one more than erasing to the row's end costs: only cells that differ can be such blanks.
+int TerminalScreen::blanks_to_send(int row, int column) const {
     const uint16_t blank_cell = cell_at(row * screen_columns + screen_columns - 1);
     const int erase_bytes = static_cast<int>(abilities_.erase_line.size());
-    int saved = 0;
-    for (int c = first_difference(row, column, screen_columns); c < screen_columns;
+    int count = 0;
+    for (int c = first_difference(row, column, screen_columns); c < screen_columns && count <= erase_bytes;
          c = first_difference(row, c + 1, screen_columns))
-        if (cell_at(row * screen_columns + c) == blank_cell && ++saved > erase_bytes) return true;
-    return false;
+        if (cell_at(row * screen_columns + c) == blank_cell) ++count;
+    return count;
+}
+
+// Whether erasing from `column` to the row's end, in the blank that ends the row, saves sending more of
+// those blanks than the erase costs.
+bool TerminalScreen::worth_erasing(int row, int column) const {
+    return blanks_to_send(row, column) > static_cast<int>(abilities_.erase_line.size());
 }
 
 // Sends the cells of `row` that differ, the first at `first`. The blanks that end it go as one erase where that
@@ -886,8 +892,10 @@ void TerminalScreen::encode_row(int row, int first, Gathered& out) {
         erase_to_row_end(row, first, out);
         send_cells(row, first, screen_columns, out);
     } else {
-        const int erase_from = tail < screen_columns && worth_erasing(row, tail) ? tail : screen_columns;
-        send_cells(row, first, erase_from, out);
+        // Where the blanks that end the row all show already, the cells before them are all there is to send.
+        const int tail_blanks = tail < screen_columns ? blanks_to_send(row, tail) : 0;
+        const int erase_from = tail_blanks > static_cast<int>(abilities_.erase_line.size()) ? tail : screen_columns;
+        send_cells(row, first, tail_blanks == 0 ? tail : erase_from, out);
         if (erase_from < screen_columns) erase_to_row_end(row, erase_from, out);
     }
     shown_.unknown.reset(row);

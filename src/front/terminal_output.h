@@ -92,6 +92,7 @@ private:
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
     void encode_rows(RowSet rows, Gathered& out);
     void encode_row(int row, int first, Gathered& out);
+    int blanks_to_send(int row, int column) const;
     bool worth_erasing(int row, int column) const;
     void send_cells(int row, int from, int to, Gathered& out);
     int run_end(int row, int column, int to, int& unerasable_before) const;
