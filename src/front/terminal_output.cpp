@@ -491,12 +491,12 @@ int TerminalScreen::past_rewritten_gap(int row, int gap, int to) const {
     const int pen = look_of(now[2 * gap - 1]);
     if (glyphs_[now[2 * gap - 2]].alternate || (abilities_.style == AttributeStyle::monochrome && (pen & mono_invisible)))
         return gap;
-    const int bound = std::min(to, gap + 5);
-    const int next = first_difference(row, gap, bound);
-    if (next == bound) return gap;
-    for (int column = gap; column < next; ++column)
+    const uint8_t* was = shown_row(row);
+    for (int column = gap; column < std::min(to, gap + 5); ++column) {
+        if (now[2 * column] != was[2 * column] || now[2 * column + 1] != was[2 * column + 1]) return column;
         if (now[2 * column] < 0x20 || now[2 * column] >= 0x7F || look_of(now[2 * column + 1]) != pen) return gap;
-    return next;
+    }
+    return gap;
 }
 
 // Sends cells [from, to) of `row`, the cursor on the first: each run of one attribute in its pen.
