@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
+#include <string_view>
 
 // term.h defines macros with common names (lines, columns, ...): it comes last and stays in this file.
 #include <term.h>
@@ -30,12 +31,26 @@ const char* environment_text(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The locale's character set as the C library sees it; where the named locale is not installed, its name.
+// The character set a locale name states ("en_US.UTF-8@euro": "UTF-8"), if it states one. "C" and
+// "POSIX" are the C library's own ASCII locale, whatever is installed. A path names a locale's files,
+// whose name says nothing.
+std::optional<std::string_view> stated_codeset(std::string_view name) {
+    if (name == "C" || name == "POSIX") return "ANSI_X3.4-1968";
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos || name.find('/') != std::string_view::npos) return std::nullopt;
+    const size_t modifier = name.find('@', dot);
+    return name.substr(dot + 1, modifier == std::string_view::npos ? std::string_view::npos : modifier - dot - 1);
+}
+
+// The character set as the C library sees it for the name that LC_ALL, LC_CTYPE or LANG gives. A name
+// that states it decides without loading the locale, whose files would stay mapped for the whole run;
+// one that does not (an alias, "en_US") asks the installed locale, and where none is installed, its name.
 bool locale_is_utf8() {
     const char* name = environment_text("LC_ALL");
     if (name == nullptr) name = environment_text("LC_CTYPE");
     if (name == nullptr) name = environment_text("LANG");
     if (name == nullptr) return false;
+    if (const auto codeset = stated_codeset(name)) return locale_name_is_utf8(std::string(*codeset));
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     const bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
     const std::string codeset = installed ? nl_langinfo(CODESET) : "";

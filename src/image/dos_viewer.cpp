@@ -60,13 +60,16 @@ std::span<const CodeArea> dos_viewer_areas() {
     return areas;
 }
 
+// Each area as one copy of the assembled bytes, then zeros where the assembled viewer ends before the
+// area does: every text packed on the fly lays it, so it is not done byte by byte.
 void lay_dos_viewer(DocumentImage& image) {
     const auto& assembled = assembled_dos_viewer();
+    const auto segment = image.all();
     for (const AreaBounds& area : area_bounds) {
-        for (uint32_t a = area.start; a < area.end; ++a) {
-            const size_t at = a - psp::image_start;
-            image.set_byte(static_cast<uint16_t>(a), at < assembled.size() ? assembled[at] : uint8_t{0});
-        }
+        const size_t from = area.start - psp::image_start, to = area.end - psp::image_start;
+        const size_t laid = std::clamp(assembled.size(), from, to) - from;
+        std::copy_n(assembled.begin() + static_cast<std::ptrdiff_t>(from), laid, segment.begin() + area.start);
+        std::fill(segment.begin() + area.start + static_cast<std::ptrdiff_t>(laid), segment.begin() + area.end, uint8_t{0});
     }
 }
 

@@ -118,19 +118,27 @@ Fault check_crt_status_port(const ImageFile& f) {
            hex(colour_crt_status_port);
 }
 
-// Entry k must be the address after the k-th LF; `from` is the text offset after LF k-1.
-Fault check_entry(const ImageFile& f, uint32_t k, uint32_t& from) {
+// How far the walk over the line table has come in the text: the offset after the last LF found, and
+// how many LFs it has found.
+struct LineWalk {
+    uint32_t from = 0;
+    uint32_t line_feeds = 0;
+};
+
+// Entry k must be the address after the k-th LF; the walk stands after LF k-1.
+Fault check_entry(const ImageFile& f, uint32_t k, LineWalk& walk) {
     const uint32_t length = f.text_length();
     const uint16_t entry = f.line_table_entry(k);
     const auto name = [k] { return "line table entry " + std::to_string(k); };
     if (entry < field::text_address) return name() + " points before the text";
     if (entry > field::text_address + length) return name() + " points past the text";
     const auto text = f.text();
-    const void* found = std::memchr(text.data() + from, '\n', length - from);
+    const void* found = std::memchr(text.data() + walk.from, '\n', length - walk.from);
     const uint32_t lf = found ? static_cast<uint32_t>(static_cast<const uint8_t*>(found) - text.data()) : length;
     if (lf == length) return std::nullopt;  // fewer LFs than entries: counted after the walk
     const uint32_t expected = field::text_address + lf + 1;
-    from = lf + 1;
+    walk.from = lf + 1;
+    ++walk.line_feeds;
     if (entry == expected) return std::nullopt;
     if (entry == field::text_address || text[entry - field::text_address - 1u] != '\n')
         return name() + " does not follow a line feed";
@@ -149,16 +157,15 @@ uint32_t count_of(std::span<const uint8_t> text, uint8_t byte) {
     return count;
 }
 
-uint32_t count_line_feeds(const ImageFile& f) { return count_of(f.text(), '\n'); }
-
 Fault check_line_table(const ImageFile& f) {
     const uint16_t first = f.line_table_entry(0);
     if (first != field::text_address)
         return "line table entry 0 is " + hex(first) + ", not the text start " + hex(field::text_address);
-    uint32_t from = 0;
+    LineWalk walk;
     for (uint32_t k = 1; k < f.line_count(); ++k)
-        if (auto fault = check_entry(f, k, from)) return fault;
-    const uint32_t line_feeds = count_line_feeds(f);
+        if (auto fault = check_entry(f, k, walk)) return fault;
+    // The walk found the LFs in order up to where it stands; any others lie after it.
+    const uint32_t line_feeds = walk.line_feeds + count_of(f.text().subspan(walk.from), '\n');
     if (line_feeds + 1 != f.line_count())
         return "line table has " + std::to_string(f.line_count()) + " entries for " + std::to_string(line_feeds) +
                " line feeds; it needs one entry more than line feeds";

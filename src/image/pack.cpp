@@ -2,7 +2,6 @@
 #include "image/pack.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "image/banner.h"
@@ -26,16 +25,6 @@ constexpr NamedByteField settable_fields[] = {
 
 std::string with_name(std::string_view name, std::string_view message) {
     return std::string(name) + ": " + std::string(message);
-}
-
-// One entry per line feed and one for the first line; memchr skips the bytes between line feeds quickly.
-uint32_t line_table_entries(std::span<const uint8_t> text) {
-    uint32_t entries = 1;
-    if (text.empty()) return entries;  // memchr takes no null pointer, even for no bytes
-    const uint8_t* const end = text.data() + text.size();
-    for (const uint8_t* at = text.data(); (at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))); ++at)
-        ++entries;
-    return entries;
 }
 
 // The title in CP437, at most 80 bytes.
@@ -82,11 +71,14 @@ std::optional<uint8_t> parse_byte(std::string_view text) {
 
 }  // namespace
 
+// The text is converted straight into the image's text area: no copy of it is made outside the image.
 PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& options) {
-    const auto text = stored_text_from_input(input, options.encoding,
-                                             TextShaping{options.tab_stop, options.plain, options.substitute});
+    auto image = std::make_unique<DocumentImage>();
+    const auto text_area = image->all().subspan(field::text_address, max_text_and_table);
+    const auto text = stored_text_into(text_area, input, options.encoding,
+                                       TextShaping{options.tab_stop, options.plain, options.substitute});
     if (!text.ok()) return {nullptr, with_name(options.name, text.error)};
-    const uint32_t needed = static_cast<uint32_t>(text.bytes.size()) + 2 * line_table_entries(text.bytes);
+    const uint64_t needed = text.length + 2 * (uint64_t{text.line_feeds} + 1);
     if (needed > max_text_and_table)
         return {nullptr, with_name(options.name, "text and line table take " + std::to_string(needed) +
                                                      " bytes; at most " + std::to_string(max_text_and_table) + " fit")};
@@ -95,12 +87,11 @@ PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& option
     const auto notice = notice_lines_of(options);
     if (!notice.error.empty()) return {nullptr, with_name(options.notice_name, notice.error)};
 
-    auto image = std::make_unique<DocumentImage>();
     lay_dos_viewer(*image);
     if (auto fault = write_banner(*image, notice.lines))
         return {nullptr, with_name(options.notice ? options.notice_name : options.name, *fault)};
     write_stored_fields(*image, title.bytes);
-    write_text_and_line_table(*image, text.bytes);
+    write_line_table(*image, static_cast<uint16_t>(text.length));
     for (const auto& setting : options.settings) image->set(setting.field, setting.value);
     return {std::move(image), {}, text.substituted};
 }

@@ -85,15 +85,18 @@ void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title) {
 }
 
 void write_text_and_line_table(DocumentImage& image, std::span<const uint8_t> text) {
-    const auto length = static_cast<uint16_t>(text.size());
     std::copy(text.begin(), text.end(), image.all().begin() + field::text_address);
+    write_line_table(image, static_cast<uint16_t>(text.size()));
+}
+
+void write_line_table(DocumentImage& image, uint16_t length) {
+    const uint8_t* const start = image.all().data() + field::text_address;
+    const uint8_t* const end = start + length;
     const auto table = static_cast<uint16_t>(field::text_address + length);
     uint16_t entries = 0;
     image.set_word(table, field::text_address);
     ++entries;
     // Each line starts after a line feed; memchr finds them far faster than a loop over the bytes.
-    const uint8_t* const start = text.data();
-    const uint8_t* const end = start + length;
     for (const uint8_t* at = start; at && at < end; ++entries) {
         at = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
         if (!at) break;

@@ -19,4 +19,7 @@ void write_stored_fields(DocumentImage& image, std::span<const uint8_t> title);
 // CR or LF, and L + 2N must not exceed max_text_and_table.
 void write_text_and_line_table(DocumentImage& image, std::span<const uint8_t> text);
 
+// The same for a text of `length` bytes already at the text address.
+void write_line_table(DocumentImage& image, uint16_t length);
+
 }  // namespace selfdoc

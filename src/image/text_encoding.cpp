@@ -106,13 +106,60 @@ bool ascii_word_at(std::span<const uint8_t> in, size_t pos) {
     return (word & 0x8080808080808080u) == 0;
 }
 
+// Where a conversion puts the stored text: a vector that grows with it.
+class GrowingText {
+public:
+    explicit GrowingText(std::vector<uint8_t>& bytes, size_t expected) : bytes_(bytes) { bytes_.reserve(expected); }
+    void add(uint8_t byte) { bytes_.push_back(byte); }
+    void add(std::span<const uint8_t> run) { bytes_.insert(bytes_.end(), run.begin(), run.end()); }
+    // Text is stored and its last line has no line end yet.
+    bool line_open() const { return !bytes_.empty() && bytes_.back() != '\n'; }
+
+private:
+    std::vector<uint8_t>& bytes_;
+};
+
+// Or a room of fixed size (an image's text area): the bytes that fit are stored, and all of them and
+// their line feeds counted, so that a text too large for the room is still measured.
+class TextInRoom {
+public:
+    explicit TextInRoom(std::span<uint8_t> room) : room_(room) {}
+    void add(uint8_t byte) {
+        if (length_ < room_.size()) room_[length_] = byte;
+        ++length_;
+        line_feeds_ += byte == '\n';
+        last_ = byte;
+    }
+    // A run holds no line end: plain bytes and stand-ins exclude them.
+    void add(std::span<const uint8_t> run) {
+        if (run.empty()) return;
+        if (length_ < room_.size()) std::copy_n(run.begin(), std::min(run.size(), room_.size() - length_), room_.begin() + length_);
+        length_ += run.size();
+        last_ = run.back();
+    }
+    bool line_open() const { return length_ != 0 && last_ != '\n'; }
+    size_t length() const { return length_; }
+    size_t line_feeds() const { return line_feeds_; }
+
+private:
+    std::span<uint8_t> room_;
+    size_t length_ = 0;
+    size_t line_feeds_ = 0;
+    uint8_t last_ = 0;
+};
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 // Takes the LF or CR LF at `pos` and appends CR LF; false, taking nothing, for a CR without its LF.
-bool take_line_end(std::span<const uint8_t> in, size_t& pos, std::vector<uint8_t>& out) {
+template <class Out>
+bool take_line_end(std::span<const uint8_t> in, size_t& pos, Out& out) {
     const bool crlf = in[pos] == '\r';
     if (crlf && (pos + 1 == in.size() || in[pos + 1] != '\n')) return false;
     pos += crlf ? 2 : 1;
-    out.push_back('\r');
-    out.push_back('\n');
+    out.add('\r');
+    out.add('\n');
     return true;
 }
 
@@ -166,24 +213,32 @@ struct ShapedLine {
     size_t columns = 0;  // columns the line fills so far: stored bytes, a doubled tilde as the one it shows
 };
 
-void append_stored(std::vector<uint8_t>& out, std::string_view bytes, ShapedLine& line) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
+template <class Out>
+void append_stored(Out& out, std::string_view bytes, ShapedLine& line) {
+    out.add(bytes_of(bytes));
     line.columns += bytes.size();
 }
 
+// How a conversion ended: the error (empty when it converted), and the stand-ins it gave.
+struct Conversion {
+    std::string error;
+    size_t substituted = 0;
+};
+
 // The next character that is not a line end, plain run, tab or plain tilde: its CP437 byte, or its
 // stand-in when `shaping` asks for one, else an error in `result`.
+template <class Out>
 bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const TextShaping& shaping,
-                      ShapedLine& line, TextResult& result) {
+                      ShapedLine& line, Out& out, Conversion& result) {
     const size_t start = pos;
     std::string error;
     if (const auto byte = next_byte(in, pos, utf8, line.at, error)) {
-        result.bytes.push_back(*byte);
+        out.add(*byte);
         ++line.columns;
     } else if (shaping.substitute && pos != start) {
         // Decoded, but CP437 has no byte for it that a line can hold.
         size_t again = start;
-        append_stored(result.bytes, cp437_stand_in(*decode_utf8(in, again)), line);
+        append_stored(out, cp437_stand_in(*decode_utf8(in, again)), line);
         ++result.substituted;
     } else {
         result.error = std::move(error);
@@ -194,11 +249,68 @@ bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const
 }
 
 // A tab: spaces up to the next stop.
-void expand_tab(int tab_stop, ShapedLine& line, std::vector<uint8_t>& out) {
+template <class Out>
+void expand_tab(int tab_stop, ShapedLine& line, Out& out) {
     const size_t stop = static_cast<size_t>(tab_stop);
     const size_t spaces = stop - line.columns % stop;
     append_stored(out, std::string(spaces, ' '), line);
     ++line.at.column;
+}
+
+// The stored text of `input` read as UTF-8 (`utf8`) or as CP437 bytes, into `out`.
+template <class Out>
+Conversion stored_text_as(std::span<const uint8_t> input, bool utf8, const TextShaping& shaping, Out& out) {
+    Conversion result;
+    const PlainBytes plain = plain_bytes(utf8, shaping);
+    ShapedLine line;
+    size_t pos = utf8 && starts_with_bom(input) ? 3 : 0;
+    while (pos < input.size()) {
+        const size_t run_end = plain_run_end(input, pos, plain);
+        out.add(input.subspan(pos, run_end - pos));
+        line.at.column += run_end - pos;
+        line.columns += run_end - pos;
+        pos = run_end;
+        if (pos == input.size()) break;
+        const uint8_t next = input[pos];
+        if (next == '\r' || next == '\n') {
+            if (!take_line_end(input, pos, out)) {
+                result.error = "line " + std::to_string(line.at.line) + ": a carriage return without a line feed";
+                return result;
+            }
+            line = {{line.at.line + 1, 1}, 0};
+        } else if (next == '\t' && shaping.tab_stop > 0) {
+            expand_tab(shaping.tab_stop, line, out);
+            ++pos;
+        } else if (next == '~' && shaping.plain) {
+            out.add('~');
+            out.add('~');
+            ++line.columns;
+            ++line.at.column;
+            ++pos;
+        } else if (!append_character(input, pos, utf8, shaping, line, out, result)) {
+            return result;
+        }
+    }
+    if (out.line_open()) {
+        out.add('\r');
+        out.add('\n');
+    }
+    return result;
+}
+
+TextResult stored_text_as(std::span<const uint8_t> input, bool utf8, const TextShaping& shaping) {
+    TextResult result;
+    GrowingText out(result.bytes, input.size() + input.size() / 16 + 2);
+    Conversion ended = stored_text_as(input, utf8, shaping, out);
+    result.error = std::move(ended.error);
+    result.substituted = ended.substituted;
+    return result;
+}
+
+TextInPlace stored_text_in(std::span<uint8_t> room, std::span<const uint8_t> input, bool utf8, const TextShaping& shaping) {
+    TextInRoom out(room);
+    Conversion ended = stored_text_as(input, utf8, shaping, out);
+    return {out.length(), out.line_feeds(), std::move(ended.error), ended.substituted};
 }
 
 }  // namespace
@@ -237,46 +349,26 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
     return stored_text_from_input(input, encoding, TextShaping{0, false, false});
 }
 
+// A text that converts as UTF-8 has had every byte decoded, so it is valid UTF-8: the automatic choice
+// needs no pass of its own over a text that converts. One that fails is UTF-8 with a fault that stands,
+// or no UTF-8 at all, which is kept as CP437.
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
-    const bool utf8 = encoding == TextEncoding::utf8 || (encoding == TextEncoding::automatic && is_valid_utf8(input));
-    TextResult result;
-    auto& out = result.bytes;
-    out.reserve(input.size() + input.size() / 16 + 2);
-    const PlainBytes plain = plain_bytes(utf8, shaping);
-    ShapedLine line;
-    size_t pos = utf8 && starts_with_bom(input) ? 3 : 0;
-    while (pos < input.size()) {
-        const size_t run_end = plain_run_end(input, pos, plain);
-        out.insert(out.end(), input.begin() + pos, input.begin() + run_end);
-        line.at.column += run_end - pos;
-        line.columns += run_end - pos;
-        pos = run_end;
-        if (pos == input.size()) break;
-        const uint8_t next = input[pos];
-        if (next == '\r' || next == '\n') {
-            if (!take_line_end(input, pos, out)) {
-                result.error = "line " + std::to_string(line.at.line) + ": a carriage return without a line feed";
-                return result;
-            }
-            line = {{line.at.line + 1, 1}, 0};
-        } else if (next == '\t' && shaping.tab_stop > 0) {
-            expand_tab(shaping.tab_stop, line, out);
-            ++pos;
-        } else if (next == '~' && shaping.plain) {
-            out.insert(out.end(), {'~', '~'});
-            ++line.columns;
-            ++line.at.column;
-            ++pos;
-        } else if (!append_character(input, pos, utf8, shaping, line, result)) {
-            return result;
-        }
-    }
-    if (!out.empty() && out.back() != '\n') {
-        out.push_back('\r');
-        out.push_back('\n');
-    }
-    return result;
+    if (encoding != TextEncoding::automatic) return stored_text_as(input, encoding == TextEncoding::utf8, shaping);
+    TextResult as_utf8 = stored_text_as(input, true, shaping);
+    if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
+    return stored_text_as(input, false, shaping);
 }
+
+TextInPlace stored_text_into(std::span<uint8_t> room, std::span<const uint8_t> input, TextEncoding encoding,
+                             const TextShaping& shaping) {
+    if (encoding != TextEncoding::automatic) return stored_text_in(room, input, encoding == TextEncoding::utf8, shaping);
+    TextInPlace as_utf8 = stored_text_in(room, input, true, shaping);
+    if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
+    // The room holds no byte of the attempt that failed, as if it had never been made.
+    std::fill_n(room.begin(), std::min(as_utf8.length, room.size()), uint8_t{0});
+    return stored_text_in(room, input, false, shaping);
+}
+
 
 TextResult cp437_from_line(std::string_view text) {
     const std::span<const uint8_t> in{reinterpret_cast<const uint8_t*>(text.data()), text.size()};

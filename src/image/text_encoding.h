@@ -45,6 +45,20 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
 // characters CP437 lacks replaced, as `shaping` asks.
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping);
 
+// A text converted straight into a room of fixed size, an image's text area.
+struct TextInPlace {
+    size_t length = 0;      // bytes of the stored text, also those past the end of the room
+    size_t line_feeds = 0;  // line feeds of the stored text: every line ends in CR LF
+    std::string error;      // as TextResult's
+    size_t substituted = 0;
+    bool ok() const { return error.empty(); }
+};
+
+// The same conversion into `room`: the bytes that fit are stored, the rest only counted, so that a
+// text too large for the room is still measured. After an error the room may hold part of the text.
+TextInPlace stored_text_into(std::span<uint8_t> room, std::span<const uint8_t> input, TextEncoding encoding,
+                             const TextShaping& shaping);
+
 // The CP437 stand-in for a character that CP437 lacks: a close character (or a few, as "(c)" for the
 // copyright sign), nothing for a character of no width, else "?".
 std::string_view cp437_stand_in(char32_t code_point);

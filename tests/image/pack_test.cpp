@@ -190,6 +190,9 @@ TEST(Pack, EncodingDecidesHowBytesAreStored) {
         {"caf\xE9 \x82\n", TextEncoding::automatic, "caf\xE9 \x82\r\n"},  // not UTF-8: kept as CP437
         {"\xEF\xBB\xBFhi\n", TextEncoding::automatic, "hi\r\n"},          // byte order mark dropped
         {"\xEF\xBB\xBFhi\n", TextEncoding::cp437, "\xEF\xBB\xBFhi\r\n"},
+        // UTF-8 that CP437 cannot hold, then a byte that is no UTF-8: the text is CP437, not refused.
+        {"5\xE2\x82\xAC\ncaf\xE9\n", TextEncoding::automatic, "5\xE2\x82\xAC\r\ncaf\xE9\r\n"},
+        {"\xE2\x97\x99 \xFF\n", TextEncoding::automatic, "\xE2\x97\x99 \xFF\r\n"},
     };
     for (const auto& c : cases) {
         const auto packed = pack_encoded(c.input, c.encoding, "T.TXT");
@@ -214,6 +217,25 @@ TEST(Pack, TextTooLargeForTheSegmentIsRefusedWithItsSize) {
     EXPECT_EQ(test::word_at(fits.file, 0x0A), (0x10000 - 0x1668 - 59528) / 16);
     EXPECT_EQ(test::pack_text(std::string(59523, 'y')).error,
               "NOTES.TXT: text and line table take 59529 bytes; at most 59528 fit");
+}
+
+// A text packed on the fly is converted in the image itself. A text that is no UTF-8 is first tried as
+// UTF-8, whose stand-ins take more bytes than the CP437 bytes kept in the end: nothing of that attempt
+// stays behind the image's end.
+TEST(Pack, TextPackedInPlaceLeavesTheSegmentPastTheImageZero) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "\xC2\xA9";  // a copyright sign in UTF-8: "(c)" with stand-ins
+    text += "\xFF\n";                                 // no UTF-8: the text is CP437 after all
+    PackOptions options;
+    options.name = "T.TXT";
+    options.substitute = true;
+    const PackedImage packed = pack_image(bytes_of(text), options);
+    ASSERT_NE(packed.image, nullptr) << packed.error;
+    EXPECT_EQ(test::stored_text(*packed.image), text.substr(0, text.size() - 1) + "\r\n");
+    EXPECT_EQ(packed.substituted, 0u);
+    const auto segment = packed.image->all();
+    const size_t image_end = field::text_address + text.size() + 1 + 2 * 2;
+    EXPECT_TRUE(std::all_of(segment.begin() + image_end, segment.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(Pack, TitleIsCentredWithNulPaddingAndDefaultsToTheFileName) {

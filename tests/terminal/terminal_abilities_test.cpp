@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <langinfo.h>
 #include <map>
 #include <cstdlib>
 #include <fcntl.h>
@@ -149,6 +151,22 @@ TEST(TerminalAbilities, EachTerminalAndLocaleGetsThePageItCanShow) {
         EXPECT_EQ(cell.bold, c.colours != Colours::sixteen) << "bright shows bold without 16 colours";
         EXPECT_EQ(cell.background, c.colours == Colours::none ? -1 : 4);
     }
+}
+
+// The decision the C library makes when the locale is loaded: its character set where it is installed,
+// else what its name says. The abilities decide names that state their character set without loading.
+bool utf8_as_the_library_says(const char* name) {
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    const bool installed = std::setlocale(LC_CTYPE, name) != nullptr;
+    const std::string codeset = installed ? nl_langinfo(CODESET) : "";
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return locale_name_is_utf8(installed ? codeset : name);
+}
+
+TEST(TerminalAbilities, LocaleDecidedAsTheLibraryDecides) {
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "C.utf8", "C.UTF-8@modifier", "en_US.UTF-8", "de_DE.utf8@euro",
+                             "en_US.ISO-8859-1", "en_US", "no_such_locale", "UTF-8", "./C.utf8"})
+        EXPECT_EQ(abilities_under("xterm-256color", name, nullptr).utf8, utf8_as_the_library_says(name)) << name;
 }
 
 TEST(TerminalAbilities, LocaleNamesThatMeanUtf8) {
