@@ -170,8 +170,21 @@ BENCHMARK_CAPTURE(StartToFirstPage_vs_less, text_ms, false)->Iterations(20)->Use
 
 struct PagingRun {
     double ms = 0;      // start to exit
-    long max_rss = 0;   // KB
+    long peak_kb = 0;   // the program's own peak resident set
 };
+
+// VmHWM of /proc/PID/status: the peak resident set of the program since it was started. wait4's
+// ru_maxrss would also count the pages of this benchmark that the forked child held before exec.
+long own_peak_kb(int pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
 
 // Start, first page, PgDn to the end of the text, quit: the whole process. Each PgDn waits for its
 // page, as a reader's would; selfdoc, like the PC, keeps at most 15 keys waiting.
@@ -191,12 +204,13 @@ PagingRun page_to_end(const Program& program, benchmark::State& state) {
         state.SkipWithError((std::string(program.name) + ": did not reach the end").c_str());
         return {};
     }
+    const long peak_kb = own_peak_kb(session.pid());
     session.type(program.quit_key);
     if (!session.wait_exit()) {
         state.SkipWithError((std::string(program.name) + ": did not quit").c_str());
         return {};
     }
-    return {ms_since(session.started(), session.exited()), session.peak_memory_kb()};
+    return {ms_since(session.started(), session.exited()), peak_kb};
 }
 
 void PageToEndAndQuit_vs_less(benchmark::State& state) {
@@ -217,8 +231,8 @@ void PeakMemory_vs_less(benchmark::State& state, bool from_image) {
     if (!have_everything(state)) return;
     long selfdoc_rss = 0, less_rss = 0;
     for (auto _ : state) {
-        selfdoc_rss = std::max(selfdoc_rss, page_to_end(selfdoc_program(from_image ? texts().image : texts().varied), state).max_rss);
-        less_rss = std::max(less_rss, page_to_end(less_program(texts().varied), state).max_rss);
+        selfdoc_rss = std::max(selfdoc_rss, page_to_end(selfdoc_program(from_image ? texts().image : texts().varied), state).peak_kb);
+        less_rss = std::max(less_rss, page_to_end(less_program(texts().varied), state).peak_kb);
     }
     report(state, static_cast<double>(selfdoc_rss), static_cast<double>(less_rss));
 }

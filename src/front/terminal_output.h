@@ -12,7 +12,9 @@
 
 namespace selfdoc {
 
+template <bool sends>
 class MoveBytes;
+class Gathered;
 using VideoMemory = std::span<const uint8_t, video_buffer_bytes>;
 
 class TerminalScreen {
@@ -49,62 +51,99 @@ public:
     int first_shown_row() const { return first_row_; }
 
 private:
-    static constexpr uint32_t unknown_cell = 0x10000;  // matches no cell of video memory
     static constexpr int no_look = -1;
     static constexpr int whole_screen = -1;    // scroll region values: none set,
     static constexpr int unknown_region = -2;  // or not known (the next clear sets it)
     static constexpr int cell_count = screen_rows * screen_columns;
+    static constexpr int row_bytes = 2 * screen_columns;  // a row of video memory: character, attribute per cell
     static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
 
-    // One way of moving the cursor; appends its bytes and returns true where it applies.
-    using Motion = bool (TerminalScreen::*)(int row, int column, class MoveBytes& out) const;
-    static const Motion motions[];
+    // The ways of moving the cursor, in the order they are tried. Each counts or appends its bytes and
+    // returns true where it applies.
+    enum class Motion : uint8_t { rewriting, forward, back, carriage_return, new_line, vertical, address };
+
+    // A CP437 byte as this terminal draws it: up to 4 bytes, from the alternate character set or not.
+    struct alignas(8) Glyph {
+        std::array<char, 4> bytes;
+        uint8_t length;
+        bool alternate;
+    };
+    void build_glyphs();
 
     uint16_t cell_at(int index) const;
+    uint16_t shown_cell(int row, int column) const;
+    uint8_t* shown_row(int row) { return shown_.cells.data() + shown_.places[row] * row_bytes; }
+    const uint8_t* shown_row(int row) const { return shown_.cells.data() + shown_.places[row] * row_bytes; }
     bool blank(uint16_t cell) const;
     bool erasable(uint8_t attribute) const;
+    bool erases_in_place(uint16_t cell) const;
     int terminal_row(int row) const { return row - first_row_; }
     int shown_column_of(int column) const;
+    int first_difference(int row, int from, int to) const;
+    void show_blanks(int row, int from, int to, uint16_t cell);
 
-    void clear(std::string& out);
+    void clear(Gathered& out);
     uint8_t commonest_erasable_blank() const;
-    RowSet replay_scrolls(std::span<const WindowScroll> scrolls, std::string& out);
-    bool replay(const WindowScroll& scroll, RowSet& compare, std::string& out);
-    bool clear_window(const WindowScroll& scroll, std::string& out);
-    bool pen_for_scroll(uint8_t fill, std::string& out);
-    void send_scroll(const WindowScroll& scroll, int top, int bottom, std::string& out);
+    RowSet replay_scrolls(std::span<const WindowScroll> scrolls, Gathered& out);
+    bool replay(const WindowScroll& scroll, RowSet& compare, Gathered& out);
+    bool clear_window(const WindowScroll& scroll, Gathered& out);
+    bool pen_for_scroll(uint8_t fill, Gathered& out);
+    void send_scroll(const WindowScroll& scroll, int top, int bottom, Gathered& out);
     void scroll_shadow(const WindowScroll& scroll, int top, int bottom, bool filled);
-    void encode_rows(RowSet rows, std::string& out);
-    int first_change_look(int row) const;
-    void encode_row(int row, std::string& out);
+    void encode_rows(RowSet rows, Gathered& out);
+    void encode_row(int row, int first, Gathered& out);
+    int blanks_to_send(int row, int column) const;
     bool worth_erasing(int row, int column) const;
-    void send_cells(int row, int from, int to, std::string& out);
+    void send_cells(int row, int from, int to, Gathered& out);
+    int run_end(int row, int column, int to, int& unerasable_before) const;
+    int past_rewritten_gap(int row, int gap, int to) const;
     int erase_start(int row) const;
-    void erase_to_row_end(int row, int column, std::string& out);
-    int erase_run(int row, int column, int end, std::string& out);
+    void erase_to_row_end(int row, int column, Gathered& out);
+    int erasable_run(int row, int column, int end, int& unerasable_before) const;
+    void erase_run(int row, int column, int length, Gathered& out);
     std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
 
-    void move_to(int row, int column, std::string& out);
-    bool move_by_address(int row, int column, MoveBytes& out) const;
-    bool move_forward(int row, int column, MoveBytes& out) const;
-    bool move_back(int row, int column, MoveBytes& out) const;
-    bool move_by_return(int row, int column, MoveBytes& out) const;
-    bool move_by_new_line(int row, int column, MoveBytes& out) const;
-    bool move_vertically(int row, int column, MoveBytes& out) const;
-    bool move_by_rewriting(int row, int column, MoveBytes& out) const;
+    void move_to(int row, int column, Gathered& out);
+    Motion cheapest_motion(int row, int column, size_t& count) const;
+    template <class Bytes>
+    bool move_by(Motion way, int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_address(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_forward(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_back(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_return(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_new_line(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_vertically(int row, int column, Bytes& out) const;
+    template <class Bytes>
+    bool move_by_rewriting(int row, int column, Bytes& out) const;
     bool line_feed_stays_in_place(int row) const;
     bool vertical_move_reaches(int from, int to) const;
 
-    void set_scroll_region(int top, int bottom, std::string& out);
-    void reset_scroll_region(std::string& out);
-    void set_look(uint8_t attribute, std::string& out);
-    int look_of(uint8_t attribute) const;
-    void put_cell(int index, std::string& out);
-    void put_glyph(uint8_t character, std::string& out);
-    void leave_alternate_set(std::string& out);
+    void set_scroll_region(int top, int bottom, Gathered& out);
+    void reset_scroll_region(Gathered& out);
+    void set_look(uint8_t attribute, Gathered& out);
+    void write_sgr(uint8_t attribute, std::string& sequence) const;
+    int look_of(uint8_t attribute) const { return looks_[attribute]; }
+    void put_cells(int row, int from, int to, Gathered& out);
+    void put_glyphs(const uint8_t* cells, int from, int to, bool invisible, Gathered& out);
+    void leave_alternate_set(Gathered& out);
 
     TerminalAbilities abilities_;
     std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
+    std::array<Glyph, 256> glyphs_{};          // per CP437 byte: what this terminal is sent for it
+    bool alternate_glyphs_ = false;            // ... some from the alternate character set
+    std::array<uint8_t, 256> looks_{};         // per attribute: its look, as look_of() gives it
+    struct PenChange {                         // the SGR sequence from one look to another
+        int from = no_look - 1, to = no_look - 1;
+        uint8_t length = 0;
+        std::array<char, 23> bytes{};
+    };
+    std::array<PenChange, 16> pen_changes_{};  // the changes made last, by a hash of the two looks
     const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
     int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
     int terminal_rows_ = screen_rows;
@@ -114,7 +153,12 @@ private:
     // What the terminal shows and how it stands: all a frame changes, so that two ways of encoding
     // can be tried from the same start.
     struct Shown {
-        std::array<uint32_t, cell_count> cells;  // each cell: character | attribute << 8, or unknown_cell
+        // The cells as video memory holds them, so that rows compare a word at a time; a row in
+        // `unknown` shows what no cell of video memory matches, and an encoded row is known as a whole.
+        // Each row at its place in `cells`, so that a scroll moves places rather than cells.
+        std::array<uint8_t, video_buffer_bytes> cells;
+        std::array<uint8_t, screen_rows> places;
+        RowSet unknown = RowSet{}.set();
         int look = no_look;                      // the pen, as look_of() gives it
         int row = -1;                            // the cursor (PC rows), -1 when unknown
         int column = -1;                         // ... pending_wrap after the last column was written

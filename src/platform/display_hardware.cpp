@@ -1,4 +1,7 @@
 // Display hardware of the virtual PC: the CRT status port, the interrupt flag and direct video stores.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {
@@ -6,6 +9,7 @@ namespace {
 
 constexpr uint8_t floating_bus = 0xFF;  // what an unused port reads
 constexpr uint32_t row_bytes = 2 * screen_columns;
+constexpr uint32_t window_bytes = 0x8000;  // the address range an adapter decodes
 
 }  // namespace
 
@@ -28,7 +32,6 @@ void VirtualPc::enable_interrupts() { interrupts_enabled_ = true; }
 // mode 7, B800h otherwise), by its linear address, as on the bus: B020h:0000h is B000h:0200h. Bytes
 // outside the 4,000 of the text page are lost.
 void VirtualPc::store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) {
-    constexpr uint32_t window_bytes = 0x8000;
     // Below the window the difference wraps far past it, so one compare bounds both ends.
     const uint32_t low = (uint32_t{segment} << 4) + offset - adapter_window_;
     if (low >= window_bytes) return;
@@ -43,6 +46,56 @@ void VirtualPc::store_video_byte(uint32_t offset, uint8_t byte) {
     if (offset >= video_buffer_bytes) return;
     video_[offset] = byte;
     changed_rows_[offset / row_bytes] = true;  // inside the page, so no range check is needed
+}
+
+// Each cell's reads follow from the count alone, so the cells before the next read the client hears of
+// are stored together, and the cell whose reads include that one makes them as a cell alone does. A port
+// of no adapter never shows a retrace: its cells are left to the waits that read it.
+void VirtualPc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
+    if (port != colour_status_port && port != mono_status_port) return Pc::store_cells_in_retrace(port, segment, offset, cells);
+    size_t count = cells.size() / cell_bytes;
+    while (count > 0) {
+        const size_t quiet = std::min(count, cells_before_retrace_poll());
+        if (quiet > 0)
+            store_cells_between_polls(segment, offset, cells.first(quiet * cell_bytes));
+        else
+            store_cell_in_retrace(*this, port, segment, offset, video_cell_at(cells, 0));
+        const size_t stored = std::max<size_t>(quiet, 1);
+        cells = cells.subspan(stored * cell_bytes);
+        offset = static_cast<uint16_t>(offset + stored * cell_bytes);
+        count -= stored;
+    }
+}
+
+// A cell's wait for the retrace to end stops at the next even count of reads (it reads once from an odd
+// count, twice from an even one), and only an even count can be one the client hears of; the wait for
+// the retrace to begin then reads once more.
+size_t VirtualPc::cells_before_retrace_poll() const {
+    const auto ending_read = static_cast<uint8_t>((retrace_reads_ | 1) + 1);
+    return static_cast<uint8_t>(-ending_read) % retrace_reads_per_poll / 2;
+}
+
+// Cells none of whose reads the client hears of: the first cell's reads end one past the next even count,
+// each further cell's two later, and interrupts are on again after the last store, as after every one.
+void VirtualPc::store_cells_between_polls(uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
+    const size_t count = cells.size() / cell_bytes;
+    retrace_reads_ = static_cast<uint8_t>((retrace_reads_ | 1) + 2 * count);
+    store_video_words(segment, offset, cells);
+    interrupts_enabled_ = true;
+}
+
+// Cells stored one after another: in one copy when all of them fall inside the page, else word by word,
+// each as store_video_word places or drops it.
+void VirtualPc::store_video_words(uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
+    const size_t bytes = cells.size() / cell_bytes * cell_bytes;
+    const uint32_t low = (uint32_t{segment} << 4) + offset - adapter_window_;
+    if (bytes > 0 && offset + bytes <= 0x10000 && low < video_buffer_bytes && bytes <= video_buffer_bytes - low) {
+        std::memcpy(video_.data() + low, cells.data(), bytes);
+        for (uint32_t row = low / row_bytes; row <= (low + bytes - 1) / row_bytes; ++row) changed_rows_.set(row);
+        return;
+    }
+    for (size_t i = 0; i < bytes / cell_bytes; ++i)
+        store_video_word(segment, static_cast<uint16_t>(offset + i * cell_bytes), video_cell_at(cells, i));
 }
 
 }  // namespace selfdoc

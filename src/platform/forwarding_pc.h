@@ -34,6 +34,8 @@ public:
     void disable_interrupts() override { inner_.disable_interrupts(); }
     void enable_interrupts() override { inner_.enable_interrupts(); }
     void store_video_word(uint16_t s, uint16_t o, uint16_t cell) override { inner_.store_video_word(s, o, cell); }
+    // store_cells_in_retrace is left to Pc's cell by cell, so that a wrapper watching the port or the
+    // stores sees every call.
 
 protected:
     Pc& inner_;

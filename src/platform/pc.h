@@ -103,6 +103,34 @@ public:
     virtual void disable_interrupts() = 0;
     virtual void enable_interrupts() = 0;
     virtual void store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) = 0;
+    // Direct output's cells, stored at `offset`, `offset` + 2, ... of `segment`, each in retrace as
+    // store_cell_in_retrace stores it. The calls a PC sees are those of the cells one by one; a PC may
+    // answer them in fewer steps as long as it ends in the same state, the client hearing of the same reads.
+    virtual void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells);
 };
+
+// One cell of direct output stored between two edges of the retrace signal, with interrupts off for the
+// store: the wait for the retrace to end, then for the next one to begin. A PC of a known final class
+// makes the calls without dispatch.
+template <class SomePc>
+void store_cell_in_retrace(SomePc& pc, uint16_t port, uint16_t segment, uint16_t offset, uint16_t cell) {
+    while (pc.read_crt_status(port) & 1) {
+    }
+    pc.disable_interrupts();
+    while (!(pc.read_crt_status(port) & 1)) {
+    }
+    pc.store_video_word(segment, offset, cell);
+    pc.enable_interrupts();
+}
+
+// Cells as video memory holds them: character, then attribute.
+inline uint16_t video_cell_at(std::span<const uint8_t> cells, size_t index) {
+    return static_cast<uint16_t>(cells[cell_bytes * index] | cells[cell_bytes * index + 1] << 8);
+}
+
+inline void Pc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
+    for (size_t i = 0; i < cells.size() / cell_bytes; ++i)
+        store_cell_in_retrace(*this, port, segment, static_cast<uint16_t>(offset + cell_bytes * i), video_cell_at(cells, i));
+}
 
 }  // namespace selfdoc

@@ -163,6 +163,7 @@ public:
     void disable_interrupts() override;
     void enable_interrupts() override;
     void store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) override;
+    void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) override;
 
     // The front end's side.
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
@@ -208,6 +209,9 @@ private:
     static constexpr size_t handle_count = 15;
 
     void store_video_byte(uint32_t offset, uint8_t byte);  // one byte of a video store, dropped past the page
+    size_t cells_before_retrace_poll() const;
+    void store_cells_between_polls(uint16_t segment, uint16_t offset, std::span<const uint8_t> cells);
+    void store_video_words(uint16_t segment, uint16_t offset, std::span<const uint8_t> cells);
     uint16_t cell_index() const { return static_cast<uint16_t>(cursor_.row * screen_columns + cursor_.column); }
     void put_cell(uint16_t cell, uint8_t character, std::optional<uint8_t> attribute);
     const uint8_t* blank_row(uint8_t fill);

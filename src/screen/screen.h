@@ -14,9 +14,10 @@ inline constexpr uint8_t bar_attribute = 0x70;
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column);
 void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute);
 
-// One row drawn column by column as the two routed operations would draw it. Through the BIOS the
-// cells of a run are gathered and written in one call, and the cursor is set where the last
-// routed_set_cursor would have left it; direct output makes each call as it comes.
+// One row drawn column by column as the two routed operations would draw it. The cells of a run are
+// gathered and written in one call: through the BIOS, with the cursor set where the last
+// routed_set_cursor would have left it; by direct output, each cell stored in retrace as the PC would
+// see it stored alone, with cell_offset kept as each routed_set_cursor sets it.
 class RowCells {
 public:
     RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}
@@ -28,12 +29,14 @@ public:
     void finish();          // the run written and the cursor set
 
 private:
+    void put_direct(uint16_t offset, std::span<const uint8_t> characters, uint8_t attribute);
     void flush();
     Viewer& v_;
     uint8_t row_;
     uint8_t column_ = 0;
     bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
-    uint8_t run_start_ = 0;
+    bool run_is_direct_ = false;   // the run, not empty, goes into video memory, not through the BIOS
+    uint16_t run_start_ = 0;       // its first cell: a column through the BIOS, a byte offset by direct output
     uint8_t run_length_ = 0;                              // cells in the run
     std::array<uint8_t, screen_columns * cell_bytes> run_{};  // as video memory holds them
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/forwarding_pc.h"
 #include "platform/test_client.h"
 
 namespace selfdoc {
@@ -376,6 +377,91 @@ TEST(DirectStores, MarkTheRowsOfTheBytesTheyLand) {
     EXPECT_EQ(f->pc.video()[159], 0x41);
     EXPECT_EQ(f->pc.video()[160], 0x1E);
 }
+
+// A client that keeps what the PC showed at each retrace poll: the video memory and the interrupt flag.
+struct PollWatcher final : PcClient {
+    struct Seen {
+        std::vector<uint8_t> video;
+        bool interrupts_enabled;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    std::vector<Seen> seen;
+    void flush(VirtualPc&, Flush) override {}
+    void await_key(VirtualPc& pc) override { pc.drain(); }
+    void time_passes(VirtualPc& pc, Poll) override {
+        seen.push_back({{pc.video().begin(), pc.video().end()}, pc.interrupts_enabled()});
+    }
+    void run_interpreter(VirtualPc&, const std::string&, const std::string&) override {}
+    bool printer_output(VirtualPc&, std::span<const uint8_t>) override { return true; }
+};
+
+struct RetraceRunCase {
+    const char* name;
+    uint8_t mode;
+    uint16_t segment;
+    uint16_t offset;
+    size_t cells;
+    int reads_before;  // port reads made before the run, so that its polls fall at each place
+    bool interrupts_off = false;  // as the run begins
+};
+
+class RetraceRun : public testing::TestWithParam<RetraceRunCase> {};
+
+// Stored as one run, the cells leave the PC as the same cells stored one by one leave it: the same video
+// memory and marked rows, the client hearing of the same reads with the same memory in view, the
+// interrupt flag, and the reads after it.
+TEST_P(RetraceRun, EndsAsItsCellsStoredOneByOne) {
+    const RetraceRunCase& c = GetParam();
+    const uint16_t port = c.mode == 7 ? 0x03BA : 0x03DA;
+    std::vector<uint8_t> cells;
+    for (size_t i = 0; i < c.cells; ++i) cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
+    cells.push_back('!');  // a byte short of a cell: not stored
+    struct Run {
+        DocumentImage image;
+        PollWatcher client;
+        VirtualPc pc;
+        explicit Run(uint8_t mode) : pc(image, client, VirtualPcSetup{mode, {}}) {}
+    };
+    auto whole = std::make_unique<Run>(c.mode);
+    auto one_by_one = std::make_unique<Run>(c.mode);
+    for (Run* run : {whole.get(), one_by_one.get()}) {
+        paint(run->pc);
+        for (int i = 0; i < c.reads_before; ++i) (void)run->pc.read_crt_status(port);
+        if (c.interrupts_off) run->pc.disable_interrupts();
+        (void)run->pc.take_changed_rows();
+        run->client.seen.clear();
+    }
+    whole->pc.store_cells_in_retrace(port, c.segment, c.offset, cells);
+    ForwardingPc cell_by_cell(one_by_one->pc);  // leaves the run to Pc, a cell at a time
+    cell_by_cell.store_cells_in_retrace(port, c.segment, c.offset, cells);
+
+    ASSERT_FALSE(one_by_one->client.seen.empty() && c.cells >= 32) << "the run should cross a poll";
+    EXPECT_TRUE(std::ranges::equal(whole->pc.video(), one_by_one->pc.video()));
+    EXPECT_EQ(whole->pc.take_changed_rows(), one_by_one->pc.take_changed_rows());
+    EXPECT_EQ(whole->client.seen, one_by_one->client.seen);
+    EXPECT_EQ(whole->pc.interrupts_enabled(), one_by_one->pc.interrupts_enabled());
+    for (int i = 0; i < 70; ++i) ASSERT_EQ(whole->pc.read_crt_status(port), one_by_one->pc.read_crt_status(port)) << "read " << i;
+    EXPECT_EQ(whole->client.seen.size(), one_by_one->client.seen.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetraceRun, testing::Values(
+    RetraceRunCase{"row_from_an_even_count", 3, 0xB800, 160, 80, 0},
+    RetraceRunCase{"row_from_an_odd_count", 3, 0xB800, 160, 80, 1},
+    RetraceRunCase{"first_cell_ends_on_a_poll_from_odd", 3, 0xB800, 0, 40, 63},
+    RetraceRunCase{"first_cell_ends_on_a_poll_from_even", 3, 0xB800, 0, 40, 62},
+    RetraceRunCase{"second_cell_ends_on_a_poll", 3, 0xB800, 0, 40, 61},
+    RetraceRunCase{"interrupts_off_before_a_poll", 3, 0xB800, 0, 40, 63, true},
+    RetraceRunCase{"interrupts_off_before_quiet_cells", 3, 0xB800, 0, 4, 0, true},
+    RetraceRunCase{"one_cell", 3, 0xB800, 3838, 1, 5},
+    RetraceRunCase{"odd_offset_across_rows", 3, 0xB800, 151, 10, 0},
+    RetraceRunCase{"past_the_page_end", 3, 0xB800, 3990, 8, 0},
+    RetraceRunCase{"odd_offset_at_the_page_end", 3, 0xB800, 3993, 5, 0},
+    RetraceRunCase{"offsets_wrap_in_the_segment", 3, 0xB800, 0xFFFA, 6, 0},
+    RetraceRunCase{"from_below_the_window", 3, 0xB7FF, 0x0A, 6, 0},
+    RetraceRunCase{"the_other_adapters_window", 3, 0xB000, 0, 40, 0},
+    RetraceRunCase{"monochrome", 7, 0xB000, 480, 80, 33},
+    RetraceRunCase{"whole_page", 3, 0xB800, 0, 2000, 0}),
+    [](const testing::TestParamInfo<RetraceRunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace selfdoc

@@ -128,6 +128,33 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     }
 }
 
+// The terminal's own key strings, given in no order: of those the bytes received begin with, the
+// longest is taken, and of two equal strings the first given.
+TEST(KeyDecoder, TerminalKeyStringsTakeTheLongestThatAgrees) {
+    KeyDecoder decoder({
+        {"\x1b[1;5A", {0x8D, 0}},  // Ctrl+Up
+        {"\x1bOB", {0x50, 0}},     // Down in keypad mode
+        {"\x1b[1", {0x47, 0}},     // Home: a string that longer ones begin with
+        {"\x1bOB", {0x48, 0}},     // the same string again: not taken
+        {"\x1b[Z", {0x0F, 0}},     // Shift+Tab
+        {"\x1b[1;5", {0x4F, 0}},   // End: a start of Ctrl+Up
+    });
+    struct Case {
+        const char* bytes;
+        std::vector<KeyPress> keys;
+    };
+    const Case cases[] = {
+        {"\x1bOB", {{0x50, 0}}},
+        {"\x1b[1;5A", {{0x8D, 0}}},
+        {"\x1b[1;5x", {{0x4F, 0}, {0x2D, 'x'}}},
+        {"\x1b[1x", {{0x47, 0}, {0x2D, 'x'}}},
+        {"\x1b[Z\x1bOB", {{0x0F, 0}, {0x50, 0}}},
+        {"\x1b[B", {{0x50, 0}}},  // not among them: read as a control sequence
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_all(decoder, c.bytes), c.keys) << ::testing::PrintToString(std::string(c.bytes));
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForThePause) {
     KeyDecoder decoder;
     EXPECT_TRUE(decode_all(decoder, "\x1b").empty());

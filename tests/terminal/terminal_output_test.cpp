@@ -522,5 +522,48 @@ TEST(TerminalOutput, RowsWhoseChangesBeginInTheCurrentPenGoFirst) {
     EXPECT_LT(bytes.find("text 23"), bytes.find("TITLE"));
 }
 
+// Runs of changed cells: a few unchanged cells between two changes are sent again where that is the
+// cheapest move and the pen shows them as they are, and a run may change its pen at the last column.
+TEST(TerminalOutput, ARunGoesOverAFewUnchangedCellsOnlyInItsOwnPen) {
+    struct Case {
+        const char* name;
+        std::string_view before, after;  // row 5 from column 70, in 0x07; '_' a blank and '#' a 'j' in 0x1E
+        const char* sent;                // in the second frame's bytes
+        const char* not_sent;            // not in them, or "" for no such check
+    };
+    const Case cases[] = {
+        {"one blank between", "ab cd", "AB CD", "AB CD", ""},
+        {"four cells between", "ab    cd", "AB    CD", "AB    CD", ""},
+        {"five cells between are moved over", "ab     cd", "AB     CD", "AB\x1b[5CCD", ""},
+        {"a blank in another pen is moved over", "ab_cd", "AB_CD", "AB\x1b[CCD", ""},
+        {"a pen change at the last column", "abcdefghij", "ABCDEFGHI#", "ABCDEFGHI", ""},
+    };
+    const auto put_marked = [](Video& v, std::string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool marked = text[i] == '_' || text[i] == '#';
+            const int cell = 5 * 80 + 70 + static_cast<int>(i);
+            v[2 * cell] = static_cast<uint8_t>(text[i] == '_' ? ' ' : text[i] == '#' ? 'j' : text[i]);
+            v[2 * cell + 1] = marked ? 0x1E : 0x07;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled(' ', 0x07);
+        put_marked(v, c.before);
+        put_text(v, 6, 0, "next row", 0x07);
+        term.feed(screen.frame(v, {0, 0}, {}));
+        put_marked(v, c.after);
+        put_text(v, 6, 0, "NEXT", 0x07);
+        const std::string bytes = screen.frame(v, {6, 4}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {6, 4});
+        EXPECT_NE(bytes.find(c.sent), std::string::npos) << ::testing::PrintToString(bytes);
+        if (*c.not_sent != '\0') {
+            EXPECT_EQ(bytes.find(c.not_sent), std::string::npos) << ::testing::PrintToString(bytes);
+        }
+    }
+}
 }  // namespace
 }  // namespace selfdoc
