@@ -444,6 +444,7 @@ TEST_P(RetraceRun, EndsAsItsCellsStoredOneByOne) {
     EXPECT_EQ(whole->client.seen.size(), one_by_one->client.seen.size());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, RetraceRun, testing::Values(
     RetraceRunCase{"row_from_an_even_count", 3, 0xB800, 160, 80, 0},
     RetraceRunCase{"row_from_an_odd_count", 3, 0xB800, 160, 80, 1},
@@ -462,6 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetraceRun, testing::Values(
     RetraceRunCase{"monochrome", 7, 0xB000, 480, 80, 33},
     RetraceRunCase{"whole_page", 3, 0xB800, 0, 2000, 0}),
     [](const testing::TestParamInfo<RetraceRunCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace selfdoc
