@@ -159,6 +159,13 @@ Agreement agreement(std::string_view sequence, std::string_view received) {
 
 }  // namespace
 
+KeyDecoder::Head KeyDecoder::head_of(std::string_view bytes) {
+    const size_t n = std::min<size_t>(bytes.size(), 4);
+    uint32_t first = 0;
+    for (size_t i = 0; i < n; ++i) first |= uint32_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
+    return {first, n == 4 ? 0xFFFFFFFFu : (1u << (8 * n)) - 1};
+}
+
 std::vector<KeySequence> terminfo_key_sequences() {
     struct Capability {
         const char* name;
@@ -183,7 +190,9 @@ std::vector<KeySequence> terminfo_key_sequences() {
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences)
-    : terminal_sequences_(std::move(terminal_sequences)) {}
+    : terminal_sequences_(std::move(terminal_sequences)) {
+    for (const auto& s : terminal_sequences_) heads_.push_back(head_of(s.sequence));
+}
 
 void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
 
@@ -264,7 +273,11 @@ KeyDecoder::Step KeyDecoder::decode() const {
 KeyDecoder::Step KeyDecoder::decode_terminal_sequence() const {
     const KeySequence* best = nullptr;
     bool longer_possible = false;
-    for (const auto& s : terminal_sequences_) {
+    const Head received = head_of(buffer_);
+    for (size_t i = 0; i < terminal_sequences_.size(); ++i) {
+        // Most strings differ from the bytes received within the first four: one test tells them.
+        if (((heads_[i].bytes ^ received.bytes) & heads_[i].mask & received.mask) != 0) continue;
+        const KeySequence& s = terminal_sequences_[i];
         switch (agreement(s.sequence, buffer_)) {
         case Agreement::whole:
             if (best == nullptr || s.sequence.size() > best->sequence.size()) best = &s;

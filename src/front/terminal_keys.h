@@ -59,7 +59,15 @@ private:
 
     void skip_rest_of_overlong_sequence();
 
+    // The first bytes of a string, lowest first, and a mask of as many of the four as it has.
+    struct Head {
+        uint32_t bytes;
+        uint32_t mask;
+    };
+    static Head head_of(std::string_view bytes);
+
     std::vector<KeySequence> terminal_sequences_;
+    std::vector<Head> heads_;  // of each string of terminal_sequences_
     std::string buffer_;
     KeyPress repeated_{};   // a key still owed by a step with repeat > 1
     uint8_t repeats_left_ = 0;
