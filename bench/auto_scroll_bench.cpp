@@ -68,7 +68,8 @@ void AutoScroll_MsPerLine(benchmark::State& state) {
         Viewer viewer{*document, pc};
         start_viewer(viewer);
         typist.join();
-        const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - 100;
+        const double elapsed_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - 100;
         const double lines = document->get(field::top_line);
         state.counters["ms_per_line"] = elapsed_ms / lines;
         state.counters["period_ms"] = period_ticks * tick_ms;

@@ -16,7 +16,8 @@ std::unique_ptr<DocumentImage> colour_document(const std::string& title) {
 }
 
 std::string moving_key_script(int keys) {
-    static const char* const cycle[] = {"<Down>", "<Down>", "<PgDn>", "<Up>", "<Right>", "<Left>", "<PgUp>", "<End>", "<Home>", "s"};
+    static const char* const cycle[] = {"<Down>", "<Down>", "<PgDn>", "<Up>",   "<Right>",
+                                        "<Left>", "<PgUp>", "<End>",  "<Home>", "s"};
     std::string script;
     for (int i = 0; i < keys; ++i) script += std::string(cycle[i % 10]) + " ";
     return script;

@@ -70,7 +70,7 @@ struct Program {
     std::string page_drawn;               // what ends every later page: the cursor restored, or the prompt
     std::string last_page_drawn;          // what ends the last page, when that differs
     std::string quit_key;
-    std::string search;                   // the keys of a search for line 500
+    std::string search;  // the keys of a search for line 500
 };
 
 Program selfdoc_program(const std::string& file) {
@@ -165,12 +165,18 @@ void StartToFirstPage_vs_less(benchmark::State& state, bool from_image) {
     report(state, selfdoc_total / static_cast<double>(state.iterations()),
            less_total / static_cast<double>(state.iterations()));
 }
-BENCHMARK_CAPTURE(StartToFirstPage_vs_less, image_ms, true)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartToFirstPage_vs_less, text_ms, false)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToFirstPage_vs_less, image_ms, true)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToFirstPage_vs_less, text_ms, false)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct PagingRun {
-    double ms = 0;      // start to exit
-    long peak_kb = 0;   // the program's own peak resident set
+    double ms = 0;     // start to exit
+    long peak_kb = 0;  // the program's own peak resident set
 };
 
 // VmHWM of /proc/PID/status: the peak resident set of the program since it was started. wait4's
@@ -225,13 +231,18 @@ void PageToEndAndQuit_vs_less(benchmark::State& state) {
     report(state, selfdoc_total / static_cast<double>(state.iterations()),
            less_total / static_cast<double>(state.iterations()));
 }
-BENCHMARK(PageToEndAndQuit_vs_less)->Name("PageToEndAndQuit_vs_less/ms")->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PageToEndAndQuit_vs_less)
+    ->Name("PageToEndAndQuit_vs_less/ms")
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PeakMemory_vs_less(benchmark::State& state, bool from_image) {
     if (!have_everything(state)) return;
     long selfdoc_rss = 0, less_rss = 0;
     for (auto _ : state) {
-        selfdoc_rss = std::max(selfdoc_rss, page_to_end(selfdoc_program(from_image ? texts().image : texts().varied), state).peak_kb);
+        selfdoc_rss = std::max(
+            selfdoc_rss, page_to_end(selfdoc_program(from_image ? texts().image : texts().varied), state).peak_kb);
         less_rss = std::max(less_rss, page_to_end(less_program(texts().varied), state).peak_kb);
     }
     report(state, static_cast<double>(selfdoc_rss), static_cast<double>(less_rss));
@@ -247,10 +258,10 @@ struct KeyCost {
 
 // A key measured on both programs: the keys that set the view up first, the key, how often it is pressed.
 struct KeyCase {
-    const char* setup;     // terminfo key names, space separated
-    const char* key;       // a terminfo key name, "search", or keys typed as they are
+    const char* setup;  // terminfo key names, space separated
+    const char* key;    // a terminfo key name, "search", or keys typed as they are
     int presses;
-    bool equal_lines;      // on the text of equal-length lines
+    bool equal_lines;  // on the text of equal-length lines
 };
 
 // A terminfo key name ("knp"), "search", or keys typed as they are ("S").
@@ -305,7 +316,8 @@ KeyCost key_cost(const Program& program, const KeyCase& c, benchmark::State& sta
 void BytesPerKey_vs_less(benchmark::State& state, KeyCase c) {
     if (!have_everything(state)) return;
     const std::string& text = c.equal_lines ? texts().equal : texts().varied;
-    for (auto _ : state) report(state, key_cost(selfdoc_program(text), c, state).bytes, key_cost(less_program(text), c, state).bytes);
+    for (auto _ : state)
+        report(state, key_cost(selfdoc_program(text), c, state).bytes, key_cost(less_program(text), c, state).bytes);
 }
 #define KEY_CASE(name, ...) \
     BENCHMARK_CAPTURE(BytesPerKey_vs_less, name, KeyCase{__VA_ARGS__})->Iterations(1)->Unit(benchmark::kMillisecond)

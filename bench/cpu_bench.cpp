@@ -28,8 +28,8 @@ const std::string& long_text() {
 // the CPU seconds it used and that as a share of one core.
 void measure(benchmark::State& state, const char* keys, int seconds) {
     for (auto _ : state) {
-        PtySession session(SELFDOC_BINARY, {"view", long_text()}, 25, 80, {"LANG=C.UTF-8"}, test::Launch::session_leader,
-                           test::Screen::none);
+        PtySession session(SELFDOC_BINARY, {"view", long_text()}, 25, 80, {"LANG=C.UTF-8"},
+                           test::Launch::session_leader, test::Screen::none);
         if (!session.ok() || !session.wait_for_text("Col=001")) {
             state.SkipWithError("selfdoc: no first page");
             return;

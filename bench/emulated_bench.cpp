@@ -22,7 +22,8 @@ void keys_through_the_engine(benchmark::State& state) {
     options.keys = selfdoc::bench::moving_key_script(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const selfdoc::EmulatedPlay play = selfdoc::play_image_code(*document, options);
-        if (!play.failure.empty() || play.result.end != "blocked") state.SkipWithError("the run did not take every key");
+        if (!play.failure.empty() || play.result.end != "blocked")
+            state.SkipWithError("the run did not take every key");
         benchmark::DoNotOptimize(play.result.video.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -13,7 +13,7 @@
 namespace selfdoc {
 namespace {
 
-constexpr int full_lines = 725;      // of 78 characters
+constexpr int full_lines = 725;       // of 78 characters
 constexpr int last_line_length = 72;  // so that L + 2N comes to the largest size exactly
 
 // Prose with many "T"s and "TH"s for a pattern that begins so, and a marker 9 only at the very end.

@@ -17,7 +17,8 @@ namespace {
 std::unique_ptr<DocumentImage> coloured_document() {
     std::string text;
     for (int k = 0; k < 200; ++k) {
-        std::string line = "~1FLine " + std::to_string(k) + " ~1Ehighlighted~1F words, ~4Fa red box~1F, ~2Agreen~1F and ";
+        std::string line = "~1FLine " + std::to_string(k) +
+                           " ~1Ehighlighted~1F words, ~4Fa red box~1F, ~2Agreen~1F and ";
         line += "~70 bar ~1F plain text";
         while (line.size() < 79 + 3 * 9) line += '.';
         text += line + "\n";

@@ -26,8 +26,7 @@ inline std::string image_fault(const DocumentImage& image) {
         if (b == '\n' && !lf_after_cr) return "an LF without its CR at text offset " + std::to_string(i);
         if (b != '\n') continue;
         if (entry >= count) return "more line feeds than LineTable entries";
-        if (image.line_start(entry) != static_cast<uint16_t>(at + 1))
-            return "LineTable entry " + std::to_string(entry);
+        if (image.line_start(entry) != static_cast<uint16_t>(at + 1)) return "LineTable entry " + std::to_string(entry);
         ++entry;
     }
     if (entry != count) return "fewer line feeds than LineTable entries";

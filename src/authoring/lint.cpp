@@ -45,7 +45,8 @@ void check_function_keys(const LintSource& source, const Markup& markup, std::ve
         ++help;
         std::set<int> named;
         for (size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != 'F' || !is_digit(text[i + 1]) || (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
+            if (text[i] != 'F' || !is_digit(text[i + 1]) ||
+                (i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1]))))
                 continue;
             const int n = text[i + 1] == '1' && i + 2 < text.size() && text[i + 2] == '0' ? 10 : text[i + 1] - '0';
             if (n >= 1 && n <= 10) named.insert(n);
@@ -53,7 +54,8 @@ void check_function_keys(const LintSource& source, const Markup& markup, std::ve
         for (const int n : named)
             if (!has_marker(markup, static_cast<uint8_t>(n == 10 ? '0' : '0' + n)))
                 out.push_back(at_command(source, c, "no-marker",
-                                         "the key help names F" + std::to_string(n) + ", which has no marker to go to"));
+                                         "the key help names F" + std::to_string(n) +
+                                             ", which has no marker to go to"));
     }
 }
 
@@ -63,9 +65,12 @@ void check_hidden_text(const LintSource& source, const Markup& markup, std::vect
         const CommandPlace& o = markup.commands[i];
         if (o.letter != 'O') continue;
         const bool shown_again = std::any_of(markup.commands.begin() + static_cast<long>(i) + 1, markup.commands.end(),
-                                             [&](const CommandPlace& n) { return n.letter == 'N' && n.line < o.line + page_lines; });
+                                             [&](const CommandPlace& n) {
+                                                 return n.letter == 'N' && n.line < o.line + page_lines;
+                                             });
         if (!shown_again)
-            out.push_back(at_command(source, o, "hidden", "the text after O stays hidden until a key: no N on this page"));
+            out.push_back(at_command(source, o, "hidden",
+                                     "the text after O stays hidden until a key: no N on this page"));
     }
 }
 
@@ -74,7 +79,8 @@ std::vector<const CommandPlace*> acting_commands(const Markup& markup, ProbeView
     std::vector<const CommandPlace*> acting;
     for (const CommandPlace& c : markup.commands) {
         const auto top = static_cast<size_t>(std::max<int>(view.top_line, 0));
-        if (c.line < top || c.line >= top + page_lines || c.index < static_cast<size_t>(std::max<int>(view.column_offset, 0)))
+        if (c.line < top || c.line >= top + page_lines ||
+            c.index < static_cast<size_t>(std::max<int>(view.column_offset, 0)))
             continue;
         if (view_moving_letters.find(static_cast<char>(c.letter)) == std::string_view::npos) continue;
         acting.push_back(&c);
@@ -165,8 +171,8 @@ std::string lint_json(const LintReport& report, std::string_view name) {
     for (size_t i = 0; i < report.findings.size(); ++i) {
         const LintFinding& f = report.findings[i];
         if (i) out += ',';
-        out += "\n{\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column) + ",\"severity\":\"" +
-               severity_name(f.severity) + "\",\"kind\":";
+        out += "\n{\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column) +
+               ",\"severity\":\"" + severity_name(f.severity) + "\",\"kind\":";
         append_json_string(out, f.kind);
         out += ",\"message\":";
         append_json_string(out, f.message);

@@ -82,7 +82,8 @@ private:
         const size_t tilde = at_;
         const uint8_t letter = byte(at_ + 2);
         at_ += 3;
-        if (tilde + 2 >= size()) return note(tilde, "command-at-line-end", "the command prefix ends the line and does nothing");
+        if (tilde + 2 >= size())
+            return note(tilde, "command-at-line-end", "the command prefix ends the line and does nothing");
         markup_.commands.push_back({letter, index_, tilde, column_of(tilde)});
         if (letter == 'H') return read_bar_text(tilde, "title", title_room, false);
         if (letter == 'F') return read_bar_text(tilde, "key-help text", key_help_room, true);
@@ -104,7 +105,8 @@ private:
 
     void read_bar_text(size_t tilde, const char* what, size_t room, bool key_help) {
         if (byte(at_) != '{') {
-            note(tilde, "no-brace", std::string("no braced text: the ") + what + " becomes blank and the next byte is taken");
+            note(tilde, "no-brace",
+                 std::string("no braced text: the ") + what + " becomes blank and the next byte is taken");
             ++at_;
             return;
         }
@@ -113,8 +115,9 @@ private:
         const auto [length, closed] = braced_text();
         if (!closed) note(tilde, "unclosed-brace", "the braced text runs to the end of the line without \"}\"");
         if (length > room)
-            note(tilde, "too-long", std::string("the ") + what + " has " + std::to_string(length) + " bytes; " +
-                                        std::to_string(room) + " fit and the rest is dropped");
+            note(tilde, "too-long",
+                 std::string("the ") + what + " has " + std::to_string(length) + " bytes; " + std::to_string(room) +
+                     " fit and the rest is dropped");
         if (key_help) {
             std::vector<uint8_t> text;
             for (size_t i = first; i < first + length; ++i) text.push_back(byte(i));

@@ -10,10 +10,10 @@ namespace selfdoc {
 
 // A command that acts when its line is drawn, where it stands.
 struct CommandPlace {
-    uint8_t letter;        // the byte after "~/"
-    size_t line;           // index into LintSource::lines
-    size_t index;          // index of the "~" in the line's bytes
-    uint32_t column;       // input column of the "~"
+    uint8_t letter;   // the byte after "~/"
+    size_t line;      // index into LintSource::lines
+    size_t index;     // index of the "~" in the line's bytes
+    uint32_t column;  // input column of the "~"
 };
 
 struct MarkerPlace {

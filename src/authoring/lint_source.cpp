@@ -39,8 +39,7 @@ public:
         }
     }
     void add_byte(uint8_t byte) {
-        if (byte == tab)
-            note(Severity::warning, "tab", "a tab: packing turns it into spaces up to the next tab stop");
+        if (byte == tab) note(Severity::warning, "tab", "a tab: packing turns it into spaces up to the next tab stop");
         line_.bytes.push_back({byte, column_++});
     }
     void lone_carriage_return() {

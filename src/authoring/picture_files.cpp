@@ -66,7 +66,8 @@ std::string svg_text_layer(std::span<const uint8_t, video_buffer_bytes> video, i
         out += "<text x=\"0\" y=\"" + std::to_string(row * glyph_height + 12) + "\" textLength=\"" +
                std::to_string(screen_columns * cell_width) + "\" xml:space=\"preserve\">";
         std::string text;
-        for (int column = 0; column < screen_columns; ++column) append_utf8(text, cp437_glyph(character_at(video, row, column)));
+        for (int column = 0; column < screen_columns; ++column)
+            append_utf8(text, cp437_glyph(character_at(video, row, column)));
         out += html_text(text) + "</text>\n";
     }
     return out + "</g>\n";
@@ -131,9 +132,10 @@ std::vector<uint8_t> gif_file(std::span<const TimedPicture> frames) {
 
 std::string svg_file(std::span<const uint8_t, video_buffer_bytes> video, CellWidth cell) {
     const int width = static_cast<int>(cell);
-    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-                      std::to_string(screen_columns * width) + "\" height=\"" +
-                      std::to_string(screen_rows * glyph_height) + "\" shape-rendering=\"crispEdges\">\n<defs>\n";
+    std::string out =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+        std::to_string(screen_columns * width) + "\" height=\"" + std::to_string(screen_rows * glyph_height) +
+        "\" shape-rendering=\"crispEdges\">\n<defs>\n";
     std::set<uint8_t> used;
     for (int i = 0; i < screen_rows * screen_columns; ++i) used.insert(video[2 * i]);
     for (const uint8_t c : used) out += "<path id=\"g" + std::to_string(c) + "\" d=\"" + glyph_path(c) + "\"/>\n";
@@ -142,8 +144,8 @@ std::string svg_file(std::span<const uint8_t, video_buffer_bytes> video, CellWid
         for (int column = 0; column < screen_columns; ++column) {
             const uint8_t a = attribute_at(video, row, column), c = character_at(video, row, column);
             const std::string x = std::to_string(column * width), y = std::to_string(row * glyph_height);
-            out += "<rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + std::to_string(width) + "\" height=\"16\" fill=\"" +
-                   hex_colour(a >> 4 & 7) + "\"/>";
+            out += "<rect x=\"" + x + "\" y=\"" + y + "\" width=\"" + std::to_string(width) +
+                   "\" height=\"16\" fill=\"" + hex_colour(a >> 4 & 7) + "\"/>";
             if (!glyph_path(c).empty())
                 out += "<use xlink:href=\"#g" + std::to_string(c) + "\" x=\"" + x + "\" y=\"" + y + "\" fill=\"" +
                        hex_colour(a & 15) + "\"/>";

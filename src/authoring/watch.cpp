@@ -15,7 +15,7 @@
 namespace selfdoc {
 namespace {
 
-constexpr int settle_ms = 40;            // an editor's save comes as several events: wait for the last
+constexpr int settle_ms = 40;  // an editor's save comes as several events: wait for the last
 
 // Watches the folder, since editors often save by writing a new file and renaming it over the old.
 class FolderWatch {

@@ -9,8 +9,8 @@ std::string operand_count_error(std::string_view operand, size_t given, size_t l
     return {};
 }
 
-std::string help_text(std::string_view synopsis, std::string_view about,
-                      std::span<const std::string> lefts, std::span<const std::string_view> helps) {
+std::string help_text(std::string_view synopsis, std::string_view about, std::span<const std::string> lefts,
+                      std::span<const std::string_view> helps) {
     size_t width = 0;
     for (const auto& left : lefts) width = std::max(width, left.size());
     const std::string indent(2 + width + 2, ' ');

@@ -62,8 +62,8 @@ const Option<Line>* option_named(std::span<const Option<Line>> options, std::str
 }
 
 std::string operand_count_error(std::string_view operand, size_t given, size_t least, size_t most);
-std::string help_text(std::string_view synopsis, std::string_view about,
-                      std::span<const std::string> lefts, std::span<const std::string_view> helps);
+std::string help_text(std::string_view synopsis, std::string_view about, std::span<const std::string> lefts,
+                      std::span<const std::string_view> helps);
 
 }  // namespace detail
 
@@ -89,8 +89,9 @@ CommandWords read_command_words(const CommandSyntax<Line>& syntax, Args args, Li
         } else if (!option->value.empty() && !inline_value && next == args.size()) {
             words.error = std::string(word) + " needs a value";
         } else {
-            const std::string value = option->value.empty() ? std::string() : inline_value ? *inline_value
-                                                                                            : std::string(args[next++]);
+            const std::string value = option->value.empty() ? std::string()
+                                      : inline_value        ? *inline_value
+                                                            : std::string(args[next++]);
             words.error = option->take(line, value);
         }
     }

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     if (words[0] == "--version") return print_help("selfdoc " SELFDOC_VERSION "\n");
     for (const auto& sub : subcommands)
         if (words[0] == sub.name) return sub.run(Args(words).subspan(1));
-    if (names_nothing(words[0])) return usage_error("", "'" + std::string(words[0]) + "' is neither a command nor a file");
+    if (names_nothing(words[0]))
+        return usage_error("", "'" + std::string(words[0]) + "' is neither a command nor a file");
     return view_command(Args(words));
 }

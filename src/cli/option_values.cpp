@@ -14,7 +14,8 @@ std::string take_video_mode(PlayOptions& options, const std::string& value) {
 
 std::string take_max_ticks(PlayOptions& options, const std::string& value) {
     const auto ticks = number_value(value);
-    if (!ticks || *ticks > std::numeric_limits<uint32_t>::max()) return "--max-ticks: '" + value + "' is not a tick count";
+    if (!ticks || *ticks > std::numeric_limits<uint32_t>::max())
+        return "--max-ticks: '" + value + "' is not a tick count";
     options.max_ticks = static_cast<uint32_t>(*ticks);
     return {};
 }

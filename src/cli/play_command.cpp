@@ -51,8 +51,7 @@ std::string take_keys_file(PlayLine& line, const std::string& value) {
 }
 
 std::string take_env(PlayLine& line, const std::string& value) {
-    if (value.find('=') == std::string::npos || value.front() == '=')
-        return "--env: '" + value + "' is not NAME=VALUE";
+    if (value.find('=') == std::string::npos || value.front() == '=') return "--env: '" + value + "' is not NAME=VALUE";
     line.options.environment.push_back(value);
     return {};
 }

@@ -73,7 +73,8 @@ std::string output_error(const ShotLine& line) {
     if (!line.output) return "missing -o OUT";
     const auto kind = kind_of(*line.output);
     if (!kind) return "OUT must end in .png, .svg, .html or .gif";
-    if ((kind == PictureKind::gif) != line.frames) return line.frames ? "--frames writes a .gif" : "a .gif needs --frames";
+    if ((kind == PictureKind::gif) != line.frames)
+        return line.frames ? "--frames writes a .gif" : "a .gif needs --frames";
     return {};
 }
 

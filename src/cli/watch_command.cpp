@@ -35,7 +35,8 @@ int watch_command(Args args) {
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
     const LoadedDocument first = document_of(path);
     if (!first.image) return bad_input(first.error);
-    return watch_document(path, *first.image, [&path] { return document_of(path); }, line.terminal);
+    return watch_document(
+        path, *first.image, [&path] { return document_of(path); }, line.terminal);
 }
 
 }  // namespace selfdoc::cli

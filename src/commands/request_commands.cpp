@@ -7,8 +7,7 @@ namespace selfdoc {
 // Going to the top from the top would draw this page and meet this Z again, so a Z shown with the
 // view already at line 0, column 0 asks for nothing.
 CommandResult home_request_command(Viewer& v, uint16_t letter, uint8_t) {
-    if (current_view(v.image) != View{0, 0})
-        v.image.set(field::auto_scroll_request, scroll_request::to_top);
+    if (current_view(v.image) != View{0, 0}) v.image.set(field::auto_scroll_request, scroll_request::to_top);
     return go_on(after_letter(letter));
 }
 

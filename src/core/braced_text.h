@@ -11,8 +11,8 @@ namespace selfdoc {
 inline constexpr uint16_t unbounded_text = 0xFFFF;
 
 // The longest braced texts the commands take.
-inline constexpr uint16_t key_help_width = 63;          // F: status_line bytes 0 to 62; Row and Col follow
-inline constexpr uint8_t search_bound = 63;             // {text}: a text this long or longer finds nothing
+inline constexpr uint16_t key_help_width = 63;         // F: status_line bytes 0 to 62; Row and Col follow
+inline constexpr uint8_t search_bound = 63;            // {text}: a text this long or longer finds nothing
 inline constexpr uint16_t longest_command_text = 123;  // X: DOS passes 126 tail characters; "/C " takes three
 
 // The bytes after an opening "{": `length` bytes from `first`, then `next`, where reading goes on.

@@ -234,10 +234,9 @@ inline constexpr Field<int16_t> top_line = layout::field_named<int16_t>("top_lin
 inline constexpr Field<int16_t> column_offset = layout::field_named<int16_t>("column_offset");
 // Screen row the renderer writes to (low byte): the page redraw and the one-line steps set it.
 inline constexpr Field<uint16_t> render_row = layout::field_named<uint16_t>("render_row");
-inline constexpr Field<uint16_t> text_length = layout::field_named<uint16_t>("text_length");  // stored
-inline constexpr Field<int16_t> line_count = layout::field_named<int16_t>("line_count");      // stored
-inline constexpr Field<uint16_t> line_table_address =
-    layout::field_named<uint16_t>("line_table_address");  // stored
+inline constexpr Field<uint16_t> text_length = layout::field_named<uint16_t>("text_length");                // stored
+inline constexpr Field<int16_t> line_count = layout::field_named<int16_t>("line_count");                    // stored
+inline constexpr Field<uint16_t> line_table_address = layout::field_named<uint16_t>("line_table_address");  // stored
 inline constexpr Block stack_area = layout::block_named("stack_area");  // the 16-bit viewer's stack
 // The stack as it was before a command ran: the run command saves it.
 inline constexpr Field<uint16_t> saved_stack_segment = layout::field_named<uint16_t>("saved_stack_segment");

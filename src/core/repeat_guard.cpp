@@ -17,9 +17,7 @@ View view_after(const DocumentImage& image, RenderOutcome outcome) {
 
 }  // namespace
 
-View current_view(const DocumentImage& image) {
-    return {image.get(field::top_line), image.get(field::column_offset)};
-}
+View current_view(const DocumentImage& image) { return {image.get(field::top_line), image.get(field::column_offset)}; }
 
 bool repeat_run_too_long(const DocumentImage& image) {
     return image.get(field::abandoned_drawings) > image.get(field::line_count) + page_lines;

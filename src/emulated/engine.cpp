@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t start_ip = 0x0100;
 constexpr uint16_t start_sp = 0xFFFE;
-constexpr uint16_t start_flags = 0x0202;  // interrupts enabled; bit 1 is always set
+constexpr uint16_t start_flags = 0x0202;     // interrupts enabled; bit 1 is always set
 constexpr uint8_t int_20h[] = {0xCD, 0x20};  // what DOS puts at the start of the program segment prefix
 
 // The prefixes an 8086 knows: segment overrides, LOCK, REPNE and REP.
@@ -44,7 +44,7 @@ unsigned on_memory(x86emu_t* cpu, u32 address, u32* value, unsigned type) {
     switch (type & ~0xFFu) {
     case X86EMU_MEMIO_W: machine.store(address, *value, bytes); break;
     case X86EMU_MEMIO_I: *value = machine.port_in(address, bytes); break;
-    case X86EMU_MEMIO_O: break;  // nothing the viewer writes to a port is modelled
+    case X86EMU_MEMIO_O: break;                             // nothing the viewer writes to a port is modelled
     default: *value = machine.load(address, bytes); break;  // reads and instruction fetches
     }
     return 0;
@@ -65,12 +65,14 @@ int on_interrupt(x86emu_t* cpu, u8 number, unsigned type) {
     // libx86emu raises the divide error as it raises INT 0; no DOS program calls INT 0 itself.
     if ((type & 0xFF) != INTR_TYPE_SOFT || number == 0) {
         char reason[80];
-        std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number}, exception_name(number));
+        std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
+                      exception_name(number));
         machine.stop(EngineStop::faulted, reason);
     } else if (!machine.answer_interrupt(number)) {
         char reason[96];
-        std::snprintf(reason, sizeof reason, "the code called INT %02Xh with AH=%02Xh, a service this PC does not offer",
-                      unsigned{number}, unsigned{cpu->x86.R_AH});
+        std::snprintf(reason, sizeof reason,
+                      "the code called INT %02Xh with AH=%02Xh, a service this PC does not offer", unsigned{number},
+                      unsigned{cpu->x86.R_AH});
         machine.stop(EngineStop::unanswered, reason);
     }
     return 1;  // handled here: the processor does not go through the vector table
@@ -132,7 +134,8 @@ bool Machine::before_instruction() {
     }
     if (const auto opcode = later_opcode()) {
         char reason[80];
-        std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have", unsigned{*opcode});
+        std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have",
+                      unsigned{*opcode});
         stop(EngineStop::faulted, reason);
         return false;
     }
@@ -157,8 +160,7 @@ EngineResult Machine::run() {
     x86emu_run(cpu_, 0);
     if (!stopped_) {
         const bool halted = (cpu_->x86.mode & _MODE_HALTED) != 0;
-        stop(EngineStop::faulted, halted ? "the code halted with no interrupt to wake it"
-                                          : "the processor stopped");
+        stop(EngineStop::faulted, halted ? "the code halted with no interrupt to wake it" : "the processor stopped");
     }
     result_.instructions = instructions_;
     return result_;

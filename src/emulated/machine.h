@@ -57,10 +57,10 @@ private:
     DocumentImage& image_;
     VirtualPc& pc_;
     EngineLimits limits_;
-    uint16_t adapter_segment_;       // the video buffer of the mode the PC reports
-    uint64_t since_wait_ = 0;        // instructions since the last wait
+    uint16_t adapter_segment_;  // the video buffer of the mode the PC reports
+    uint64_t since_wait_ = 0;   // instructions since the last wait
     uint64_t instructions_ = 0;
-    bool interrupts_enabled_ = true; // the interrupt flag as the PC was last told
+    bool interrupts_enabled_ = true;  // the interrupt flag as the PC was last told
     bool stopped_ = false;
     EngineResult result_;
 };

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t address_mask = 0xFFFFF;  // 20 address lines: addresses past 1 MB wrap to 0
 constexpr uint32_t program_start = uint32_t{VirtualPc::loaded_segment} << 4;
-constexpr uint32_t window_bytes = 0x8000;   // each adapter's window: B000h:0000h and B800h:0000h
+constexpr uint32_t window_bytes = 0x8000;  // each adapter's window: B000h:0000h and B800h:0000h
 
 constexpr uint32_t linear(uint16_t segment) { return uint32_t{segment} << 4; }
 

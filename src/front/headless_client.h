@@ -41,7 +41,7 @@ private:
     bool all_delivered() const { return next_key_ == script_.keys.size(); }
 
     KeyScript script_;
-    size_t next_key_ = 0;          // the first key not yet in the keyboard buffer
+    size_t next_key_ = 0;  // the first key not yet in the keyboard buffer
     uint32_t max_ticks_;
     std::string printer_command_;
     uint32_t command_timeout_ms_;
@@ -51,8 +51,8 @@ private:
     bool record_screens_;
     std::vector<ScreenFrame> screens_;
     bool ended_ = false;
-    PlayResult result_;            // the snapshot taken at the end
-    uint32_t drained_reads_ = 0;   // key reads answered with Esc since the end
+    PlayResult result_;           // the snapshot taken at the end
+    uint32_t drained_reads_ = 0;  // key reads answered with Esc since the end
     std::function<void()> abandon_;
 };
 

@@ -162,8 +162,10 @@ std::optional<KeyPress> typed_key(char32_t character) {
     for (const KeyRow& row : key_rows) {
         for (size_t i = 0; i < row.plain.size(); ++i) {
             const auto scan = static_cast<uint8_t>(row.first_scan + i);
-            if (character == static_cast<unsigned char>(row.plain[i])) return KeyPress{scan, static_cast<uint8_t>(character)};
-            if (character == static_cast<unsigned char>(row.shifted[i])) return KeyPress{scan, static_cast<uint8_t>(character)};
+            if (character == static_cast<unsigned char>(row.plain[i]))
+                return KeyPress{scan, static_cast<uint8_t>(character)};
+            if (character == static_cast<unsigned char>(row.shifted[i]))
+                return KeyPress{scan, static_cast<uint8_t>(character)};
         }
     }
     if (character < 0x80) return std::nullopt;

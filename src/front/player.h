@@ -22,10 +22,10 @@ struct PlayOptions {
     uint8_t video_mode = 3;                // what the BIOS reports
     std::vector<std::string> environment;  // NAME=VALUE, in order
     uint32_t max_ticks = 100000;
-    std::string printer_command = "lp";    // receives printer output on its standard input
-    uint32_t command_timeout_ms = 10000;   // a command's process group is ended after this long (0: no limit)
-    bool keep_frames = true;               // false: no screen kept per key read (a long script stays small)
-    bool record_screens = false;           // keep the video memory each time it changes (screens)
+    std::string printer_command = "lp";   // receives printer output on its standard input
+    uint32_t command_timeout_ms = 10000;  // a command's process group is ended after this long (0: no limit)
+    bool keep_frames = true;              // false: no screen kept per key read (a long script stays small)
+    bool record_screens = false;          // keep the video memory each time it changes (screens)
 };
 
 using ScreenText = std::array<std::string, screen_rows>;  // 25 lines of 80 characters, UTF-8
@@ -38,18 +38,18 @@ struct ScreenFrame {
 };
 
 struct PlayResult {
-    bool ok = false;        // false: the key script did not parse (see error)
+    bool ok = false;  // false: the key script did not parse (see error)
     std::string error;
     ScreenText screen;
     std::array<uint8_t, video_buffer_bytes> video{};  // the final video memory
     CursorPosition cursor;
-    std::vector<ScreenText> frames;  // the screen at every call of the blocking key read
+    std::vector<ScreenText> frames;    // the screen at every call of the blocking key read
     std::vector<ScreenFrame> screens;  // with record_screens: each change, seen at a key read or a tick
-    std::string end;                 // "exit", "blocked" or "ticks"
+    std::string end;                   // "exit", "blocked" or "ticks"
     int exit_code = 0;
     uint32_t ticks = 0;
     std::vector<WrittenFile> written;
-    std::vector<std::string> commands;   // command tails started, without their carriage return
+    std::vector<std::string> commands;     // command tails started, without their carriage return
     std::vector<uint16_t> memory_resizes;  // paragraphs asked of resize_memory, in order
     uint32_t bells = 0;                    // BEL characters written through the teletype
     std::unique_ptr<DocumentImage> image;  // the segment when the run ended

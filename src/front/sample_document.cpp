@@ -11,7 +11,8 @@ namespace {
 
 // Every line begins and ends in the page colour (~1F), so a line drawn alone, scrolled in, shows alike.
 // Each topic begins with its marker and fills one page of 23 lines, so PgDn turns topic by topic.
-constexpr std::string_view tour = R"tour(~#0~1F~/R~/H{                            selfdoc: a guided tour}~/F{Esc=Quit F1-F9=Topics F10=Menu PgDn PgUp ↓↑ F=Find N=Line }
+constexpr std::string_view tour =
+    R"tour(~#0~1F~/R~/H{                            selfdoc: a guided tour}~/F{Esc=Quit F1-F9=Topics F10=Menu PgDn PgUp ↓↑ F=Find N=Line }
 ~1F
 ~1F  ~1B╔════════════════════════════════════════════════════════════════════════╗~1F
 ~1F  ~1B║~1F  Welcome to ~1Eselfdoc~1F: a text and the viewer that shows it, in one file. ~1B║~1F
@@ -269,7 +270,8 @@ size_t markup_length(std::string_view line, size_t at) {
     const char next = line[at + 1];
     if (next == '~') return 2;
     if (next == '#') return 3;
-    if (next == '/' && at + 3 < line.size() && line[at + 3] == '{') return std::min(line.find('}', at), line.size() - 1) + 1 - at;
+    if (next == '/' && at + 3 < line.size() && line[at + 3] == '{')
+        return std::min(line.find('}', at), line.size() - 1) + 1 - at;
     if (next == '/') return 3;
     if (at + 2 < line.size() && is_hex_digit(next) && is_hex_digit(line[at + 2])) return 3;
     return 0;

@@ -92,10 +92,13 @@ uint8_t video_mode_for(const TerminalKind& kind) {
 
 std::string refusal_message(const TerminalKind& kind) {
     const std::string needed = std::to_string(smallest_terminal.columns) + "x" + std::to_string(smallest_terminal.rows);
-    if (!kind.is_terminal) return "selfdoc: standard input and output are not a terminal; the viewer needs one of at least " + needed;
-    if (kind.name.empty()) return "selfdoc: TERM is not set, so the terminal's cursor cannot be moved; the viewer needs a terminal that can";
+    if (!kind.is_terminal)
+        return "selfdoc: standard input and output are not a terminal; the viewer needs one of at least " + needed;
+    if (kind.name.empty())
+        return "selfdoc: TERM is not set, so the terminal's cursor cannot be moved; the viewer needs a terminal that can";
     if (!kind.addressable)
-        return "selfdoc: the terminal (TERM=" + printable(kind.name) + ") cannot move its cursor; the viewer needs one that can";
+        return "selfdoc: the terminal (TERM=" + printable(kind.name) +
+               ") cannot move its cursor; the viewer needs one that can";
     return "selfdoc: the terminal is " + std::to_string(kind.size.columns) + "x" + std::to_string(kind.size.rows) +
            "; the viewer needs at least " + needed;
 }

@@ -12,9 +12,9 @@ namespace selfdoc {
 
 struct TerminalOptions {
     std::string printer_command = "lp";  // receives printer output on its standard input
-    bool mouse = false;                   // the wheel scrolls the page (three arrows a notch)
-    bool keep_view = false;               // start at the top_line and column_offset the document holds
-    int wake_fd = -1;                     // readable: the run winds down (its document changed)
+    bool mouse = false;                  // the wheel scrolls the page (three arrows a notch)
+    bool keep_view = false;              // start at the top_line and column_offset the document holds
+    int wake_fd = -1;                    // readable: the run winds down (its document changed)
 };
 
 // How a run in the terminal ended.
@@ -27,9 +27,9 @@ struct TerminalRun {
 struct TerminalKind {
     bool is_terminal = false;  // standard input and output are both terminals
     TerminalSize size;
-    int colours = 0;           // terminfo "colors"
-    std::string name;          // $TERM, empty when unset
-    bool addressable = true;   // the terminal can move its cursor (terminfo "cup")
+    int colours = 0;              // terminfo "colors"
+    std::string name;             // $TERM, empty when unset
+    bool addressable = true;      // the terminal can move its cursor (terminfo "cup")
     TerminalAbilities abilities;  // what the page is drawn with
 };
 

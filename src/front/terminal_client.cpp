@@ -42,10 +42,9 @@ std::string size_needed_line(TerminalSize size) {
 }
 
 TerminalClient::TerminalClient(TerminalSetup setup, TerminalModes& modes, SignalPipe& signals)
-    : setup_(std::move(setup)),
-      modes_(modes),
-      signals_(signals),
-      screen_(setup_.abilities ? TerminalScreen(*setup_.abilities) : TerminalScreen(setup_.style, setup_.background_erase)),
+    : setup_(std::move(setup)), modes_(modes), signals_(signals),
+      screen_(setup_.abilities ? TerminalScreen(*setup_.abilities)
+                               : TerminalScreen(setup_.style, setup_.background_erase)),
       decoder_(terminfo_key_sequences()) {
     resize_screen();
     mouse_reports(true);
@@ -110,7 +109,8 @@ void TerminalClient::show_text_since_command(VirtualPc& pc) {
     for (int row_start = from; row_start < to; row_start += screen_columns) {
         if (row_start != from) out += "\r\n";
         std::string line;
-        for (int i = row_start; i < row_start + screen_columns && i < to; ++i) append_utf8(line, cp437_glyph(video[2 * i]));
+        for (int i = row_start; i < row_start + screen_columns && i < to; ++i)
+            append_utf8(line, cp437_glyph(video[2 * i]));
         out += line.substr(0, line.find_last_not_of(' ') + 1);
     }
     send(out);

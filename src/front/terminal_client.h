@@ -20,11 +20,11 @@ struct TerminalSetup {
     int input_fd = 0;
     int output_fd = 1;
     AttributeStyle style = AttributeStyle::colour;
-    bool background_erase = false;  // terminfo "bce"
+    bool background_erase = false;               // terminfo "bce"
     std::optional<TerminalAbilities> abilities;  // when given, in place of style and background_erase
-    bool mouse = false;             // wheel notches arrive as Up and Down arrows
+    bool mouse = false;                          // wheel notches arrive as Up and Down arrows
     std::string printer_command = "lp";
-    int wake_fd = -1;               // readable: wind the viewer down, as when the terminal goes away
+    int wake_fd = -1;  // readable: wind the viewer down, as when the terminal goes away
 };
 
 // The smallest terminal the page fits on: 24 rows show it without the title bar.
@@ -73,13 +73,13 @@ private:
     TerminalScreen screen_;
     KeyDecoder decoder_;
     TickPacer pacer_;
-    std::deque<KeyPress> typed_;          // keys decoded while the BIOS buffer was full
+    std::deque<KeyPress> typed_;                        // keys decoded while the BIOS buffer was full
     std::chrono::steady_clock::time_point last_input_;  // when the last bytes came from the terminal
-    TerminalSize size_{screen_rows, screen_columns};  // the terminal's size as last read; the page's until then
-    bool repaint_due_ = false;            // the terminal's contents are unknown and the page is to be sent
-    bool after_command_ = false;          // a command has run; its output is still on the terminal
-    bool woken_ = false;                  // the wake descriptor ended the run
-    CursorPosition command_cursor_{};     // the PC cursor when the command ended
+    TerminalSize size_{screen_rows, screen_columns};    // the terminal's size as last read; the page's until then
+    bool repaint_due_ = false;         // the terminal's contents are unknown and the page is to be sent
+    bool after_command_ = false;       // a command has run; its output is still on the terminal
+    bool woken_ = false;               // the wake descriptor ended the run
+    CursorPosition command_cursor_{};  // the PC cursor when the command ended
 };
 
 }  // namespace selfdoc

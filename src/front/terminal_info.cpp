@@ -24,7 +24,9 @@ std::string without_padding(std::string text) {
     return text;
 }
 
-std::string capability_text(const char* capability) { return without_padding(terminfo_string(capability).value_or("")); }
+std::string capability_text(const char* capability) {
+    return without_padding(terminfo_string(capability).value_or(""));
+}
 
 const char* environment_text(const char* name) {
     const char* value = std::getenv(name);

@@ -88,8 +88,7 @@ constexpr LetterCode letter_codes[] = {
 };
 // clang-format on
 // The Linux console's "CSI [ A" .. "CSI [ E".
-constexpr NamedKey console_function_keys[] = {NamedKey::f1, NamedKey::f2, NamedKey::f3, NamedKey::f4,
-                                              NamedKey::f5};
+constexpr NamedKey console_function_keys[] = {NamedKey::f1, NamedKey::f2, NamedKey::f3, NamedKey::f4, NamedKey::f5};
 
 // The xterm modifier parameter (2 = Shift, 3 = Alt, 5 = Ctrl, ...) applied to a named key; Alt wins, then Ctrl.
 KeyPress modified(NamedKey key, int modifier) {
@@ -345,7 +344,8 @@ KeyDecoder::Step KeyDecoder::mouse_report(std::string_view bytes, size_t length)
     const std::string_view parameters = bytes.substr(3, length - 4);
     const size_t first_end = parameters.find(';');
     std::array<int, 2> button{};
-    if (final != 'M' || first_end == std::string_view::npos || !parse_parameters(parameters.substr(0, first_end), button))
+    if (final != 'M' || first_end == std::string_view::npos ||
+        !parse_parameters(parameters.substr(0, first_end), button))
         return {Match::dropped, length};
     const int wheel = button[0] & ~modifier_bits;
     if (wheel != wheel_up && wheel != wheel_down) return {Match::dropped, length};

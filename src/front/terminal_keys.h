@@ -69,7 +69,7 @@ private:
     std::vector<KeySequence> terminal_sequences_;
     std::vector<Head> heads_;  // of each string of terminal_sequences_
     std::string buffer_;
-    KeyPress repeated_{};   // a key still owed by a step with repeat > 1
+    KeyPress repeated_{};  // a key still owed by a step with repeat > 1
     uint8_t repeats_left_ = 0;
     Skipping skipping_ = Skipping::none;  // inside an overlong sequence, until its final byte
 };

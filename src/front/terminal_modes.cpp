@@ -77,7 +77,7 @@ SignalPipe::SignalPipe() {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     signal_write_fd = fds_[1];
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -102,7 +102,7 @@ std::optional<int> SignalPipe::take() {
 }
 
 void die_by_signal(int signal) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);

@@ -24,9 +24,9 @@ public:
     TerminalModes& operator=(const TerminalModes&) = delete;
     ~TerminalModes() { restore(); }
 
-    bool enter_raw();  // saves the modes first; false when fd is no terminal
-    void restore();    // the saved modes, if raw mode was entered
-    void resume_raw(); // raw mode (again) after restore() or after someone else changed the modes
+    bool enter_raw();   // saves the modes first; false when fd is no terminal
+    void restore();     // the saved modes, if raw mode was entered
+    void resume_raw();  // raw mode (again) after restore() or after someone else changed the modes
     int fd() const { return fd_; }
     const std::optional<termios>& saved() const { return saved_; }
 
@@ -40,7 +40,7 @@ private:
 // which the front end polls together with its input.
 class SignalPipe {
 public:
-    SignalPipe();  // installs the handlers for SIGWINCH, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT
+    SignalPipe();   // installs the handlers for SIGWINCH, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT
     ~SignalPipe();  // puts the previous handlers back
     SignalPipe(const SignalPipe&) = delete;
     SignalPipe& operator=(const SignalPipe&) = delete;

@@ -428,8 +428,8 @@ bool TerminalScreen::erasable(uint8_t attribute) const {
 void TerminalScreen::set_look(uint8_t attribute, Gathered& out) {
     const int look = look_of(attribute);
     if (look == shown_.look) return;
-    PenChange& change = pen_changes_[(static_cast<unsigned>(shown_.look + 1) * 31 + static_cast<unsigned>(look)) %
-                                     pen_changes_.size()];
+    PenChange& change =
+        pen_changes_[(static_cast<unsigned>(shown_.look + 1) * 31 + static_cast<unsigned>(look)) % pen_changes_.size()];
     if (change.from != shown_.look || change.to != look) {
         std::string sequence;
         write_sgr(attribute, sequence);
@@ -493,7 +493,8 @@ int TerminalScreen::run_end(int row, int column, int to, int& unerasable_before)
 int TerminalScreen::past_rewritten_gap(int row, int gap, int to) const {
     const uint8_t* now = video_ + row * row_bytes;
     const int pen = look_of(now[2 * gap - 1]);
-    if (glyphs_[now[2 * gap - 2]].alternate || (abilities_.style == AttributeStyle::monochrome && (pen & mono_invisible)))
+    if (glyphs_[now[2 * gap - 2]].alternate ||
+        (abilities_.style == AttributeStyle::monochrome && (pen & mono_invisible)))
         return gap;
     const uint8_t* was = shown_row(row);
     for (int column = gap; column < std::min(to, gap + 5); ++column) {
@@ -601,13 +602,16 @@ bool TerminalScreen::move_vertically(int row, int column, Bytes& out) const {
 // A few cells that already show right in the current pen, sent again, can be shorter than a move.
 template <class Bytes>
 bool TerminalScreen::move_by_rewriting(int row, int column, Bytes& out) const {
-    if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 || shown_.alternate_set) return false;
+    if (row != shown_.row || shown_.column >= pending_wrap || column <= shown_.column || column - shown_.column > 4 ||
+        shown_.alternate_set)
+        return false;
     if (shown_.unknown[row]) return false;
     for (int c = shown_.column; c < column; ++c) {
         const int i = row * screen_columns + c;
         const uint16_t cell = cell_at(i);
         const auto character = static_cast<uint8_t>(cell);
-        if (shown_cell(row, c) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F) return false;
+        if (shown_cell(row, c) != cell || look_of(cell >> 8) != shown_.look || character < 0x20 || character >= 0x7F)
+            return false;
         if (abilities_.style == AttributeStyle::monochrome && (shown_.look & mono_invisible)) return false;
     }
     for (int c = shown_.column; c < column; ++c) out.add(static_cast<char>(cell_at(row * screen_columns + c)));
@@ -821,8 +825,9 @@ void TerminalScreen::scroll_shadow(const WindowScroll& scroll, int top, int bott
     const RowSet moved_unknown = scroll.up ? shown_.unknown >> n : shown_.unknown << n;
     shown_.unknown = (shown_.unknown & ~window) | (moved_unknown & window & ~brought_in);
     if (!filled) shown_.unknown |= brought_in;
-    else for (int row = first_new; row < first_new + n; ++row)
-        show_blanks(row, 0, screen_columns, static_cast<uint16_t>(' ' | scroll.fill << 8));
+    else
+        for (int row = first_new; row < first_new + n; ++row)
+            show_blanks(row, 0, screen_columns, static_cast<uint16_t>(' ' | scroll.fill << 8));
 }
 
 // Top to bottom, except that a row whose changes begin in the current pen goes first: the bars after the
@@ -855,7 +860,8 @@ void TerminalScreen::encode_rows(RowSet rows, Gathered& out) {
 int TerminalScreen::erase_start(int row) const {
     const uint8_t* cells = video_ + row * row_bytes;
     const uint16_t last = cell_at(row * screen_columns + screen_columns - 1);
-    if (abilities_.erase_line.empty() || !blank(last) || !erasable(static_cast<uint8_t>(last >> 8))) return screen_columns;
+    if (abilities_.erase_line.empty() || !blank(last) || !erasable(static_cast<uint8_t>(last >> 8)))
+        return screen_columns;
     const uint8_t four[8] = {cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1],
                              cells[row_bytes - 2], cells[row_bytes - 1], cells[row_bytes - 2], cells[row_bytes - 1]};
     uint64_t four_blanks, eight_cells[2];
@@ -894,7 +900,8 @@ bool TerminalScreen::worth_erasing(int row, int column) const {
 void TerminalScreen::encode_row(int row, int first, Gathered& out) {
     const int base = row * screen_columns;
     const int tail = erase_start(row);
-    if (tail < screen_columns && cell_at(base + first) == cell_at(base + screen_columns - 1) && worth_erasing(row, first)) {
+    if (tail < screen_columns && cell_at(base + first) == cell_at(base + screen_columns - 1) &&
+        worth_erasing(row, first)) {
         erase_to_row_end(row, first, out);
         send_cells(row, first, screen_columns, out);
     } else {

@@ -56,7 +56,7 @@ private:
     static constexpr int unknown_region = -2;  // or not known (the next clear sets it)
     static constexpr int cell_count = screen_rows * screen_columns;
     static constexpr int row_bytes = 2 * screen_columns;  // a row of video memory: character, attribute per cell
-    static constexpr int pending_wrap = screen_columns;  // the cursor's column after a write to the last column
+    static constexpr int pending_wrap = screen_columns;   // the cursor's column after a write to the last column
 
     // The ways of moving the cursor, in the order they are tried. Each counts or appends its bytes and
     // returns true where it applies.
@@ -101,7 +101,8 @@ private:
     void erase_to_row_end(int row, int column, Gathered& out);
     int erasable_run(int row, int column, int end, int& unerasable_before) const;
     void erase_run(int row, int column, int length, Gathered& out);
-    std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears, CursorPosition cursor);
+    std::string encode(std::span<const WindowScroll> scrolls, RowSet compare, bool replay_clears,
+                       CursorPosition cursor);
 
     void move_to(int row, int column, Gathered& out);
     Motion cheapest_motion(int row, int column, size_t& count) const;
@@ -134,11 +135,11 @@ private:
     void leave_alternate_set(Gathered& out);
 
     TerminalAbilities abilities_;
-    std::array<char, 128> alternate_byte_{};   // per line-drawing name: the byte that draws it, 0: none
-    std::array<Glyph, 256> glyphs_{};          // per CP437 byte: what this terminal is sent for it
-    bool alternate_glyphs_ = false;            // ... some from the alternate character set
-    std::array<uint8_t, 256> looks_{};         // per attribute: its look, as look_of() gives it
-    struct PenChange {                         // the SGR sequence from one look to another
+    std::array<char, 128> alternate_byte_{};  // per line-drawing name: the byte that draws it, 0: none
+    std::array<Glyph, 256> glyphs_{};         // per CP437 byte: what this terminal is sent for it
+    bool alternate_glyphs_ = false;           // ... some from the alternate character set
+    std::array<uint8_t, 256> looks_{};        // per attribute: its look, as look_of() gives it
+    struct PenChange {                        // the SGR sequence from one look to another
         int from = no_look - 1, to = no_look - 1;
         uint8_t length = 0;
         std::array<char, 23> bytes{};
@@ -147,9 +148,9 @@ private:
     const uint8_t* video_ = nullptr;           // the video memory of the frame being encoded
     int first_row_ = 0;                        // PC row on the terminal's first row: 1 at 24 rows
     int terminal_rows_ = screen_rows;
-    bool page_width_ = true;                   // the terminal is 80 columns wide
-    bool page_size_ = true;                    // ... and as high as the rows it shows
-    bool clear_first_ = true;                  // the next frame begins by clearing the terminal
+    bool page_width_ = true;   // the terminal is 80 columns wide
+    bool page_size_ = true;    // ... and as high as the rows it shows
+    bool clear_first_ = true;  // the next frame begins by clearing the terminal
     // What the terminal shows and how it stands: all a frame changes, so that two ways of encoding
     // can be tried from the same start.
     struct Shown {
@@ -159,12 +160,12 @@ private:
         std::array<uint8_t, video_buffer_bytes> cells;
         std::array<uint8_t, screen_rows> places;
         RowSet unknown = RowSet{}.set();
-        int look = no_look;                      // the pen, as look_of() gives it
-        int row = -1;                            // the cursor (PC rows), -1 when unknown
-        int column = -1;                         // ... pending_wrap after the last column was written
-        int region_top = unknown_region;         // the scroll region (terminal rows)
+        int look = no_look;               // the pen, as look_of() gives it
+        int row = -1;                     // the cursor (PC rows), -1 when unknown
+        int column = -1;                  // ... pending_wrap after the last column was written
+        int region_top = unknown_region;  // the scroll region (terminal rows)
         int region_bottom = unknown_region;
-        bool alternate_set = false;              // drawing from the alternate character set now
+        bool alternate_set = false;  // drawing from the alternate character set now
     };
     Shown shown_;
     bool replay_clears_ = false;  // this encoding replays window clears as terminal clears

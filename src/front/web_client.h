@@ -31,8 +31,8 @@ private:
     void sleep_to_next_tick(VirtualPc& pc, bool until_key);
     void show_once_a_tick(VirtualPc& pc);
 
-    uint32_t last_shown_tick_ = 0;      // the tick of the last screen shown without a sleep
-    Poll last_poll_ = Poll::tick_read;  // the last poll but a retrace poll
+    uint32_t last_shown_tick_ = 0;            // the tick of the last screen shown without a sleep
+    Poll last_poll_ = Poll::tick_read;        // the last poll but a retrace poll
     std::optional<uint32_t> last_read_tick_;  // the count the last tick read handed out
 };
 

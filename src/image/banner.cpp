@@ -48,7 +48,8 @@ void pad_lines(std::array<std::string, 7>& lines) {
     size_t total = 0;
     for (const auto& line : lines) total += line.size();
     for (size_t i = 1; i < lines.size() && total < line_room; ++i) {
-        const size_t add = std::min(banner_line_limit - std::min(banner_line_limit, lines[i].size()), line_room - total);
+        const size_t add = std::min(banner_line_limit - std::min(banner_line_limit, lines[i].size()),
+                                    line_room - total);
         lines[i].append(add, ' ');
         total += add;
     }

@@ -69,7 +69,8 @@ void lay_dos_viewer(DocumentImage& image) {
         const size_t from = area.start - psp::image_start, to = area.end - psp::image_start;
         const size_t laid = std::clamp(assembled.size(), from, to) - from;
         std::copy_n(assembled.begin() + static_cast<std::ptrdiff_t>(from), laid, segment.begin() + area.start);
-        std::fill(segment.begin() + area.start + static_cast<std::ptrdiff_t>(laid), segment.begin() + area.end, uint8_t{0});
+        std::fill(segment.begin() + area.start + static_cast<std::ptrdiff_t>(laid), segment.begin() + area.end,
+                  uint8_t{0});
     }
 }
 
@@ -82,8 +83,8 @@ std::optional<uint8_t> dos_viewer_version(const DocumentImage& image) {
 
 CarriedCode carried_code(const DocumentImage& image) {
     if (dos_viewer_version(image)) return CarriedCode::this_viewer;
-    const bool empty =
-        std::all_of(area_bounds.begin(), area_bounds.end(), [&](const AreaBounds& a) { return all_zero(image, a); });
+    const bool empty = std::all_of(area_bounds.begin(), area_bounds.end(),
+                                   [&](const AreaBounds& a) { return all_zero(image, a); });
     return empty ? CarriedCode::none : CarriedCode::other;
 }
 

@@ -41,8 +41,8 @@ std::string sizes_text(const DocumentImage& image) {
     char table[24];
     std::snprintf(table, sizeof table, "%04Xh", image.get(field::line_table_address));
     return "text length: " + std::to_string(image.get(field::text_length)) + " bytes\n" +
-           "lines: " + std::to_string(entries > 0 ? entries - 1 : 0) + "\n" +
-           "line table: " + std::to_string(entries) + " entries at " + table + "\n";
+           "lines: " + std::to_string(entries > 0 ? entries - 1 : 0) + "\n" + "line table: " + std::to_string(entries) +
+           " entries at " + table + "\n";
 }
 
 std::string flags_text(const DocumentImage& image) {
@@ -101,8 +101,8 @@ std::string describe_code_areas(std::span<const uint8_t> file) {
     char line[80];
     for (const CodeArea& area : dos_viewer_areas()) {
         const std::string used = ours ? std::to_string(area.used) : "-";
-        std::snprintf(line, sizeof line, "%-14s %04Xh   %04Xh  %5u  %5s\n", std::string(area.name).c_str(),
-                      area.start, area.end, area.size(), used.c_str());
+        std::snprintf(line, sizeof line, "%-14s %04Xh   %04Xh  %5u  %5s\n", std::string(area.name).c_str(), area.start,
+                      area.end, area.size(), used.c_str());
         out += line;
     }
     return out;

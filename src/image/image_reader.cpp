@@ -17,9 +17,7 @@ using Fault = std::optional<std::string>;
 struct ImageFile {
     std::span<const uint8_t> bytes;
 
-    uint16_t word_at(uint32_t offset) const {
-        return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-    }
+    uint16_t word_at(uint32_t offset) const { return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8); }
     // A field of the image, by its load address.
     uint16_t field_word(uint16_t address) const { return word_at(address - psp::image_start + mz::header_bytes); }
     uint16_t text_length() const { return field_word(field::text_length.address); }
@@ -67,7 +65,8 @@ Fault check_page_counts(const ImageFile& f) {
         return "impossible page counts: " + std::to_string(pages) + " pages, " + std::to_string(last) +
                " bytes in the last";
     const uint32_t said = mz::file_size_from_pages(last, pages);
-    const std::string sizes = "header says " + std::to_string(said) + " bytes, file has " + std::to_string(f.bytes.size());
+    const std::string sizes = "header says " + std::to_string(said) + " bytes, file has " +
+                              std::to_string(f.bytes.size());
     if (said > f.bytes.size()) return "file is truncated: " + sizes + " (it ends inside " + where_file_ends(f) + ")";
     if (said < f.bytes.size()) return "page counts do not match the file size: " + sizes;
     return std::nullopt;
@@ -75,8 +74,7 @@ Fault check_page_counts(const ImageFile& f) {
 
 Fault check_loader_values(const ImageFile& f) {
     const uint16_t relocations = f.word_at(mz::relocations_at);
-    if (relocations != 0)
-        return "has relocations (" + std::to_string(relocations) + " entries); an image has none";
+    if (relocations != 0) return "has relocations (" + std::to_string(relocations) + " entries); an image has none";
     const uint16_t cs = f.word_at(mz::initial_cs_at), ip = f.word_at(mz::initial_ip_at);
     if (cs != mz::initial_cs || ip != mz::initial_ip)
         return "entry point CS:IP is " + far_pointer(cs, ip) + ", not " + far_pointer(mz::initial_cs, mz::initial_ip);
@@ -142,7 +140,8 @@ Fault check_entry(const ImageFile& f, uint32_t k, LineWalk& walk) {
     if (entry == expected) return std::nullopt;
     if (entry == field::text_address || text[entry - field::text_address - 1u] != '\n')
         return name() + " does not follow a line feed";
-    return name() + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) + ")";
+    return name() + " is " + hex(entry) + ", not the byte after line feed " + std::to_string(k) + " (" + hex(expected) +
+           ")";
 }
 
 // How many times `byte` occurs in `text`, by memchr's scan rather than a byte at a time.
@@ -196,8 +195,10 @@ Fault check_line_ends(const ImageFile& f) {
         if (text[i] != '\r' && text[i] != '\n') continue;
         const bool next_is_lf = i + 1 < text.size() && text[i + 1] == '\n';
         const bool prev_is_cr = i > 0 && text[i - 1] == '\r';
-        if (text[i] == '\r' && !next_is_lf) return "line " + std::to_string(line) + ": a carriage return without a line feed";
-        if (text[i] == '\n' && !prev_is_cr) return "line " + std::to_string(line) + ": a line feed without a carriage return";
+        if (text[i] == '\r' && !next_is_lf)
+            return "line " + std::to_string(line) + ": a carriage return without a line feed";
+        if (text[i] == '\n' && !prev_is_cr)
+            return "line " + std::to_string(line) + ": a line feed without a carriage return";
         line += text[i] == '\n';
     }
     return std::nullopt;

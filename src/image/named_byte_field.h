@@ -14,8 +14,6 @@ struct NamedByteField {
 };
 
 // The layout table's field called `name`; a name it lacks, or a field of another size, does not build.
-consteval NamedByteField byte_field_named(std::string_view name) {
-    return {name, layout::field_named<uint8_t>(name)};
-}
+consteval NamedByteField byte_field_named(std::string_view name) { return {name, layout::field_named<uint8_t>(name)}; }
 
 }  // namespace selfdoc

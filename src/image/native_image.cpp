@@ -84,10 +84,10 @@ CarriedImage without_trailer(std::span<const uint8_t> head, uint64_t file_size) 
     const auto end = out.executable ? elf_end(head) : std::nullopt;
     if (!end || *end == file_size) return out;
     if (*end > file_size)
-        return damaged(head, "the program is cut short: " + std::to_string(file_size) + " of its " + std::to_string(*end) +
-                       " bytes");
+        return damaged(head, "the program is cut short: " + std::to_string(file_size) + " of its " +
+                                 std::to_string(*end) + " bytes");
     return damaged(head, "the document it carries is cut short or its trailer is damaged: " +
-                   std::to_string(file_size - *end) + " bytes follow the program, and no trailer names them");
+                             std::to_string(file_size - *end) + " bytes follow the program, and no trailer names them");
 }
 
 // The program's bytes without the payload and trailer of a native executable.
@@ -123,8 +123,8 @@ CarriedImage find_carried_image(std::span<const uint8_t> head, std::span<const u
     const auto payload = parse_native_trailer(trailer, file_size);
     if (!payload)
         return damaged(head, "the trailer of the document it carries is damaged: it names " +
-                       std::to_string(read_u32(trailer, 12)) + " bytes at offset " + std::to_string(read_u32(trailer, 8)) +
-                       " in a file of " + std::to_string(file_size));
+                                 std::to_string(read_u32(trailer, 12)) + " bytes at offset " +
+                                 std::to_string(read_u32(trailer, 8)) + " in a file of " + std::to_string(file_size));
     CarriedImage out;
     out.kind = CarriedImage::Kind::image;
     out.payload = *payload;
@@ -160,7 +160,8 @@ AppendedImage read_appended_image(const std::string& path) {
         std::array<uint8_t, native_trailer_bytes> trailer{};
         const bool has_trailer = size >= native_trailer_bytes && read_exactly(fd, size - native_trailer_bytes, trailer);
         if (read_exactly(fd, 0, head)) {
-            const std::span<const uint8_t> last = has_trailer ? std::span<const uint8_t>(trailer) : std::span<const uint8_t>();
+            const std::span<const uint8_t> last = has_trailer ? std::span<const uint8_t>(trailer)
+                                                              : std::span<const uint8_t>();
             const auto carried = find_carried_image(head, last, size);
             if (carried.kind == CarriedImage::Kind::damaged) out.error = path + ": " + carried.fault;
             if (carried.kind == CarriedImage::Kind::image) {

@@ -21,22 +21,22 @@ struct FieldSetting {
 };
 
 struct PackOptions {
-    std::string name;                   // the input as the user named it: starts every error message
-    std::optional<std::string> title;   // UTF-8 (or CP437 when not valid UTF-8); default: the base name of `name`
+    std::string name;                  // the input as the user named it: starts every error message
+    std::optional<std::string> title;  // UTF-8 (or CP437 when not valid UTF-8); default: the base name of `name`
     TextEncoding encoding = TextEncoding::automatic;
     std::optional<std::vector<uint8_t>> notice;  // the notice file's contents (up to five lines); default: ours
-    std::string notice_name;            // the notice file as named, for its error messages
-    std::vector<FieldSetting> settings; // applied in order after the stored defaults
-    bool native = false;                // the command writes a native executable from the MZ file
-    bool plain = false;                 // every tilde of the text stays a tilde (each is stored doubled)
-    int tab_stop = 8;                   // tabs expand to the next multiple of this many columns; 0 keeps them
-    bool substitute = false;            // characters CP437 lacks get stand-ins instead of refusing the text
+    std::string notice_name;                     // the notice file as named, for its error messages
+    std::vector<FieldSetting> settings;          // applied in order after the stored defaults
+    bool native = false;                         // the command writes a native executable from the MZ file
+    bool plain = false;                          // every tilde of the text stays a tilde (each is stored doubled)
+    int tab_stop = 8;                            // tabs expand to the next multiple of this many columns; 0 keeps them
+    bool substitute = false;                     // characters CP437 lacks get stand-ins instead of refusing the text
 };
 
 struct PackResult {
     std::vector<uint8_t> file;  // the MZ image file; empty on error
-    std::string error;          // one line naming the file, e.g. "NOTES.TXT: line 7: a carriage return without a line feed"
-    size_t substituted = 0;     // characters given a stand-in (with `substitute`)
+    std::string error;  // one line naming the file, e.g. "NOTES.TXT: line 7: a carriage return without a line feed"
+    size_t substituted = 0;  // characters given a stand-in (with `substitute`)
     bool ok() const { return error.empty(); }
 };
 

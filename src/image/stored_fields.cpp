@@ -14,10 +14,9 @@ using namespace std::string_view_literals;
 
 constexpr auto press_key_text = "\r\nPress any key to continue.......$"sv;
 constexpr auto wrong_mode_text = "\aWrong video mode, cannot display text\r\n$"sv;
-constexpr auto write_prompt_text =
-    "  If you want to write to a file enter the file name.\r\n"
-    "  If you want to print the file enter LPT1 or LPT2\r\n\n"
-    "  ENTER: $"sv;
+constexpr auto write_prompt_text = "  If you want to write to a file enter the file name.\r\n"
+                                   "  If you want to print the file enter LPT1 or LPT2\r\n\n"
+                                   "  ENTER: $"sv;
 constexpr auto status_text =
     "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 "sv;
 constexpr uint8_t key_scans[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
@@ -57,8 +56,8 @@ void put_title(DocumentImage& image, std::span<const uint8_t> title) {
 
 void put_exec_parameter_block(DocumentImage& image) {
     const uint16_t at = field::exec_parameter_block.address;
-    const uint16_t words[] = {0, field::command_tail_length.address, 0, psp::first_fcb.address, 0,
-                              psp::second_fcb.address, 0};
+    const uint16_t words[] = {
+        0, field::command_tail_length.address, 0, psp::first_fcb.address, 0, psp::second_fcb.address, 0};
     for (uint16_t i = 0; i < 7; ++i) image.set_word(static_cast<uint16_t>(at + 2 * i), words[i]);
 }
 
@@ -101,7 +100,8 @@ void write_line_table(DocumentImage& image, uint16_t length) {
         at = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
         if (!at) break;
         ++at;
-        image.set_word(static_cast<uint16_t>(table + 2 * entries), static_cast<uint16_t>(field::text_address + (at - start)));
+        image.set_word(static_cast<uint16_t>(table + 2 * entries),
+                       static_cast<uint16_t>(field::text_address + (at - start)));
     }
     image.set(field::text_length, length);
     image.set(field::line_count, static_cast<int16_t>(entries));

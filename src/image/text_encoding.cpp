@@ -133,7 +133,8 @@ public:
     // A run holds no line end: plain bytes and stand-ins exclude them.
     void add(std::span<const uint8_t> run) {
         if (run.empty()) return;
-        if (length_ < room_.size()) std::copy_n(run.begin(), std::min(run.size(), room_.size() - length_), room_.begin() + length_);
+        if (length_ < room_.size())
+            std::copy_n(run.begin(), std::min(run.size(), room_.size() - length_), room_.begin() + length_);
         length_ += run.size();
         last_ = run.back();
     }
@@ -230,8 +231,8 @@ struct Conversion {
 // The next character that is not a line end, plain run, tab or plain tilde: its CP437 byte, or its
 // stand-in when `shaping` asks for one, else an error in `result`.
 template <class Out>
-bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const TextShaping& shaping,
-                      ShapedLine& line, Out& out, Conversion& result) {
+bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const TextShaping& shaping, ShapedLine& line,
+                      Out& out, Conversion& result) {
     const size_t start = pos;
     std::string error;
     if (const auto byte = next_byte(in, pos, utf8, line.at, error)) {
@@ -309,7 +310,8 @@ TextResult stored_text_as(std::span<const uint8_t> input, bool utf8, const TextS
     return result;
 }
 
-TextInPlace stored_text_in(std::span<uint8_t> room, std::span<const uint8_t> input, bool utf8, const TextShaping& shaping) {
+TextInPlace stored_text_in(std::span<uint8_t> room, std::span<const uint8_t> input, bool utf8,
+                           const TextShaping& shaping) {
     TextInRoom out(room);
     Conversion ended = stored_text_as(input, utf8, shaping, out);
     return {out.length(), out.line_feeds(), std::move(ended.error), ended.substituted};
@@ -323,8 +325,10 @@ std::optional<char32_t> decode_utf8(std::span<const uint8_t> in, size_t& pos) {
         ++pos;
         return lead;
     }
-    const int extra = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                    : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    const int extra = lead >= 0xC2 && lead < 0xE0   ? 1
+                      : lead >= 0xE0 && lead < 0xF0 ? 2
+                      : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                    : -1;
     if (extra < 0 || pos + extra >= in.size()) return std::nullopt;
     char32_t cp = lead & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
@@ -363,7 +367,8 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
 
 TextInPlace stored_text_into(std::span<uint8_t> room, std::span<const uint8_t> input, TextEncoding encoding,
                              const TextShaping& shaping) {
-    if (encoding != TextEncoding::automatic) return stored_text_in(room, input, encoding == TextEncoding::utf8, shaping);
+    if (encoding != TextEncoding::automatic)
+        return stored_text_in(room, input, encoding == TextEncoding::utf8, shaping);
     TextInPlace as_utf8 = stored_text_in(room, input, true, shaping);
     if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
     // The room holds no byte of the attempt that failed, as if it had never been made.
@@ -395,7 +400,8 @@ std::string_view cp437_stand_in(char32_t code_point) {
 std::string code_point_name(char32_t code_point) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string digits;
-    for (char32_t rest = code_point; rest != 0 || digits.size() < 4; rest >>= 4) digits.insert(digits.begin(), hex[rest & 0xF]);
+    for (char32_t rest = code_point; rest != 0 || digits.size() < 4; rest >>= 4)
+        digits.insert(digits.begin(), hex[rest & 0xF]);
     return "U+" + digits;
 }
 

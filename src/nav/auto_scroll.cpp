@@ -9,9 +9,9 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint16_t start_mask = 0xFFF8;     // 8 ticks
-constexpr uint16_t fastest_mask = 0xFFFF;   // 1 tick
-constexpr uint16_t slowest_mask = 0xFF00;   // 256 ticks
+constexpr uint16_t start_mask = 0xFFF8;    // 8 ticks
+constexpr uint16_t fastest_mask = 0xFFFF;  // 1 tick
+constexpr uint16_t slowest_mask = 0xFF00;  // 256 ticks
 constexpr uint8_t scan_ins = 0x52;
 constexpr uint8_t scan_del = 0x53;
 

@@ -19,10 +19,8 @@ void set_column_offset(Viewer& v, int value) { v.image.set(field::column_offset,
 void clamp_top(Viewer& v) {
     const int top = top_line(v);
     const int n = line_count(v);
-    if (top < 0 || n <= page_lines)
-        set_top_line(v, 0);
-    else if (top > last_full_page(n))
-        set_top_line(v, last_full_page(n));
+    if (top < 0 || n <= page_lines) set_top_line(v, 0);
+    else if (top > last_full_page(n)) set_top_line(v, last_full_page(n));
 }
 
 LoopEntry view_left(Viewer& v) {

@@ -51,15 +51,15 @@ void VirtualPc::store_video_byte(uint32_t offset, uint8_t byte) {
 // Each cell's reads follow from the count alone, so the cells before the next read the client hears of
 // are stored together, and the cell whose reads include that one makes them as a cell alone does. A port
 // of no adapter never shows a retrace: its cells are left to the waits that read it.
-void VirtualPc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
-    if (port != colour_status_port && port != mono_status_port) return Pc::store_cells_in_retrace(port, segment, offset, cells);
+void VirtualPc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset,
+                                       std::span<const uint8_t> cells) {
+    if (port != colour_status_port && port != mono_status_port)
+        return Pc::store_cells_in_retrace(port, segment, offset, cells);
     size_t count = cells.size() / cell_bytes;
     while (count > 0) {
         const size_t quiet = std::min(count, cells_before_retrace_poll());
-        if (quiet > 0)
-            store_cells_between_polls(segment, offset, cells.first(quiet * cell_bytes));
-        else
-            store_cell_in_retrace(*this, port, segment, offset, video_cell_at(cells, 0));
+        if (quiet > 0) store_cells_between_polls(segment, offset, cells.first(quiet * cell_bytes));
+        else store_cell_in_retrace(*this, port, segment, offset, video_cell_at(cells, 0));
         const size_t stored = std::max<size_t>(quiet, 1);
         cells = cells.subspan(stored * cell_bytes);
         offset = static_cast<uint16_t>(offset + stored * cell_bytes);

@@ -16,9 +16,9 @@ constexpr size_t max_path = 256;  // longer paths, or ones without their zero by
 
 bool same_name(std::string_view name, std::string_view device) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-    return name.size() == device.size() &&
-           std::equal(name.begin(), name.end(), device.begin(),
-                      [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    return name.size() == device.size() && std::equal(name.begin(), name.end(), device.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ void VirtualPc::record_failed_open(const std::string& name, bool create, int err
 }
 
 std::optional<uint16_t> VirtualPc::take_handle(OpenFile file, std::string name, bool create) {
-    const auto free = std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.kind == OpenFile::Kind::closed; });
+    const auto free = std::find_if(files_.begin(), files_.end(),
+                                   [](const OpenFile& f) { return f.kind == OpenFile::Kind::closed; });
     if (free == files_.end()) {
         if (file.host) (void)file.host->close();
         record_failed_open(name, create, EMFILE);

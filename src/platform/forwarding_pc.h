@@ -23,7 +23,9 @@ public:
     void print_string(FarPointer text) override { inner_.print_string(text); }
     std::optional<uint16_t> create_file(FarPointer path) override { return inner_.create_file(path); }
     std::optional<uint16_t> open_file(FarPointer path) override { return inner_.open_file(path); }
-    std::optional<uint16_t> write_file(uint16_t h, FarPointer b, uint16_t n) override { return inner_.write_file(h, b, n); }
+    std::optional<uint16_t> write_file(uint16_t h, FarPointer b, uint16_t n) override {
+        return inner_.write_file(h, b, n);
+    }
     bool close_file(uint16_t h) override { return inner_.close_file(h); }
     void resize_memory(uint16_t paragraphs) override { inner_.resize_memory(paragraphs); }
     void exec_program(FarPointer path, FarPointer block) override { inner_.exec_program(path, block); }

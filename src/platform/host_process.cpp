@@ -56,9 +56,7 @@ int await_status(pid_t pid) {
 constexpr int stop_check_ms = 100;
 
 // A descriptor that becomes readable when `pid` ends; -1 where the kernel has none.
-int end_descriptor_of(pid_t pid) {
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
+int end_descriptor_of(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 // Sleeps until the child may have ended or stopped, answering the watch meanwhile.
 void await_attached_event(pid_t pid, int end_fd, const AttachedWatch& watch) {
@@ -227,8 +225,7 @@ public:
         for (;;) {
             if (const auto status = exited_status(pid_)) return finish({ChildEnd::exited, *status});
             if (Clock::now() >= deadline_) return finish({ChildEnd::timed_out, -1});
-            if (poll_once() && limits_.interrupted && limits_.interrupted())
-                return finish({ChildEnd::interrupted, -1});
+            if (poll_once() && limits_.interrupted && limits_.interrupted()) return finish({ChildEnd::interrupted, -1});
         }
     }
 
@@ -244,7 +241,9 @@ private:
     // Waits for the next event (the child's end among them, where the kernel tells it); true when the
     // interrupt descriptor became readable.
     bool poll_once() {
-        pollfd fds[4] = {{output_.get(), POLLIN, 0}, {input_.get(), POLLOUT, 0}, {limits_.interrupt_fd, POLLIN, 0},
+        pollfd fds[4] = {{output_.get(), POLLIN, 0},
+                         {input_.get(), POLLOUT, 0},
+                         {limits_.interrupt_fd, POLLIN, 0},
                          {end_fd_.get(), POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         const int wait_ms = static_cast<int>(std::clamp<int64_t>(left, 0, exit_check_ms));
@@ -296,12 +295,12 @@ private:
 
 }  // namespace
 
-ChildRun run_streaming(const std::string& program, const std::vector<std::string>& arguments,
-                       const OutputSink& sink, const ChildLimits& limits) {
+ChildRun run_streaming(const std::string& program, const std::vector<std::string>& arguments, const OutputSink& sink,
+                       const ChildLimits& limits) {
     Pipe input, output;  // the input pipe's write end closes unused: the child reads end of file at once
     if (!input.open() || !output.open()) return {};
-    const auto pid = spawn_in_own_group(program, arguments, {input.read_end.get(), output.write_end.get(),
-                                                             output.write_end.get()});
+    const auto pid = spawn_in_own_group(program, arguments,
+                                        {input.read_end.get(), output.write_end.get(), output.write_end.get()});
     input.read_end.reset();
     input.write_end.reset();
     output.write_end.reset();

@@ -53,8 +53,8 @@ using OutputSink = std::function<void(std::string_view)>;
 // Runs `program` (a path, used as given: no search) with `arguments` after its name, each one argv
 // entry, in the current directory, with an empty standard input; hands its standard output and
 // error to `sink` as they come and awaits it within `limits`.
-ChildRun run_streaming(const std::string& program, const std::vector<std::string>& arguments,
-                       const OutputSink& sink, const ChildLimits& limits);
+ChildRun run_streaming(const std::string& program, const std::vector<std::string>& arguments, const OutputSink& sink,
+                       const ChildLimits& limits);
 
 // The same without a limit, the output collected.
 CapturedRun run_capturing(const std::string& program, const std::vector<std::string>& arguments);

@@ -82,16 +82,16 @@ public:
     virtual TickCount read_ticks() = 0;
 
     // INT 21h DOS services. Texts and buffers are read from memory at far addresses.
-    virtual void print_string(FarPointer text) = 0;                 // up to "$"
+    virtual void print_string(FarPointer text) = 0;                    // up to "$"
     virtual std::optional<uint16_t> create_file(FarPointer path) = 0;  // zero-terminated; a handle or failure
     virtual std::optional<uint16_t> open_file(FarPointer path) = 0;    // read and write
     // The bytes written (fewer than `count`: the disk is full), or nothing on a DOS error. A write of
     // 0 bytes cuts a file at its current position.
     virtual std::optional<uint16_t> write_file(uint16_t handle, FarPointer buffer, uint16_t count) = 0;
-    virtual bool close_file(uint16_t handle) = 0;                     // false: the close failed
-    virtual void resize_memory(uint16_t paragraphs) = 0;               // the program's own block
+    virtual bool close_file(uint16_t handle) = 0;                                // false: the close failed
+    virtual void resize_memory(uint16_t paragraphs) = 0;                         // the program's own block
     virtual void exec_program(FarPointer path, FarPointer parameter_block) = 0;  // returns when it ends
-    virtual void exit_program(uint8_t code) = 0;                       // the caller then returns to the top
+    virtual void exit_program(uint8_t code) = 0;                                 // the caller then returns to the top
 
     // The segment DOS loaded the program into (the program segment prefix), as the segment registers hold it.
     virtual uint16_t program_segment() = 0;
@@ -106,7 +106,8 @@ public:
     // Direct output's cells, stored at `offset`, `offset` + 2, ... of `segment`, each in retrace as
     // store_cell_in_retrace stores it. The calls a PC sees are those of the cells one by one; a PC may
     // answer them in fewer steps as long as it ends in the same state, the client hearing of the same reads.
-    virtual void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells);
+    virtual void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset,
+                                        std::span<const uint8_t> cells);
 };
 
 // One cell of direct output stored between two edges of the retrace signal, with interrupts off for the
@@ -128,9 +129,11 @@ inline uint16_t video_cell_at(std::span<const uint8_t> cells, size_t index) {
     return static_cast<uint16_t>(cells[cell_bytes * index] | cells[cell_bytes * index + 1] << 8);
 }
 
-inline void Pc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) {
+inline void Pc::store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset,
+                                       std::span<const uint8_t> cells) {
     for (size_t i = 0; i < cells.size() / cell_bytes; ++i)
-        store_cell_in_retrace(*this, port, segment, static_cast<uint16_t>(offset + cell_bytes * i), video_cell_at(cells, i));
+        store_cell_in_retrace(*this, port, segment, static_cast<uint16_t>(offset + cell_bytes * i),
+                              video_cell_at(cells, i));
 }
 
 }  // namespace selfdoc

@@ -145,7 +145,8 @@ void VirtualPc::write_cells(uint8_t row, uint8_t column, std::span<const uint8_t
     const size_t end = std::min<size_t>(first + count, screen_cells);
     if (first < end) {
         std::copy_n(cells.data(), (end - first) * cell_bytes, video_.data() + first * cell_bytes);
-        changed_rows_ |= rows_between(static_cast<int>(first / screen_columns), static_cast<int>((end - 1) / screen_columns));
+        changed_rows_ |= rows_between(static_cast<int>(first / screen_columns),
+                                      static_cast<int>((end - 1) / screen_columns));
     }
     cursor_ = {row, static_cast<uint8_t>(column + count - 1)};
 }

@@ -94,10 +94,10 @@ struct VirtualPcSetup {
 
 // A window scroll as the BIOS made it, so that a terminal can replay it as a terminal scroll.
 struct WindowScroll {
-    ScreenWindow window;   // clipped to the screen
-    uint8_t count = 0;     // lines moved; 0: the window was cleared
-    bool up = true;        // true: lines move up, new lines at the bottom
-    uint8_t fill = 0x07;   // attribute of the lines that came in
+    ScreenWindow window;  // clipped to the screen
+    uint8_t count = 0;    // lines moved; 0: the window was cleared
+    bool up = true;       // true: lines move up, new lines at the bottom
+    uint8_t fill = 0x07;  // attribute of the lines that came in
 };
 
 // Rows of the screen, one bit each (bit r: row r).
@@ -117,10 +117,10 @@ struct WrittenFile {
 
 class VirtualPc final : public Pc {
 public:
-    static constexpr uint16_t loaded_segment = 0x1000;       // where the program segment prefix lies
-    static constexpr uint16_t environment_segment = 0x0800;  // the environment block, below the program
-    static constexpr uint16_t environment_capacity = 0x8000; // bytes the block may take (up to the program)
-    static constexpr uint8_t keyboard_capacity = 15;         // keys the BIOS buffer holds
+    static constexpr uint16_t loaded_segment = 0x1000;        // where the program segment prefix lies
+    static constexpr uint16_t environment_segment = 0x0800;   // the environment block, below the program
+    static constexpr uint16_t environment_capacity = 0x8000;  // bytes the block may take (up to the program)
+    static constexpr uint8_t keyboard_capacity = 15;          // keys the BIOS buffer holds
     static constexpr uint16_t colour_video_segment = selfdoc::colour_video_segment;
     static constexpr uint16_t mono_video_segment = selfdoc::mono_video_segment;
     static constexpr uint16_t colour_status_port = colour_crt_status_port;
@@ -163,7 +163,8 @@ public:
     void disable_interrupts() override;
     void enable_interrupts() override;
     void store_video_word(uint16_t segment, uint16_t offset, uint16_t cell) override;
-    void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset, std::span<const uint8_t> cells) override;
+    void store_cells_in_retrace(uint16_t port, uint16_t segment, uint16_t offset,
+                                std::span<const uint8_t> cells) override;
 
     // The front end's side.
     std::span<const uint8_t, video_buffer_bytes> video() const { return video_; }
@@ -173,8 +174,8 @@ public:
     // Rows whose cells changed since the last take, beyond what the scrolls since then moved: a row that
     // a whole-row scroll moved carries its mark along, and the rows it brought in are marked.
     RowSet take_changed_rows();
-    uint32_t bells() const { return bells_; }      // BEL characters written so far
-    bool push_key(KeyPress key);                   // false when the buffer is full
+    uint32_t bells() const { return bells_; }  // BEL characters written so far
+    bool push_key(KeyPress key);               // false when the buffer is full
     uint8_t keys_waiting() const { return key_count_; }
     uint32_t ticks() const { return ticks_; }
     void set_ticks(uint32_t ticks) { ticks_ = ticks; }
@@ -201,9 +202,9 @@ private:
     // A DOS file handle's target.
     struct OpenFile {
         enum class Kind : uint8_t { closed, host_file, printer, null_device } kind = Kind::closed;
-        std::unique_ptr<HostFile> host;   // host_file: where its bytes go
-        std::vector<uint8_t> printed;     // printer: bytes collected until the close
-        size_t record = 0;                // index in written_
+        std::unique_ptr<HostFile> host;  // host_file: where its bytes go
+        std::vector<uint8_t> printed;    // printer: bytes collected until the close
+        size_t record = 0;               // index in written_
     };
     static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
     static constexpr size_t handle_count = 15;
@@ -235,25 +236,25 @@ private:
     uint32_t adapter_window_ = uint32_t{video_mode_ == 7 ? mono_video_segment : colour_video_segment} << 4;
     static std::array<uint8_t, video_buffer_bytes> blank_video();
     std::array<uint8_t, video_buffer_bytes> video_ = blank_video();  // 80 x 25 cells: character, attribute
-    CursorPosition cursor_{};                         // BIOS cursor of page 0, as last set
+    CursorPosition cursor_{};                                        // BIOS cursor of page 0, as last set
     static constexpr size_t row_bytes = screen_columns * cell_bytes;
-    std::array<uint8_t, row_bytes> blank_row_{};      // blank cells in blank_row_fill_, once it is set
+    std::array<uint8_t, row_bytes> blank_row_{};  // blank cells in blank_row_fill_, once it is set
     std::optional<uint8_t> blank_row_fill_;
-    std::vector<WindowScroll> scrolls_;               // since the last take_scrolls
-    std::vector<WindowScroll> taken_scrolls_;         // what the last take_scrolls handed out
-    RowSet changed_rows_ = RowSet{}.set();            // since the last take_changed_rows
+    std::vector<WindowScroll> scrolls_;        // since the last take_scrolls
+    std::vector<WindowScroll> taken_scrolls_;  // what the last take_scrolls handed out
+    RowSet changed_rows_ = RowSet{}.set();     // since the last take_changed_rows
     uint32_t bells_ = 0;
     std::array<KeyPress, keyboard_capacity> keys_{};  // ring buffer of typed keys
     uint8_t key_first_ = 0;                           // index of the oldest key
     uint8_t key_count_ = 0;
-    uint32_t ticks_ = 0;                              // ticks since midnight
-    uint8_t retrace_reads_ = 0;                       // reads of the status port, modulo 256; bit 0 is the retrace bit
+    uint32_t ticks_ = 0;         // ticks since midnight
+    uint8_t retrace_reads_ = 0;  // reads of the status port, modulo 256; bit 0 is the retrace bit
     bool interrupts_enabled_ = true;
-    std::vector<uint8_t> environment_;                // the environment block's bytes
+    std::vector<uint8_t> environment_;  // the environment block's bytes
     std::array<OpenFile, handle_count> files_{};
     bool drained_ = false;
-    uint8_t drained_escapes_ = keyboard_capacity;     // Esc keys a drained keyboard holds now
-    std::optional<size_t> failed_create_;             // record of a create that failed, for the open after it
+    uint8_t drained_escapes_ = keyboard_capacity;  // Esc keys a drained keyboard holds now
+    std::optional<size_t> failed_create_;          // record of a create that failed, for the open after it
     bool exited_ = false;
     uint8_t exit_code_ = 0;
     std::vector<WrittenFile> written_;

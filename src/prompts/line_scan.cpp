@@ -50,7 +50,9 @@ std::optional<uint16_t> find_marker_in_line(const DocumentImage& image, uint16_t
         if (byte == carriage_return) return std::nullopt;
         switch (seen) {
         case Seen::text: seen = byte == tilde ? Seen::tilde : Seen::text; break;
-        case Seen::tilde: seen = byte == marker_sign ? Seen::tilde_marker_sign : Seen::text; break;  // "~~" is an escaped tilde
+        case Seen::tilde:
+            seen = byte == marker_sign ? Seen::tilde_marker_sign : Seen::text;
+            break;  // "~~" is an escaped tilde
         case Seen::tilde_marker_sign:
             if (byte == marker) return static_cast<uint16_t>(at + 1);
             seen = byte == tilde ? Seen::tilde : Seen::text;

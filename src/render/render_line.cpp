@@ -77,10 +77,8 @@ uint8_t show_plain_run(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
     const auto run = plain_run(v.image, p, static_cast<uint8_t>(screen_columns - c));
     if (run.empty()) return c;
     const auto next = static_cast<uint8_t>(c + run.size());
-    if (v.image.get(field::hide_text) == 0)
-        cells.put_run(c, run, v.image.get(field::text_attribute));
-    else
-        cells.start_column(static_cast<uint8_t>(next - 1));  // the columns still count; nothing is written
+    if (v.image.get(field::hide_text) == 0) cells.put_run(c, run, v.image.get(field::text_attribute));
+    else cells.start_column(static_cast<uint8_t>(next - 1));  // the columns still count; nothing is written
     p = static_cast<uint16_t>(p + run.size());
     return next;
 }

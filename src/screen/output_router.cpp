@@ -43,10 +43,8 @@ void fill_cells(uint8_t* cells, std::span<const uint8_t> characters, uint8_t att
 }  // namespace
 
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column) {
-    if (direct_output(v))
-        v.image.set(field::cell_offset, cell_offset_of(row, column));
-    else
-        v.pc.set_cursor(row, column);
+    if (direct_output(v)) v.image.set(field::cell_offset, cell_offset_of(row, column));
+    else v.pc.set_cursor(row, column);
 }
 
 void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute) {
@@ -65,14 +63,16 @@ void RowCells::start_column(uint8_t column) {
 }
 
 void RowCells::put(uint8_t character, uint8_t attribute) {
-    if (direct_output(v_)) return put_direct(v_.image.get(field::cell_offset), std::array<uint8_t, 1>{character}, attribute);
+    if (direct_output(v_))
+        return put_direct(v_.image.get(field::cell_offset), std::array<uint8_t, 1>{character}, attribute);
     if (!cursor_pending_) {
         // A command moved the cursor since the column started: the cell goes where it is.
         flush();
         routed_write_char_attr(v_, character, attribute);
         return;
     }
-    if (run_is_direct_ || run_length_ == screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column_)) flush();
+    if (run_is_direct_ || run_length_ == screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column_))
+        flush();
     if (run_length_ == 0) run_start_ = column_;
     uint8_t* cell = run_.data() + run_length_++ * cell_bytes;
     cell[0] = character;
@@ -97,7 +97,9 @@ void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint
         v_.image.set(field::cell_offset, cell_offset_of(row_, last));
         return;
     }
-    if (run_is_direct_ || run_length_ + characters.size() > screen_columns || (run_length_ > 0 && run_start_ + run_length_ != column)) flush();
+    if (run_is_direct_ || run_length_ + characters.size() > screen_columns ||
+        (run_length_ > 0 && run_start_ + run_length_ != column))
+        flush();
     if (run_length_ == 0) run_start_ = column;
     fill_cells(run_.data() + run_length_ * cell_bytes, characters, attribute);
     run_length_ = static_cast<uint8_t>(run_length_ + characters.size());
@@ -109,7 +111,8 @@ void RowCells::put_run(uint8_t column, std::span<const uint8_t> characters, uint
 // memory and fit; otherwise the run is stored and they begin the next.
 void RowCells::put_direct(uint16_t offset, std::span<const uint8_t> characters, uint8_t attribute) {
     const auto next = static_cast<uint16_t>(run_start_ + run_length_ * cell_bytes);
-    if (run_length_ > 0 && (!run_is_direct_ || run_length_ + characters.size() > screen_columns || next != offset)) flush();
+    if (run_length_ > 0 && (!run_is_direct_ || run_length_ + characters.size() > screen_columns || next != offset))
+        flush();
     if (run_length_ == 0) {
         run_start_ = offset;
         run_is_direct_ = true;
@@ -129,10 +132,8 @@ void RowCells::finish() { before_pc_call(); }
 void RowCells::flush() {
     if (run_length_ == 0) return;
     const std::span<const uint8_t> cells(run_.data(), run_length_ * cell_bytes);
-    if (run_is_direct_)
-        store_direct(v_, run_start_, cells);
-    else
-        v_.pc.write_cells(row_, static_cast<uint8_t>(run_start_), cells);
+    if (run_is_direct_) store_direct(v_, run_start_, cells);
+    else v_.pc.write_cells(row_, static_cast<uint8_t>(run_start_), cells);
     run_length_ = 0;
     run_is_direct_ = false;
 }

@@ -21,8 +21,8 @@ void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute);
 class RowCells {
 public:
     RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}
-    void start_column(uint8_t column);                       // routed_set_cursor(row, column)
-    void put(uint8_t character, uint8_t attribute);          // routed_write_char_attr
+    void start_column(uint8_t column);               // routed_set_cursor(row, column)
+    void put(uint8_t character, uint8_t attribute);  // routed_write_char_attr
     // start_column and put for each character from `column` on; through the BIOS, added to the run at once.
     void put_run(uint8_t column, std::span<const uint8_t> characters, uint8_t attribute);
     void before_pc_call();  // the cursor set for whatever else calls the PC next (an embedded command)
@@ -37,7 +37,7 @@ private:
     bool cursor_pending_ = false;  // the cursor belongs at (row_, column_) but is not set yet
     bool run_is_direct_ = false;   // the run, not empty, goes into video memory, not through the BIOS
     uint16_t run_start_ = 0;       // its first cell: a column through the BIOS, a byte offset by direct output
-    uint8_t run_length_ = 0;                              // cells in the run
+    uint8_t run_length_ = 0;       // cells in the run
     std::array<uint8_t, screen_columns * cell_bytes> run_{};  // as video memory holds them
 };
 

@@ -106,7 +106,8 @@ TEST(Lint, ErrorsAndTheirOutputs) {
     const LintReport too_large = lint_document(bytes_of(std::string(60000, 'x') + "\n"));
     ASSERT_EQ(too_large.findings.size(), 1u);
     EXPECT_TRUE(too_large.has_error());
-    EXPECT_EQ(too_large.findings[0].message, "the text and its line table take 60006 bytes, 478 more than an image holds");
+    EXPECT_EQ(too_large.findings[0].message,
+              "the text and its line table take 60006 bytes, 478 more than an image holds");
     EXPECT_EQ(lint_text(too_large, "big.txt"),
               "big.txt: error: the text and its line table take 60006 bytes, 478 more than an image holds\n");
 
@@ -128,7 +129,8 @@ TEST_F(LintNative, ReadsTheCarriedDocumentAndRefusesADamagedOne) {
     const FileBytes whole = read_file_bytes(native);
     ASSERT_TRUE(whole.ok()) << whole.error;
     EXPECT_EQ(places(lint_document(whole.bytes)), (std::vector<Place>{{1, 4, "unknown-command"}}));
-    const std::vector<uint8_t> cut(whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(whole.bytes.size() / 2));
+    const std::vector<uint8_t> cut(whole.bytes.begin(),
+                                   whole.bytes.begin() + static_cast<long>(whole.bytes.size() / 2));
     const LintReport damaged = lint_document(cut);
     EXPECT_TRUE(damaged.has_error());
     EXPECT_EQ(places(damaged), (std::vector<Place>{{0, 0, "bad-image"}}));

@@ -22,7 +22,8 @@ std::vector<uint8_t> font_rows() {
     std::vector<uint8_t> rows;
     std::string line;
     while (std::getline(in, line))
-        for (size_t i = 0; i + 1 < line.size(); i += 2) rows.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        for (size_t i = 0; i + 1 < line.size(); i += 2)
+            rows.push_back(static_cast<uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
     return rows;
 }
 
@@ -55,7 +56,8 @@ constexpr uint8_t palette[16][3] = {
 class Shot : public test::ScratchDir {
 protected:
     int shot(const std::string& arguments) {
-        const std::string command = "cd '" + dir_.string() + "' && '" SELFDOC_BINARY "' shot " + arguments + " 2>/dev/null";
+        const std::string command = "cd '" + dir_.string() + "' && '" SELFDOC_BINARY "' shot " + arguments +
+                                    " 2>/dev/null";
         return std::system(command.c_str());
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -142,7 +144,7 @@ TEST_F(Shot, TheReadmePictureIsTheToursFirstPageAsShotDrawsIt) {
 
 TEST_F(Shot, UsageErrors) {
     EXPECT_EQ(WEXITSTATUS(shot("-o out.bmp")), 1);
-    EXPECT_EQ(WEXITSTATUS(shot("-o out.gif")), 1);        // a GIF is made of --frames
+    EXPECT_EQ(WEXITSTATUS(shot("-o out.gif")), 1);  // a GIF is made of --frames
     EXPECT_EQ(WEXITSTATUS(shot("--frames -o out.png")), 1);
     EXPECT_EQ(WEXITSTATUS(shot("--cell 10x16 -o a.png")), 1);
     EXPECT_EQ(WEXITSTATUS(shot("missing.txt -o a.png")), 2);

@@ -68,9 +68,9 @@ TEST_F(ImageCommands, PackInfoAndUnpackGiveTheReferenceDocumentBack) {
 
     const auto info = run({"info", "REF.EXE"});
     EXPECT_EQ(info.exit_code, 0) << info.err;
-    for (const char* line : {"file size: 12826 bytes\n", "title: The reference document\n",
-                             "text length: 6716 bytes\n", "lines: 154\n", "line table: 155 entries at 31A4h\n",
-                             "text attribute: 1Fh\n", "valid: yes\n"})
+    for (const char* line :
+         {"file size: 12826 bytes\n", "title: The reference document\n", "text length: 6716 bytes\n", "lines: 154\n",
+          "line table: 155 entries at 31A4h\n", "text attribute: 1Fh\n", "valid: yes\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 
     const auto to_stdout = run({"unpack", "REF.EXE"});
@@ -83,8 +83,8 @@ TEST_F(ImageCommands, PackInfoAndUnpackGiveTheReferenceDocumentBack) {
 TEST_F(ImageCommands, OptionsReachTheImage) {
     spit(at("T.TXT"), "caf\xC3\xA9 \xE2\x94\x80\n");
     spit(at("NOTICE.TXT"), "Our notice\n");
-    const auto packed = run({"pack", "T.TXT", "-o", "T.EXE", "--set", "direct_video=1", "--set",
-                             "pending_marker=7", "--notice", "NOTICE.TXT"});
+    const auto packed = run({"pack", "T.TXT", "-o", "T.EXE", "--set", "direct_video=1", "--set", "pending_marker=7",
+                             "--notice", "NOTICE.TXT"});
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
     const auto info = run({"info", "T.EXE"}).out;
     EXPECT_NE(info.find("title: T.TXT\n"), std::string::npos) << info;
@@ -121,7 +121,10 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
     port[0x221] = 0x34;  // crt_status_port 1234h: no adapter's, its retrace never comes
     port[0x222] = 0x12;
     spit(at("PORT.EXE"), std::string(port.begin(), port.end()));
-    struct Case { std::vector<std::string> args; std::string err; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
     const Case cases[] = {
         {{"pack", "CR.TXT", "-o", "X.EXE"}, "CR.TXT: line 2: a carriage return without a line feed\n"},
         {{"pack", "BIG.TXT", "-o", "X.EXE"}, "BIG.TXT: text and line table take 60006 bytes; at most 59528 fit\n"},
@@ -150,7 +153,10 @@ TEST_F(ImageCommands, BadInputFilesExitWithTwoAndOneLineNamingTheFile) {
 
 TEST_F(ImageCommands, UsageErrorsExitWithOneAndAHint) {
     spit(at("A.TXT"), "a\n");
-    struct Case { std::vector<std::string> args; std::string first_line; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    };
     // clang-format off
     const Case cases[] = {
         {{"pack"}, "selfdoc pack: missing TEXT"},
@@ -192,7 +198,12 @@ TEST_F(ImageCommands, EachSubcommandHasItsOwnHelp) {
 
 // What pack stores for each shaping option, read back with unpack.
 TEST_F(ImageCommands, PackShapesTheTextAsItsOptionsSay) {
-    struct Case { std::string text; std::vector<std::string> options; std::string stored; std::string err; };
+    struct Case {
+        std::string text;
+        std::vector<std::string> options;
+        std::string stored;
+        std::string err;
+    };
     const Case cases[] = {
         {"go ~/D ~1F\n", {"--plain"}, "go ~~/D ~~1F\r\n", ""},
         {"a\tb\n", {}, "a       b\r\n", ""},
@@ -210,14 +221,16 @@ TEST_F(ImageCommands, PackShapesTheTextAsItsOptionsSay) {
         EXPECT_EQ(run({"unpack", "OUT.EXE", "-o", "-"}).out, c.stored) << c.text;
     }
     spit(at("IN.TXT"), "\xc2\xa9 x\n");  // without --substitute, a character CP437 lacks is refused
-    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err, "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character\n");
+    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err,
+              "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character\n");
     EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE", "--tabs", "81"}).exit_code, 1);
 }
 
 // Every option with a value takes it as the next word or after "=".
 TEST_F(ImageCommands, ValuesFollowAnEqualsSignAsWellAsASpace) {
     spit(at("A.TXT"), "a\n");
-    const auto packed = run({"pack", "A.TXT", "--output=A.EXE", "--title=Equals", "--set=hide_text=1", "--encoding=cp437"});
+    const auto packed = run({"pack", "A.TXT", "--output=A.EXE", "--title=Equals", "--set=hide_text=1",
+                             "--encoding=cp437"});
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
     const auto info = run({"info", "A.EXE"}).out;
     EXPECT_NE(info.find("title: Equals\n"), std::string::npos) << info;
@@ -292,7 +305,10 @@ TEST_F(ImageCommands, AFullStandardOutputFailsEveryCommand) {
 // Names and texts that messages quote show their control characters escaped, never raw.
 TEST_F(ImageCommands, MessagesEscapeControlCharacters) {
     spit(at("A.TXT"), "a\n");
-    struct Case { std::vector<std::string> args; std::string err; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
     // clang-format off
     const Case cases[] = {
         {{"unpack", "\x1b]52;c;QQ==\a.exe"}, "\\x1B]52;c;QQ==\\x07.exe: cannot be read: No such file or directory\n"},

@@ -25,7 +25,9 @@ CommandRun run_shell(const std::string& shell_command, const std::string& err = 
 }
 
 // Runs the selfdoc binary with `arguments` through the shell.
-CommandRun run_selfdoc(const std::string& arguments) { return run_shell(std::string(SELFDOC_BINARY) + " " + arguments); }
+CommandRun run_selfdoc(const std::string& arguments) {
+    return run_shell(std::string(SELFDOC_BINARY) + " " + arguments);
+}
 
 class PlayCommand : public selfdoc::test::ScratchDir {
 protected:
@@ -45,7 +47,8 @@ TEST_F(PlayCommand, PrintsTheFinalScreenAsText) {
 }
 
 TEST_F(PlayCommand, JsonWithModeEnvAndTickLimit) {
-    const CommandRun run = run_selfdoc("play " + text_ + " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys ''");
+    const CommandRun run = run_selfdoc("play " + text_ +
+                                       " --json --mode 0x7 --env A=1 --env=COMSPEC=/bin/sh --max-ticks 20 --keys ''");
     ASSERT_EQ(run.status, 0);
     const auto json = selfdoc::test::JsonReader(run.out).read();
     ASSERT_TRUE(json) << run.out;

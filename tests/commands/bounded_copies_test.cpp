@@ -29,11 +29,11 @@ std::string long_text() {
 
 struct CopyCase {
     const char* name;
-    std::string command;   // before the long text
-    uint16_t field;        // where the copy lands
-    uint16_t room;         // bytes it may take
-    uint16_t guard_before; // canary bytes before the field
-    uint16_t guard_after;  // canary bytes after what it may take
+    std::string command;    // before the long text
+    uint16_t field;         // where the copy lands
+    uint16_t room;          // bytes it may take
+    uint16_t guard_before;  // canary bytes before the field
+    uint16_t guard_after;   // canary bytes after what it may take
 };
 
 TEST(BoundedCopies, LongBracedTextsFillTheirFieldAndNoMore) {
@@ -69,7 +69,8 @@ TEST(BoundedCopies, KeyHelpLeavesTheFiguresAndTheBytesBehindThem) {
 TEST(BoundedCopies, TheRestOfALongBarTextIsTakenAndDropped) {
     for (const char* command : {"~/H{", "~/F{"}) {
         SCOPED_TRACE(command);
-        const auto result = run_document(*test::make_document("top\nab" + std::string(command) + long_text() + "}z\n"), "");
+        const auto result = run_document(*test::make_document("top\nab" + std::string(command) + long_text() + "}z\n"),
+                                         "");
         EXPECT_EQ(row_text(result, 2), padded("abz"));
     }
 }
@@ -81,7 +82,8 @@ TEST(BoundedCopies, SearchPatternKeepsItsTerminatorAndTheFieldsBehindIt) {
     EXPECT_EQ(image.max_length(field::search_pattern), 63);
     EXPECT_EQ(image.buffer(field::search_pattern)[63], 0);
     EXPECT_EQ(image.get(field::search_pattern_length), 0);
-    EXPECT_EQ(test::field_text(image, field::line_number_prompt), test::field_text(*document, field::line_number_prompt));
+    EXPECT_EQ(test::field_text(image, field::line_number_prompt),
+              test::field_text(*document, field::line_number_prompt));
 }
 
 TEST(BoundedCopies, ABracedTextStopsAtTheEndOfTheText) {

@@ -14,10 +14,10 @@ using namespace test;  // the scenario helpers and document makers
 
 struct FlagCase {
     const char* name;
-    std::string line;      // document line 1, on row 2
-    std::string shown;     // row 2 once the page is drawn
+    std::string line;   // document line 1, on row 2
+    std::string shown;  // row 2 once the page is drawn
     Field<uint8_t> flag;
-    uint8_t value;         // the flag when the run ends
+    uint8_t value;  // the flag when the run ends
     const char* end;
 };
 
@@ -143,7 +143,7 @@ TEST(EmbeddedCommands, WaitDropsKeysTypedAheadAndTakesTheNextOne) {
         const auto result = run_document(*lines_with(30, {{2, "a~/Wb"}}), c.keys);
         EXPECT_EQ(result.end, c.end);
         ASSERT_FALSE(result.frames.empty());
-        EXPECT_EQ(result.frames[0][3], padded("a"));      // the page stands drawn down to the command
+        EXPECT_EQ(result.frames[0][3], padded("a"));  // the page stands drawn down to the command
         EXPECT_EQ(result.frames[0][4], padded(""));
         EXPECT_EQ(row_text(result, 3), padded(std::string(c.end) == "blocked" ? "ab" : "a"));
     }
@@ -184,9 +184,9 @@ TEST(EmbeddedCommands, TitleShowsAtOnceAndTheLineGoesOnWhereTheCommandStood) {
 
 struct BarCase {
     const char* name;
-    std::string lines;   // lines 1 and on
+    std::string lines;  // lines 1 and on
     std::string keys;
-    std::string title;   // row 0 at the end
+    std::string title;  // row 0 at the end
     std::string row2;
 };
 

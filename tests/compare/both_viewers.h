@@ -37,7 +37,8 @@ protected:
         if (!images_carry_dos_viewer()) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
     }
     static void expect_agreement(const std::vector<Scenario>& scenarios) {
-        for (const Scenario& s : scenarios) EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
+        for (const Scenario& s : scenarios)
+            EXPECT_EQ(compare_scenario(s), "") << s.name << ", keys \"" << s.keys << "\"";
     }
 };
 

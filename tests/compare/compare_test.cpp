@@ -15,7 +15,9 @@ namespace {
 std::string numbered(int lines) { return test::numbered_text(lines); }
 
 // `lines` numbered lines with `extra` put at line `at`.
-std::string numbered_with(int lines, int at, const std::string& extra) { return test::numbered_text(lines, {{at, extra}}); }
+std::string numbered_with(int lines, int at, const std::string& extra) {
+    return test::numbered_text(lines, {{at, extra}});
+}
 
 // The comparison itself, on two runs of the C++ viewer: alike when the scripts are, else the first
 // difference named where it is.
@@ -37,7 +39,8 @@ TEST(FirstDifference, NamesTheFirstFrameOrStateWhereRunsDiffer) {
         PlayOptions first, second;
         first.keys = c.first;
         second.keys = c.second;
-        const std::string difference = first_difference(run_cpp_viewer(*document, first), run_cpp_viewer(*document, second));
+        const std::string difference = first_difference(run_cpp_viewer(*document, first),
+                                                        run_cpp_viewer(*document, second));
         EXPECT_EQ(difference.substr(0, std::string(c.difference).size()), c.difference) << difference;
         EXPECT_EQ(difference.empty(), std::string(c.difference).empty()) << difference;
     }
@@ -145,8 +148,8 @@ TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
             options.video_mode = seed % 2 == 0 ? 7 : 3;
             const ViewerRun cpp = run_cpp_viewer(image, options);
             const ViewerRun dos = run_dos_viewer(image, options);
-            ASSERT_EQ(first_difference(cpp, dos), "") << document.name << ", seed " << seed << ", mode "
-                                                       << int{options.video_mode};
+            ASSERT_EQ(first_difference(cpp, dos), "")
+                << document.name << ", seed " << seed << ", mode " << int{options.video_mode};
             ASSERT_FALSE(cpp.result.frames.empty());
             keys_read += static_cast<uint32_t>(cpp.result.frames.size());
         }

@@ -17,7 +17,11 @@ TEST(DocumentImage, WordsAreLittleEndianAndWrapInsideTheSegment) {
 }
 
 TEST(DocumentImage, SettingAFieldLeavesItsNeighboursAlone) {
-    struct Case { const char* name; uint16_t address; int width; };
+    struct Case {
+        const char* name;
+        uint16_t address;
+        int width;
+    };
     const Case cases[] = {
         {"top_line", field::top_line.address, 2},
         {"column_offset", field::column_offset.address, 2},
@@ -30,7 +34,8 @@ TEST(DocumentImage, SettingAFieldLeavesItsNeighboursAlone) {
         DocumentImage image;
         image.set_byte(static_cast<uint16_t>(c.address - 1), 0xAA);
         image.set_byte(static_cast<uint16_t>(c.address + c.width), 0x55);
-        if (c.width == 1) image.set_byte(c.address, 0xFF); else image.set_word(c.address, 0xFFFF);
+        if (c.width == 1) image.set_byte(c.address, 0xFF);
+        else image.set_word(c.address, 0xFFFF);
         EXPECT_EQ(image.byte(static_cast<uint16_t>(c.address - 1)), 0xAA) << c.name;
         EXPECT_EQ(image.byte(static_cast<uint16_t>(c.address + c.width)), 0x55) << c.name;
     }

@@ -24,7 +24,10 @@ TEST(KeyDispatch, KeysWithoutASlotAreDroppedInSilence) {
 }
 
 TEST(KeyDispatch, SlotsAreChosenByScanCodeAlone) {
-    struct Case { const char* keys; int16_t top_line; };
+    struct Case {
+        const char* keys;
+        int16_t top_line;
+    };
     // clang-format off
     const Case cases[] = {
         {"<PgDn>", 23},
@@ -41,7 +44,10 @@ TEST(KeyDispatch, SlotsAreChosenByScanCodeAlone) {
 }
 
 TEST(KeyDispatch, HideTextIsClearedByEverySlotButUp) {
-    struct Case { const char* keys; uint8_t hide_text; };
+    struct Case {
+        const char* keys;
+        uint8_t hide_text;
+    };
     // clang-format off
     const Case cases[] = {
         {"<Up>", 0xFF},
@@ -66,11 +72,11 @@ TEST(RestrictedKeys, OnlyFunctionKeysAndEscAct) {
     const auto held = run_document(*document, "<PgDn> <Down> <End> S");
     EXPECT_EQ(held.end, "blocked");
     EXPECT_EQ(held.image->get(field::top_line), 0);
-    EXPECT_EQ(held.image->get(field::hide_text), 0);       // PgDn cleared it though it did nothing
-    EXPECT_EQ(held.image->get(field::direct_video), 1);    // S still switches the output mode
+    EXPECT_EQ(held.image->get(field::hide_text), 0);     // PgDn cleared it though it did nothing
+    EXPECT_EQ(held.image->get(field::direct_video), 1);  // S still switches the output mode
     ASSERT_EQ(held.frames.size(), 5u);
     for (const auto& frame : held.frames) EXPECT_EQ(frame, held.frames[0]);
-    EXPECT_EQ(row_text(held, 1), padded(""));         // nothing redrew the hidden page
+    EXPECT_EQ(row_text(held, 1), padded(""));  // nothing redrew the hidden page
 
     const auto quit = run_document(*document, "<PgDn> <Esc>");
     EXPECT_EQ(quit.end, "exit");

@@ -18,10 +18,10 @@ struct RepeatCase {
     int lines;
     std::map<int, std::string> replaced;
     std::string keys;
-    int16_t top_line;     // where the view stands while the viewer waits
-    int row;              // a row of the page drawn to its end
+    int16_t top_line;  // where the view stands while the viewer waits
+    int row;           // a row of the page drawn to its end
     std::string shown;
-    uint16_t abandoned;   // drawings given up or ended by a request since the last key read
+    uint16_t abandoned;  // drawings given up or ended by a request since the last key read
 };
 
 TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
@@ -48,8 +48,9 @@ TEST(RepeatGuard, ARepeatingDrawingEndsWithThePageDrawnAndAKeyAwaited) {
         EXPECT_EQ(result.image->get(field::top_line), c.top_line);
         EXPECT_EQ(row_text(result, c.row), padded(c.shown));
         EXPECT_EQ(result.image->get(field::abandoned_drawings), c.abandoned);
-        EXPECT_EQ(row_text(result, 24).substr(63, 8), "Row=" + std::string(4 - std::to_string(c.top_line + 1).size(), '0') +
-                                                           std::to_string(c.top_line + 1));
+        EXPECT_EQ(row_text(result, 24).substr(63, 8),
+                  "Row=" + std::string(4 - std::to_string(c.top_line + 1).size(), '0') +
+                      std::to_string(c.top_line + 1));
     }
 }
 

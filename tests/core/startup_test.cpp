@@ -31,7 +31,11 @@ TEST(FirstPage, ShowsTextInItsColoursWithBothBars) {
     EXPECT_EQ(row_text(result, 0), title);
     EXPECT_TRUE(row_attribute_is(result, 0, 0x70));
 
-    struct Row { int row; const char* text; uint8_t first_attribute; };
+    struct Row {
+        int row;
+        const char* text;
+        uint8_t first_attribute;
+    };
     // clang-format off
     const Row rows[] = {
         {1, "Hello world", 0x4E},  // the leading code also cleared the window in 4Eh
@@ -92,7 +96,12 @@ TEST(QuitOutcome, EndsTheRunWithoutDrawingMore) {
 }
 
 TEST(VideoMode, OnlyModesTwoThreeAndSevenAreAccepted) {
-    struct Case { uint8_t mode; bool accepted; uint16_t segment; uint16_t port; };
+    struct Case {
+        uint8_t mode;
+        bool accepted;
+        uint16_t segment;
+        uint16_t port;
+    };
     // clang-format off
     const Case cases[] = {
         {2, true, 0xB800, 0x03DA}, {3, true, 0xB800, 0x03DA}, {7, true, 0xB000, 0x03BA},
@@ -123,7 +132,12 @@ TEST(VideoMode, OnlyModesTwoThreeAndSevenAreAccepted) {
 }
 
 TEST(OutputMode, SwitchesWithoutRedrawingAndLaterDrawingsGoDirect) {
-    struct Case { const char* keys; uint8_t direct_video; CursorPosition cursor; int frames; };
+    struct Case {
+        const char* keys;
+        uint8_t direct_video;
+        CursorPosition cursor;
+        int frames;
+    };
     // clang-format off
     const Case cases[] = {
         {"S", 1, {24, 79}, 2},          // nothing redrawn: the cursor stays where the BIOS bar left it

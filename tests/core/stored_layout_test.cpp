@@ -18,7 +18,9 @@ struct Spot {
 };
 
 template <typename T>
-Spot spot(Field<T> f) { return {f.address, f.width}; }
+Spot spot(Field<T> f) {
+    return {f.address, f.width};
+}
 Spot spot(Block b) { return {b.address, b.width}; }
 Spot maximum_of(InputFieldAt f) { return {f.address, 1}; }
 Spot buffer_of(InputFieldAt f) { return {f.buffer(), f.buffer_width}; }

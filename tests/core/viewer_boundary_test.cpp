@@ -18,9 +18,8 @@ const std::vector<std::string> viewer_folders = {"core", "render", "screen", "na
 
 // Standard headers that compute and hold values only: no files, streams, threads, clocks or processes.
 const std::set<std::string> pure_standard_headers = {
-    "algorithm", "array",   "bit",         "compare",     "concepts", "cstddef",     "cstdint",
-    "iterator",  "limits",  "numeric",     "optional",    "span",     "string_view", "type_traits",
-    "utility",
+    "algorithm", "array",   "bit",      "compare", "concepts",    "cstddef",     "cstdint", "iterator",
+    "limits",    "numeric", "optional", "span",    "string_view", "type_traits", "utility",
 };
 
 // Empty when `include` (what stands between the quotes or the angle brackets) may appear in the viewer.
@@ -39,7 +38,9 @@ struct IncludeLine {
 
 // The header a line includes ("#", "include", then <...> or "...", with blanks allowed between).
 std::optional<IncludeLine> include_of(std::string_view line) {
-    const auto skip_blanks = [&line] { while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1); };
+    const auto skip_blanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
     skip_blanks();
     if (!line.starts_with('#')) return std::nullopt;
     line.remove_prefix(1);
@@ -63,13 +64,18 @@ std::vector<std::string> faults_in(const fs::path& path) {
         const auto include = include_of(line);
         if (!include) continue;
         const std::string why = fault_of(include->header, include->angled);
-        if (!why.empty()) faults.push_back(path.string() + ":" + std::to_string(number) + ": " + include->header + ": " + why);
+        if (!why.empty())
+            faults.push_back(path.string() + ":" + std::to_string(number) + ": " + include->header + ": " + why);
     }
     return faults;
 }
 
 TEST(ViewerBoundary, TheRuleTellsViewerIncludesFromHostIncludes) {
-    struct Case { const char* include; bool angled; bool allowed; };
+    struct Case {
+        const char* include;
+        bool angled;
+        bool allowed;
+    };
     // clang-format off
     const Case cases[] = {
         {"core/viewer.h", false, true},         {"prompts/line_scan.h", false, true},

@@ -24,7 +24,8 @@ constexpr size_t harness_key_limit = 1000;
 constexpr int dosbox_seconds = 60;  // a run that takes longer is stuck
 constexpr const char* end_names[] = {"exit", "blocked", "ticks"};
 // The run's own files in its folder; anything else there the document wrote.
-constexpr std::string_view harness_files[] = {"HARNESS.COM", "DOC.EXE", "KEYS.BIN", "SCREENS.BIN", "dosbox.conf", "dosbox.log"};
+constexpr std::string_view harness_files[] = {"HARNESS.COM", "DOC.EXE",     "KEYS.BIN",
+                                              "SCREENS.BIN", "dosbox.conf", "dosbox.log"};
 
 void put_word(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
@@ -51,13 +52,15 @@ std::vector<uint8_t> script_bytes(const KeyScript& script, uint8_t mode, uint32_
 }
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string configuration(const fs::path& folder, uint8_t mode) {
     return std::string("[sdl]\noutput=surface\n[dosbox]\nmachine=") + (mode == 7 ? "hercules" : "svga_s3") +
            "\nmemsize=4\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-           "[autoexec]\nmount c \"" + folder.string() + "\"\nc:\nHARNESS.COM\nexit\n";
+           "[autoexec]\nmount c \"" +
+           folder.string() + "\"\nc:\nHARNESS.COM\nexit\n";
 }
 
 DosboxRun read_records(const std::vector<uint8_t>& bytes) {
@@ -88,8 +91,8 @@ std::string screen_difference(const RecordedScreen& recorded, std::span<const ui
                               const std::string& which) {
     for (size_t i = 0; i < video_buffer_bytes; i += 2)
         if (recorded.video[i] != video[i] || recorded.video[i + 1] != video[i + 1])
-            return which + ", row " + std::to_string(i / 160) + " column " + std::to_string(i % 160 / 2) +
-                   ": DOSBox " + cell_text(recorded.video[i], recorded.video[i + 1]) + ", played " +
+            return which + ", row " + std::to_string(i / 160) + " column " + std::to_string(i % 160 / 2) + ": DOSBox " +
+                   cell_text(recorded.video[i], recorded.video[i + 1]) + ", played " +
                    cell_text(video[i], video[i + 1]);
     return {};
 }
@@ -139,7 +142,8 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
     // HOME is the folder, so that DOSBox keeps its own settings file there.
     const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
                                 "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
-                                std::to_string(dosbox_seconds) + " dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
+                                std::to_string(dosbox_seconds) +
+                                " dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(folder / "SCREENS.BIN", std::ios::binary);
     const std::vector<uint8_t> records{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -157,19 +161,23 @@ std::string first_difference(const DosboxRun& dosbox, const PlayResult& played,
     for (size_t i = 0; i < common; ++i)
         if (auto d = frame_difference(dosbox.frames[i], played.frames[i], i); !d.empty()) return d;
     if (dosbox.frames.size() != played.frames.size())
-        return "frames: DOSBox " + std::to_string(dosbox.frames.size()) + ", played " + std::to_string(played.frames.size());
+        return "frames: DOSBox " + std::to_string(dosbox.frames.size()) + ", played " +
+               std::to_string(played.frames.size());
     if (auto d = screen_difference(dosbox.final, played.video, "final screen"); !d.empty()) return d;
     if (dosbox.final.cursor != played.cursor)
-        return "cursor: DOSBox " + std::to_string(dosbox.final.cursor.row) + "," + std::to_string(dosbox.final.cursor.column) +
-               ", played " + std::to_string(played.cursor.row) + "," + std::to_string(played.cursor.column);
+        return "cursor: DOSBox " + std::to_string(dosbox.final.cursor.row) + "," +
+               std::to_string(dosbox.final.cursor.column) + ", played " + std::to_string(played.cursor.row) + "," +
+               std::to_string(played.cursor.column);
     if (dosbox.end != played.end) return "end: DOSBox " + dosbox.end + ", played " + played.end;
     if (dosbox.ticks != played.ticks)
         return "ticks: DOSBox " + std::to_string(dosbox.ticks) + ", played " + std::to_string(played.ticks);
     if (played_files && dosbox.files != *played_files) {
         std::string names = "files differ: DOSBox";
-        for (const auto& [name, bytes] : dosbox.files) names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
+        for (const auto& [name, bytes] : dosbox.files)
+            names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
         names += ", played";
-        for (const auto& [name, bytes] : *played_files) names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
+        for (const auto& [name, bytes] : *played_files)
+            names += " " + name + " (" + std::to_string(bytes.size()) + " bytes)";
         return names;
     }
     return {};

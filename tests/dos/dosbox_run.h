@@ -25,7 +25,7 @@ struct DosboxRun {
     std::string end;                     // "exit", "blocked" or "ticks"
     uint32_t ticks = 0;
     std::map<std::string, std::string> files;  // what the document left in its folder, by name
-    std::string error;                   // why there is no run (DOSBox failed, no records); empty when it ran
+    std::string error;                         // why there is no run (DOSBox failed, no records); empty when it ran
 };
 
 // True when a dosbox binary is on the path.

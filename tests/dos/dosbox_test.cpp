@@ -39,7 +39,9 @@ std::string numbered(int lines) { return test::numbered_text(lines); }
 
 std::string markup_text() {
     std::string text = "~1EA yellow start ~4Fwhite on red ~~ a tilde ~#2 marker two\n";
-    for (int k = 1; k < 60; ++k) text += "~" + std::string(1, "0123456789ABCDEF"[k % 16]) + "Fline " + std::to_string(k) + " ~#" + std::to_string(k % 10) + "\n";
+    for (int k = 1; k < 60; ++k)
+        text += "~" + std::string(1, "0123456789ABCDEF"[k % 16]) + "Fline " + std::to_string(k) + " ~#" +
+                std::to_string(k % 10) + "\n";
     return text + std::string(150, 'w') + " long\n";
 }
 

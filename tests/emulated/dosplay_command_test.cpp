@@ -101,7 +101,8 @@ TEST_F(DosplayCommand, DamagedAndForeignImagesAreRefused) {
 
     const CommandRun foreign_run = run_dosplay(foreign_path + " --keys ''");
     EXPECT_EQ(foreign_run.status, 2);
-    EXPECT_NE(foreign_run.out.find("foreign.exe: the image carries no 16-bit viewer"), std::string::npos) << foreign_run.out;
+    EXPECT_NE(foreign_run.out.find("foreign.exe: the image carries no 16-bit viewer"), std::string::npos)
+        << foreign_run.out;
     const CommandRun damaged_run = run_dosplay(damaged_path + " --keys ''");
     EXPECT_EQ(damaged_run.status, 2);
     EXPECT_NE(damaged_run.out.find("damaged.exe"), std::string::npos) << damaged_run.out;
@@ -116,7 +117,7 @@ TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Hello"), std::string::npos) << run.out;
     EXPECT_EQ(run_dosplay(text + " --bogus").status, 1);  // play's usage error
-    const CommandRun sample = run_dosplay("--keys ''");  // no FILE: the built-in sample, as play plays it
+    const CommandRun sample = run_dosplay("--keys ''");   // no FILE: the built-in sample, as play plays it
     EXPECT_EQ(sample.status, 0);
     EXPECT_NE(sample.out.find("selfdoc: a guided tour"), std::string::npos) << sample.out;
 }

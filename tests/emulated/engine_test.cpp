@@ -124,11 +124,11 @@ TEST(Engine, DirectVideoStoresAndTheStatusPortReachThePc) {
     EXPECT_EQ(result.stop, EngineStop::exited) << result.reason;
     EXPECT_EQ(quiet.pc.video()[2], 'X');
     EXPECT_EQ(quiet.pc.video()[3], 0x2F);
-    EXPECT_EQ(quiet.pc.video()[5], 0x71);          // a byte store kept its cell's character
+    EXPECT_EQ(quiet.pc.video()[5], 0x71);             // a byte store kept its cell's character
     EXPECT_EQ(result_word(*quiet.image, 0), 0x2F58);  // read back from video memory
     const uint16_t reads = result_word(*quiet.image, 1);
-    EXPECT_EQ((reads ^ reads >> 8) & 1, 1);        // the retrace bit changed between two reads
-    EXPECT_FALSE(quiet.pc.interrupts_enabled());   // the last CLI reached the PC
+    EXPECT_EQ((reads ^ reads >> 8) & 1, 1);       // the retrace bit changed between two reads
+    EXPECT_FALSE(quiet.pc.interrupts_enabled());  // the last CLI reached the PC
 }
 
 TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
@@ -170,7 +170,8 @@ TEST(EmulatedPlay, NeverHangsOnCodeThatDoesNotWindDown) {
         PlayOptions options;
         options.keys = "a";
         options.max_ticks = 50;
-        const EmulatedPlay play = play_image_code(*image_with_program(c.program), options, {.instructions_between_waits = 100000});
+        const EmulatedPlay play = play_image_code(*image_with_program(c.program), options,
+                                                  {.instructions_between_waits = 100000});
         EXPECT_EQ(play.result.end, c.end);
         EXPECT_EQ(play.failure.find("without waiting") != std::string::npos, c.ran_away) << play.failure;
     }

@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 // Lays out a DOS exec call in the segment: the program path, the tail "/C text" and the block.
 void exec_command(Viewer& v, std::string_view program, std::string_view text) {
     const std::string tail = "/C " + std::string(text);
-    for (size_t i = 0; i < program.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x3000 + i), static_cast<uint8_t>(program[i]));
+    for (size_t i = 0; i < program.size(); ++i)
+        v.image.set_byte(static_cast<uint16_t>(0x3000 + i), static_cast<uint8_t>(program[i]));
     v.image.set_byte(static_cast<uint16_t>(0x3000 + program.size()), 0);
     v.image.set_byte(0x3200, static_cast<uint8_t>(tail.size()));
-    for (size_t i = 0; i < tail.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x3201 + i), static_cast<uint8_t>(tail[i]));
+    for (size_t i = 0; i < tail.size(); ++i)
+        v.image.set_byte(static_cast<uint16_t>(0x3201 + i), static_cast<uint8_t>(tail[i]));
     v.image.set_byte(static_cast<uint16_t>(0x3201 + tail.size()), '\r');
     v.image.set_word(0x3100, 0);
     v.image.set_word(0x3102, 0x3200);
@@ -34,7 +36,8 @@ void exec_command(Viewer& v, std::string_view program, std::string_view text) {
 }
 
 FarPointer put_name(Viewer& v, std::string_view name) {
-    for (size_t i = 0; i < name.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
+    for (size_t i = 0; i < name.size(); ++i)
+        v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
     v.image.set_byte(static_cast<uint16_t>(0x4000 + name.size()), 0);
     return v.at(0x4000);
 }
@@ -80,7 +83,8 @@ TEST_F(HostServices, PrinterCommandReceivesTheBytesOnClose) {
     const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
         const auto handle = v.pc.create_file(put_name(v, "lpt2"));
         ASSERT_TRUE(handle);
-        for (size_t i = 0; i < text.size(); ++i) v.image.set_byte(static_cast<uint16_t>(0x5000 + i), static_cast<uint8_t>(text[i]));
+        for (size_t i = 0; i < text.size(); ++i)
+            v.image.set_byte(static_cast<uint16_t>(0x5000 + i), static_cast<uint8_t>(text[i]));
         v.pc.write_file(*handle, v.at(0x5000), static_cast<uint16_t>(text.size()));
         v.pc.close_file(*handle);
         v.pc.exit_program(0);
@@ -143,7 +147,8 @@ TEST_F(HostServices, APrinterThatFailsIsReportedToThePc) {
         auto image = std::make_unique<DocumentImage>(*doc_);
         HeadlessClient client(KeyScript{}, options, *image);
         VirtualPc pc(*image, client, {});
-        EXPECT_EQ(client.printer_output(pc, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}), c.succeeded);
+        EXPECT_EQ(client.printer_output(pc, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
+                  c.succeeded);
     }
 }
 

@@ -64,7 +64,7 @@ TEST(KeyScript, ItemsAreSeparatedByWhiteSpaceAndWordsTypeEachCharacter) {
     ASSERT_TRUE(parsed.script) << parsed.error;
     std::vector<KeyPress> keys;
     for (const ScriptKey& k : parsed.script->keys) keys.push_back(k.key);
-    const std::vector<KeyPress> expected{{0x14, 'T'}, {0x1E, 'a'}, {0x30, 'b'}, {0x1C, 0x0D},
+    const std::vector<KeyPress> expected{{0x14, 'T'}, {0x1E, 'a'},  {0x30, 'b'}, {0x1C, 0x0D},
                                          {0x33, '<'}, {0x01, 0x1B}, {0x33, '<'}, {0x34, '>'}};
     EXPECT_EQ(keys, expected);
 }
@@ -129,7 +129,7 @@ TEST(KeyScript, FaultsAreReportedNamingTheItem) {
 
 TEST(KeyScript, OnlyStrictUtf8IsTyped) {
     const std::string refused[] = {
-        "N\xC0\xB1",          // "1" in an overlong two-byte form
+        "N\xC0\xB1",         // "1" in an overlong two-byte form
         "\xE0\x83\xA9",      // e acute in an overlong three-byte form
         "\xF0\x80\x81\x81",  // "A" in an overlong four-byte form
         "\xED\xA0\x80",      // a surrogate

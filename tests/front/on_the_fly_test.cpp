@@ -67,7 +67,8 @@ TEST(OnTheFly, ANativeExecutablesBytesGiveTheImageItCarries) {
     ASSERT_TRUE(program.ok());
     std::vector<uint8_t> native = program.bytes;
     native.insert(native.end(), packed.file.begin(), packed.file.end());
-    const auto trailer = native_trailer({static_cast<uint32_t>(program.bytes.size()), static_cast<uint32_t>(packed.file.size())});
+    const auto trailer = native_trailer({static_cast<uint32_t>(program.bytes.size()),
+                                         static_cast<uint32_t>(packed.file.size())});
     native.insert(native.end(), trailer.begin(), trailer.end());
 
     const LoadedDocument from_native = load_document_bytes(native, "N");

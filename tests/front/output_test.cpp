@@ -61,9 +61,9 @@ TEST(PlayJson, HasEveryFieldInItsShape) {
     EXPECT_EQ(j["commands"].kind, Json::Kind::array);
 
     const Json& state = j["state"];
-    for (const char* number : {"top_line", "column_offset", "text_attribute", "direct_video", "hide_text",
-                               "restricted_keys", "quit_pending", "auto_scroll_request", "pending_marker",
-                               "insert_mode", "tick_mask", "search_pattern_length"})
+    for (const char* number :
+         {"top_line", "column_offset", "text_attribute", "direct_video", "hide_text", "restricted_keys", "quit_pending",
+          "auto_scroll_request", "pending_marker", "insert_mode", "tick_mask", "search_pattern_length"})
         EXPECT_EQ(state[number].kind, Json::Kind::number) << number;
     for (const char* text : {"title_line", "status_line", "search_pattern", "file_name_field", "line_number_field"})
         EXPECT_EQ(state[text].kind, Json::Kind::string) << text;

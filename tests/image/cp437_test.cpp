@@ -9,7 +9,10 @@ namespace selfdoc {
 namespace {
 
 TEST(Cp437, BytesShowAsThePcGlyphs) {
-    struct Case { uint8_t byte; char32_t glyph; };
+    struct Case {
+        uint8_t byte;
+        char32_t glyph;
+    };
     // clang-format off
     const Case cases[] = {
         {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x07, U'•'}, {0x09, U'○'}, {0x0A, U'◙'}, {0x0D, U'♪'},
@@ -42,7 +45,10 @@ TEST(Cp437, ReverseLookupOfAsciiAndOfMissingCharacters) {
 }
 
 TEST(Cp437, AppendsUtf8OfEveryLength) {
-    struct Case { char32_t code_point; std::string utf8; };
+    struct Case {
+        char32_t code_point;
+        std::string utf8;
+    };
     // clang-format off
     const Case cases[] = {
         {U'A', "A"}, {U'\0', std::string(1, '\0')}, {U'é', "\xC3\xA9"}, {U'─', "\xE2\x94\x80"},

@@ -27,8 +27,8 @@ TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
     std::printf("%-14s %6s %6s %6s %6s\n", "area", "start", "end", "size", "used");
     unsigned used = 0;
     for (const CodeArea& area : dos_viewer_areas()) {
-        std::printf("%-14s %05Xh %05Xh %6u %6u\n", std::string(area.name).c_str(), area.start, area.end,
-                    area.size(), area.used);
+        std::printf("%-14s %05Xh %05Xh %6u %6u\n", std::string(area.name).c_str(), area.start, area.end, area.size(),
+                    area.used);
         EXPECT_GT(area.used, 0u) << area.name << " at " << area.start;
         EXPECT_LE(area.used, area.size()) << area.name << " at " << area.start;
         used += area.used;

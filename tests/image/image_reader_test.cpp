@@ -45,7 +45,11 @@ TEST(ImageReader, ValidFileLoadsAtItsLoadAddresses) {
 }
 
 TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
-    struct Case { const char* what; Mutation mutate; std::string error; };
+    struct Case {
+        const char* what;
+        Mutation mutate;
+        std::string error;
+    };
     // clang-format off
     const Case cases[] = {
         {"empty file", cut_to(0), "not an image (no MZ signature)"},
@@ -94,7 +98,12 @@ TEST(ImageReader, EachFaultOfAMalformedFileHasItsOwnMessage) {
 }
 
 TEST(ImageReader, LineTableThatDisagreesWithTheTextIsRefused) {
-    struct Case { const char* what; std::string text; std::vector<uint16_t> table; std::string error; };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<uint16_t> table;
+        std::string error;
+    };
     // clang-format off
     const Case cases[] = {
         {"no entries", "", {}, "line_count is 0; the line table needs at least one entry"},

@@ -76,7 +76,8 @@ TEST(NativeImage, CarriedImagesAreFoundAndDamageIsNamed) {
     const auto program = read_file_bytes(SELFDOC_BINARY);
     ASSERT_TRUE(program.ok()) << program.error;
     const auto image = bytes_of("MZ an image");
-    const auto trailer = native_trailer({static_cast<uint32_t>(program.bytes.size()), static_cast<uint32_t>(image.size())});
+    const auto trailer = native_trailer({static_cast<uint32_t>(program.bytes.size()),
+                                         static_cast<uint32_t>(image.size())});
     auto bad_trailer = trailer;
     bad_trailer[12] ^= 1;
     std::vector<uint8_t> cut = program.bytes;

@@ -43,7 +43,10 @@ TEST(Pack, ReferenceDocumentHasTheStoredSizesAndHeader) {
     ASSERT_TRUE(packed.ok()) << packed.error;
     const auto& file = packed.file;
     ASSERT_EQ(file.size(), 12826u);
-    struct Word { size_t at; uint16_t value; };
+    struct Word {
+        size_t at;
+        uint16_t value;
+    };
     const Word header[] = {{0x00, 0x5A4D}, {0x02, 26},     {0x04, 26},     {0x06, 0},      {0x08, 4},
                            {0x0A, 0x0CE2}, {0x0C, 0xFFFF}, {0x0E, 0xFFF0}, {0x10, 0xFFFE}, {0x12, 0},
                            {0x14, 0x0100}, {0x16, 0xFFF0}, {0x18, 0x40},   {0x1A, 0}};
@@ -62,7 +65,11 @@ TEST(Pack, ReferenceDocumentHasTheStoredSizesAndHeader) {
 }
 
 TEST(Pack, LineEndsBecomeCrLf) {
-    struct Case { std::string input; std::string stored; int16_t line_count; };
+    struct Case {
+        std::string input;
+        std::string stored;
+        int16_t line_count;
+    };
     const Case cases[] = {
         {"a\nb\n", "a\r\nb\r\n", 3},
         {"a\r\nb\r\n", "a\r\nb\r\n", 3},
@@ -81,7 +88,11 @@ TEST(Pack, LineEndsBecomeCrLf) {
 }
 
 TEST(Pack, FaultyInputIsRefusedNamingWhereItIs) {
-    struct Case { std::string input; TextEncoding encoding; std::string error; };
+    struct Case {
+        std::string input;
+        TextEncoding encoding;
+        std::string error;
+    };
     // clang-format off
     const Case cases[] = {
         {"one\ntwo\r\nthree\rfour\n", TextEncoding::automatic, "NOTES.TXT: line 3: a carriage return without a line feed"},
@@ -189,7 +200,11 @@ TEST(Pack, BytesThatNeedWorkAreFoundAnywhereInALongLine) {
 }
 
 TEST(Pack, EncodingDecidesHowBytesAreStored) {
-    struct Case { std::string input; TextEncoding encoding; std::string stored; };
+    struct Case {
+        std::string input;
+        TextEncoding encoding;
+        std::string stored;
+    };
     const Case cases[] = {
         {"caf\xC3\xA9 \xE2\x94\x80\xE2\x98\xBA\n", TextEncoding::automatic, "caf\x82 \xC4\x01\r\n"},
         {"caf\xC3\xA9\n", TextEncoding::cp437, "caf\xC3\xA9\r\n"},
@@ -245,7 +260,12 @@ TEST(Pack, TextPackedInPlaceLeavesTheSegmentPastTheImageZero) {
 }
 
 TEST(Pack, TitleIsCentredWithNulPaddingAndDefaultsToTheFileName) {
-    struct Case { std::optional<std::string> title; std::string name; std::string shown; size_t at; };
+    struct Case {
+        std::optional<std::string> title;
+        std::string name;
+        std::string shown;
+        size_t at;
+    };
     const Case cases[] = {
         {std::string(35, 'T'), "A.TXT", std::string(35, 'T'), 22},
         {"AB", "A.TXT", "AB", 39},
@@ -316,7 +336,10 @@ TEST(Pack, DefaultBannerHasFiveNoticeLinesOfOurs) {
 }
 
 TEST(Pack, NoticeThatDoesNotFitIsRefused) {
-    struct Case { std::string notice; std::string error; };  // the error, or the start of it
+    struct Case {
+        std::string notice;
+        std::string error;
+    };  // the error, or the start of it
     const Case cases[] = {
         {"1\n2\n3\n4\n5\n6\n", "NOTICE.TXT: the notice has 6 lines; at most 5 fit"},
         {"ok\n" + std::string(80, 'n') + "\n", "NOTICE.TXT: notice line 2 has 80 characters; at most 79 fit"},
@@ -360,7 +383,12 @@ TEST(Pack, ImageCarriesTheTaggedViewerAndNoticeSaysWhatTheFileIs) {
 }
 
 TEST(Pack, FieldSettingsParse) {
-    struct Case { std::string text; std::optional<uint16_t> address; uint8_t value; std::string error; };
+    struct Case {
+        std::string text;
+        std::optional<uint16_t> address;
+        uint8_t value;
+        std::string error;
+    };
     // clang-format off
     const Case cases[] = {
         {"text_attribute=0x4E", field::text_attribute.address, 0x4E, ""},

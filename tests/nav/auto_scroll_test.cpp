@@ -34,7 +34,10 @@ TEST(AutoScroll, DelDoublesThePeriod) {
 }
 
 TEST(AutoScroll, InsAndDelChangeThePeriodWithinItsLimits) {
-    struct Case { const char* keys; uint16_t tick_mask; };
+    struct Case {
+        const char* keys;
+        uint16_t tick_mask;
+    };
     const Case cases[] = {
         {"<Ins>", 0xFFFC},
         {"<Ins> <Ins> <Ins>", 0xFFFF},
@@ -63,7 +66,10 @@ TEST(AutoScroll, SpacePausesAndSpaceResumes) {
 
 TEST(AutoScroll, AnotherKeyEndsTheRunAndIsActedOn) {
     // top_line added by the key that ends the run; the run sees a key only at its next step
-    struct Case { const char* keys; int16_t after_run; };
+    struct Case {
+        const char* keys;
+        int16_t after_run;
+    };
     const Case cases[] = {
         {"<Ctrl-S> <wait 20> <PgDn> <wait 10>", 23},
         {"<Ctrl-S> <wait 20> <Space> <wait 30> <PgDn> <wait 10>", 23},  // a key but Space ends a pause too

@@ -71,7 +71,10 @@ TEST(Navigation, AShortDocumentNeverMoves) {
 // Up and PgUp at line 0 draw nothing, not even the status bar: after S, a status bar drawn
 // in direct output would leave the cursor at row 23, column 0.
 TEST(Navigation, UpAndPgUpAtTheTopDrawNothing) {
-    struct Case { const char* keys; CursorPosition cursor; };
+    struct Case {
+        const char* keys;
+        CursorPosition cursor;
+    };
     const Case cases[] = {
         {"S <Up>", {24, 79}},
         {"S <PgUp>", {24, 79}},
@@ -89,7 +92,11 @@ TEST(Navigation, UpAndPgUpAtTheTopDrawNothing) {
 }
 
 TEST(Navigation, SidewaysStepsFromAnyOffsetStayWithinTheLimits) {
-    struct Case { int16_t stored; const char* keys; int16_t column_offset; };
+    struct Case {
+        int16_t stored;
+        const char* keys;
+        int16_t column_offset;
+    };
     // clang-format off
     const Case cases[] = {
         {7, "", 7},        {7, "<Right>", 27},     {7, "<Left>", 0},
@@ -122,7 +129,7 @@ TEST(Navigation, AStepDrawsItsLineAsARedrawWould) {
     auto document = test::make_document(text);
     const auto down = run_document(*document, "<Down>");
     EXPECT_EQ(row_text(down, 23), padded("x"));
-    EXPECT_EQ(down.attribute_at(23, 0), 0x4E);  // the colour left by line 22
+    EXPECT_EQ(down.attribute_at(23, 0), 0x4E);            // the colour left by line 22
     EXPECT_TRUE(test::row_attribute_is(down, 23, 0x4E));  // and the row came in blank in it
     EXPECT_EQ(row_text(down, 22), padded("Line 22 padded"));
 
@@ -134,7 +141,7 @@ TEST(Navigation, AStepDrawsItsLineAsARedrawWould) {
 
     document->set(field::column_offset, int16_t{2});
     const auto cut = run_document(*document, "<Down>");
-    EXPECT_EQ(row_text(cut, 23), padded(""));  // "x" is no longer than the offset
+    EXPECT_EQ(row_text(cut, 23), padded(""));                 // "x" is no longer than the offset
     EXPECT_EQ(row_text(cut, 22), padded("ELine 22 padded"));  // a code cut by the offset is text
     EXPECT_EQ(row_text(cut, 1), padded("ne 1 padded"));
     EXPECT_EQ(test::status_figures(cut), "Row=0002,Col=003");

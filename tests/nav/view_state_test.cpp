@@ -56,7 +56,11 @@ TEST(ViewState, DownPastTheLastFullPageDrawsNothing) {
 }
 
 TEST(ViewState, ClampTopKeepsTheLastPageFull) {
-    struct Case { int lines; int16_t top_line; int16_t clamped; };
+    struct Case {
+        int lines;
+        int16_t top_line;
+        int16_t clamped;
+    };
     // clang-format off
     const Case cases[] = {
         {100, -5, 0}, {100, 0, 0}, {100, 77, 77}, {100, 78, 77}, {100, 32767, 77},

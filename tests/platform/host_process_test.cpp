@@ -154,7 +154,8 @@ TEST_F(HostProcess, AnInterruptEndsTheWaitAndTheChild) {
     ChildLimits limits;
     limits.interrupt_fd = signal_pipe[0];
     limits.interrupted = [&] { return !pids_in(contents("pid")).empty(); };  // once the printer has started
-    const ChildRun run = run_with_input("echo $$ > '" + pid_file + "'; exec sleep 30", bytes_of("x"), STDERR_FILENO, limits);
+    const ChildRun run = run_with_input("echo $$ > '" + pid_file + "'; exec sleep 30", bytes_of("x"), STDERR_FILENO,
+                                        limits);
     EXPECT_EQ(run.end, ChildEnd::interrupted);
     const auto pids = pids_in(contents("pid"));
     ASSERT_EQ(pids.size(), 1u);
@@ -175,7 +176,8 @@ TEST_F(HostProcess, PrinterCommandGetsEveryByteOnItsInput) {
     bytes[6] = '\x1a';
     bytes.back() = '\n';
     const std::string command = "cat > '" + (dir_ / "printed").string() + "'";
-    const ChildRun run = run_with_input(command, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, STDERR_FILENO);
+    const ChildRun run = run_with_input(command, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                        STDERR_FILENO);
     EXPECT_EQ(run.status, 0);
     const std::string printed = contents("printed");
     EXPECT_EQ(printed.size(), bytes.size());
@@ -184,7 +186,8 @@ TEST_F(HostProcess, PrinterCommandGetsEveryByteOnItsInput) {
 
 TEST_F(HostProcess, PrinterThatReadsNothingDoesNotStopUs) {
     const std::string bytes(200000, 'y');
-    const ChildRun run = run_with_input("exit 4", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, STDERR_FILENO);
+    const ChildRun run = run_with_input("exit 4", {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                        STDERR_FILENO);
     EXPECT_EQ(run.status, 4);
 }
 

@@ -11,7 +11,7 @@
 namespace selfdoc::test {
 
 struct TestClient final : PcClient {
-    std::function<void(VirtualPc&)> on_await;   // what await_key does; default: drain the PC
+    std::function<void(VirtualPc&)> on_await;  // what await_key does; default: drain the PC
     std::vector<Poll> polls;
     std::vector<Flush> flushes;
     std::vector<std::pair<std::string, std::string>> interpreters;  // program, argument
@@ -49,7 +49,8 @@ struct PcFixture {
     }
     // Puts a zero-terminated (or "$"-terminated, as written) text into the segment at `address`.
     FarPointer put(uint16_t address, std::string_view text) {
-        for (size_t i = 0; i < text.size(); ++i) image.set_byte(static_cast<uint16_t>(address + i), static_cast<uint8_t>(text[i]));
+        for (size_t i = 0; i < text.size(); ++i)
+            image.set_byte(static_cast<uint16_t>(address + i), static_cast<uint8_t>(text[i]));
         image.set_byte(static_cast<uint16_t>(address + text.size()), 0);
         return {pc.program_segment(), address};
     }

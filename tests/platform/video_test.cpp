@@ -256,7 +256,8 @@ class CellRuns : public testing::TestWithParam<CellRunCase> {};
 TEST_P(CellRuns, WriteAsCellByCellWrites) {
     const CellRunCase& c = GetParam();
     std::vector<uint8_t> cells;
-    for (int i = 0; i < c.cells; ++i) cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
+    for (int i = 0; i < c.cells; ++i)
+        cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
     auto batched = std::make_unique<PcFixture>();
     auto one_by_one = std::make_unique<PcFixture>();
     for (auto* f : {batched.get(), one_by_one.get()}) {
@@ -334,7 +335,7 @@ TEST(DirectStores, LandOnlyInTheAdaptersWindowAndInsideThePage) {
         f->pc.store_video_word(other, 164, 0x4F42);
         f->pc.store_video_word(own, 3999, 0x7043);
         f->pc.store_video_word(own, 4000, 0x7044);
-        f->pc.store_video_word(static_cast<uint16_t>(own + 0x14), 6, 0x1E45);    // 320 + 6 bytes in: row 2, column 3
+        f->pc.store_video_word(static_cast<uint16_t>(own + 0x14), 6, 0x1E45);      // 320 + 6 bytes in: row 2, column 3
         f->pc.store_video_word(static_cast<uint16_t>(own - 1), 0x10 + 8, 0x1E46);  // the window's own byte 8
         EXPECT_EQ(f->character(1, 1), 'A');
         EXPECT_EQ(f->attribute(1, 1), 0x4F);
@@ -401,7 +402,7 @@ struct RetraceRunCase {
     uint16_t segment;
     uint16_t offset;
     size_t cells;
-    int reads_before;  // port reads made before the run, so that its polls fall at each place
+    int reads_before;             // port reads made before the run, so that its polls fall at each place
     bool interrupts_off = false;  // as the run begins
 };
 
@@ -414,7 +415,8 @@ TEST_P(RetraceRun, EndsAsItsCellsStoredOneByOne) {
     const RetraceRunCase& c = GetParam();
     const uint16_t port = c.mode == 7 ? 0x03BA : 0x03DA;
     std::vector<uint8_t> cells;
-    for (size_t i = 0; i < c.cells; ++i) cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
+    for (size_t i = 0; i < c.cells; ++i)
+        cells.insert(cells.end(), {static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(0x10 + i)});
     cells.push_back('!');  // a byte short of a cell: not stored
     struct Run {
         DocumentImage image;
@@ -440,7 +442,8 @@ TEST_P(RetraceRun, EndsAsItsCellsStoredOneByOne) {
     EXPECT_EQ(whole->pc.take_changed_rows(), one_by_one->pc.take_changed_rows());
     EXPECT_EQ(whole->client.seen, one_by_one->client.seen);
     EXPECT_EQ(whole->pc.interrupts_enabled(), one_by_one->pc.interrupts_enabled());
-    for (int i = 0; i < 70; ++i) ASSERT_EQ(whole->pc.read_crt_status(port), one_by_one->pc.read_crt_status(port)) << "read " << i;
+    for (int i = 0; i < 70; ++i)
+        ASSERT_EQ(whole->pc.read_crt_status(port), one_by_one->pc.read_crt_status(port)) << "read " << i;
     EXPECT_EQ(whole->client.seen.size(), one_by_one->client.seen.size());
 }
 

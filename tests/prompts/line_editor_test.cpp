@@ -72,8 +72,8 @@ TEST(LineEditor, EnterAtOnceAcceptsTheShownEntry) {
 
 TEST(LineEditor, RowShowsTheFieldInItsAttributes) {
     struct Case {
-        const char* keys;  // ends inside the editor
-        std::string shown;       // columns 19 to 22
+        const char* keys;   // ends inside the editor
+        std::string shown;  // columns 19 to 22
         std::string attrs;
         int cursor_column;
     };

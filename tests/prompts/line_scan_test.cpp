@@ -49,8 +49,7 @@ TEST(MatchInLine, FindsThePatternByTheRulesOfTheComparison) {
     for (const auto& c : cases) {
         auto image = test::make_document(c.text);
         store_pattern(*image, c.pattern, static_cast<uint16_t>(c.length));
-        EXPECT_EQ(offset_in_first_line(*image, match_in_line(*image, image->line_start(0))), c.expected_end)
-            << c.name;
+        EXPECT_EQ(offset_in_first_line(*image, match_in_line(*image, image->line_start(0))), c.expected_end) << c.name;
     }
 }
 

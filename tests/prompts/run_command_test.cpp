@@ -72,7 +72,7 @@ struct TailCase {
     const char* name;
     std::string command;  // the line's text after "~/X"
     std::vector<std::string> environment;
-    std::string tail;     // command_tail up to its CR
+    std::string tail;  // command_tail up to its CR
     std::vector<std::string> started;
 };
 

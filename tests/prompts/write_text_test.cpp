@@ -88,8 +88,7 @@ TEST_F(WriteText, EscEmptiesTheName) {
 TEST_F(WriteText, PrinterNamesReachThePrinterCommand) {
     for (const char* name : {"LPT1", "lpt2:", "PRN"}) {
         SCOPED_TRACE(name);
-        const auto result =
-            run_document(*document_, "T " + std::string(name) + " <Enter>", {}, "cat > printed.txt");
+        const auto result = run_document(*document_, "T " + std::string(name) + " <Enter>", {}, "cat > printed.txt");
         EXPECT_EQ(test::file_contents(dir_ / "printed.txt"), test::stored_text(*document_));
         expect_page_back(result);
         std::filesystem::remove(dir_ / "printed.txt");

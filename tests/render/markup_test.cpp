@@ -21,10 +21,10 @@ struct Cell {
 
 struct MarkupCase {
     const char* name;
-    std::string line;          // document line 1 (line 0 is "top")
-    std::string shown;         // row 2 up to its blank rest
-    std::vector<Cell> cells;   // attributes to check on row 2; none: the whole row is in 1Fh
-    uint8_t attribute_after;   // text_attribute once the page is drawn
+    std::string line;         // document line 1 (line 0 is "top")
+    std::string shown;        // row 2 up to its blank rest
+    std::vector<Cell> cells;  // attributes to check on row 2; none: the whole row is in 1Fh
+    uint8_t attribute_after;  // text_attribute once the page is drawn
 };
 
 TEST(Markup, EveryCodeShowsAsItShould) {
@@ -64,7 +64,13 @@ TEST(Markup, EveryCodeShowsAsItShould) {
 
 // Commands take no column, and act only inside the drawn part of a line.
 TEST(Markup, CommandsActWhereTheRendererMeetsThem) {
-    struct Case { const char* name; std::string line; int16_t column_offset; std::string shown; uint8_t quit_pending; };
+    struct Case {
+        const char* name;
+        std::string line;
+        int16_t column_offset;
+        std::string shown;
+        uint8_t quit_pending;
+    };
     const Case cases[] = {
         {"hidden columns still count", "ab~/Ocd~/Nef", 0, "ab  ef", 0},
         {"quit mid line draws the line out", "ab~/Qcd", 0, "abcd", 0xFF},

@@ -17,7 +17,11 @@ struct Bench : test::QuietPc {
 };
 
 TEST(StatusNumbers, ShowTheViewModuloTheirWidth) {
-    struct Case { int16_t top_line; int16_t column_offset; const char* figures; };
+    struct Case {
+        int16_t top_line;
+        int16_t column_offset;
+        const char* figures;
+    };
     // clang-format off
     const Case cases[] = {
         {0, 0, "Row=0001,Col=001"},       {9998, 998, "Row=9999,Col=999"},
@@ -47,8 +51,8 @@ TEST(Bars, LeaveTheOutputPositionBehindTheirLastCell) {
     EXPECT_EQ(bench.image->get(field::cell_offset), 160);  // row 0, column 80: the first cell of row 1
     EXPECT_EQ(bench.pc.video()[5 * 2], 0);                 // a zero byte is written as it is
     EXPECT_EQ(bench.pc.video()[6 * 2 + 1], bar_attribute);
-    EXPECT_EQ(bench.pc.video()[160], ' ');                 // nothing written at the end position:
-    EXPECT_EQ(bench.pc.video()[161], 0x07);                // the cell is still blank in 07h
+    EXPECT_EQ(bench.pc.video()[160], ' ');   // nothing written at the end position:
+    EXPECT_EQ(bench.pc.video()[161], 0x07);  // the cell is still blank in 07h
     EXPECT_TRUE(bench.pc.interrupts_enabled());
 
     draw_status_bar(bench.viewer);

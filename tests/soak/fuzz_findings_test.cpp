@@ -28,8 +28,8 @@ TEST(FuzzFindings, GlyphsOfLineEndBytesNeverBreakTheLineTable) {
     for (const Case& c : cases) {
         PackOptions options;
         options.name = "GLYPH.TXT";
-        const PackResult packed =
-            pack_document({reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size()}, options);
+        const PackResult packed = pack_document({reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size()},
+                                                options);
         EXPECT_FALSE(packed.ok());
         EXPECT_EQ(packed.error, c.error);
         EXPECT_TRUE(packed.file.empty());

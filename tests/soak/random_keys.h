@@ -27,8 +27,8 @@ public:
 
 private:
     std::string key() {
-        static constexpr const char* movement[] = {"<Up>", "<Down>", "<Left>", "<Right>", "<PgUp>",
-                                                   "<PgDn>", "<Home>", "<End>"};
+        static constexpr const char* movement[] = {"<Up>",   "<Down>", "<Left>", "<Right>",
+                                                   "<PgUp>", "<PgDn>", "<Home>", "<End>"};
         static constexpr const char* editing[] = {"<Ins>", "<Del>", "<Enter>", "<Bksp>", "<Tab>", "<Space>"};
         static constexpr char viewer_letters[] = "TFCNUSsftcnu";
         const uint32_t roll = below(1000);

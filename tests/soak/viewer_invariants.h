@@ -97,8 +97,7 @@ private:
             for (uint16_t i = 0; i < f.width; ++i) {
                 const auto at = static_cast<uint16_t>(f.address + i);
                 if (now.byte(at) != start_->byte(at))
-                    return std::string(f.name) + " changed at byte " + std::to_string(i) + " (address " +
-                           hex(at) + ")";
+                    return std::string(f.name) + " changed at byte " + std::to_string(i) + " (address " + hex(at) + ")";
             }
         }
         for (const InputFieldAt& f : input_fields) {
@@ -130,7 +129,9 @@ private:
         return true;
     }
     template <typename T>
-    bool as_stored(const DocumentImage& now, Field<T> f) const { return now.get(f) == start_->get(f); }
+    bool as_stored(const DocumentImage& now, Field<T> f) const {
+        return now.get(f) == start_->get(f);
+    }
     // Only bit 0 of a toggled flag ever changes.
     bool toggled_from_stored(const DocumentImage& now, Field<uint8_t> f) const {
         return now.get(f) <= 1 || ((now.get(f) ^ start_->get(f)) & 0xFE) == 0;

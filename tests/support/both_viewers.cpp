@@ -109,7 +109,8 @@ std::string cell_text(uint8_t character, uint8_t attribute) {
 std::string frame_difference(const ScreenText& cpp, const ScreenText& dos, const std::string& which) {
     for (int row = 0; row < screen_rows; ++row) {
         if (cpp[row] == dos[row]) continue;
-        return which + ", row " + std::to_string(row) + ":\n  C++    \"" + cpp[row] + "\"\n  16-bit \"" + dos[row] + "\"";
+        return which + ", row " + std::to_string(row) + ":\n  C++    \"" + cpp[row] + "\"\n  16-bit \"" + dos[row] +
+               "\"";
     }
     return {};
 }

@@ -48,7 +48,9 @@ public:
 
 private:
     void skip_space() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t' || text_[at_] == '\r')) ++at_;
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t' || text_[at_] == '\r'))
+            ++at_;
     }
     bool take(char c) {
         skip_space();
@@ -63,8 +65,9 @@ private:
     static void put_utf8(std::string& out, uint32_t cp) {
         if (cp < 0x80) out += static_cast<char>(cp);
         else if (cp < 0x800) out += static_cast<char>(0xC0 | cp >> 6), out += static_cast<char>(0x80 | (cp & 0x3F));
-        else out += static_cast<char>(0xE0 | cp >> 12), out += static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
-             out += static_cast<char>(0x80 | (cp & 0x3F));
+        else
+            out += static_cast<char>(0xE0 | cp >> 12), out += static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                out += static_cast<char>(0x80 | (cp & 0x3F));
     }
     std::optional<std::string> read_string() {
         if (!take('"')) return std::nullopt;

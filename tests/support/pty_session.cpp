@@ -25,8 +25,8 @@ termios cooked_modes() {
     t.c_oflag = OPOST | ONLCR;
     t.c_cflag = CS8 | CREAD | B38400;
     t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE;
-    const cc_t chars[][2] = {{VINTR, 3}, {VQUIT, 28}, {VERASE, 127}, {VKILL, 21}, {VEOF, 4},
-                             {VSTART, 17}, {VSTOP, 19}, {VSUSP, 26}, {VMIN, 1}, {VTIME, 0}};
+    const cc_t chars[][2] = {{VINTR, 3},   {VQUIT, 28}, {VERASE, 127}, {VKILL, 21}, {VEOF, 4},
+                             {VSTART, 17}, {VSTOP, 19}, {VSUSP, 26},   {VMIN, 1},   {VTIME, 0}};
     for (const auto& c : chars) t.c_cc[c[0]] = c[1];
     cfsetispeed(&t, B38400);
     cfsetospeed(&t, B38400);

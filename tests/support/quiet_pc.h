@@ -23,8 +23,7 @@ public:
 
 // A document on a quiet virtual PC, with the viewer over both.
 struct QuietPc {
-    explicit QuietPc(std::unique_ptr<DocumentImage> document)
-        : image(std::move(document)), pc(*image, client, {}) {}
+    explicit QuietPc(std::unique_ptr<DocumentImage> document) : image(std::move(document)), pc(*image, client, {}) {}
     std::unique_ptr<DocumentImage> image;
     QuietClient client;
     VirtualPc pc;

@@ -69,7 +69,8 @@ std::vector<Snapshot> snapshots_of(const std::string& script) {
 
 // The bytes of each frame, sent in order to one terminal; `cursors`, when given, in place of each
 // snapshot's own.
-std::vector<std::string> frames_of(const std::vector<Snapshot>& shots, const std::vector<CursorPosition>& cursors = {}) {
+std::vector<std::string> frames_of(const std::vector<Snapshot>& shots,
+                                   const std::vector<CursorPosition>& cursors = {}) {
     TerminalScreen screen(AttributeStyle::colour, false);
     std::vector<std::string> frames;
     for (size_t i = 0; i < shots.size(); ++i) {

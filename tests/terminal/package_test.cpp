@@ -28,8 +28,9 @@ class DebianPackage : public test::ScratchDir {
 protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        const auto [status, output] = shell(std::string(SELFDOC_CPACK) + " -G DEB --config " SELFDOC_BUILD_DIR
-                                            "/CPackConfig.cmake -B " + in_quotes(dir_ / "out") + " 2>&1");
+        const auto [status, output] = shell(std::string(SELFDOC_CPACK) +
+                                            " -G DEB --config " SELFDOC_BUILD_DIR "/CPackConfig.cmake -B " +
+                                            in_quotes(dir_ / "out") + " 2>&1");
         ASSERT_EQ(status, 0) << output;
         for (const auto& entry : fs::directory_iterator(dir_ / "out"))
             if (entry.path().extension() == ".deb") package_ = entry.path();
@@ -46,7 +47,8 @@ TEST_F(DebianPackage, HoldsTheProgramItsManPageReadmeAndCompletion) {
     for (const char* file : {"usr/bin/selfdoc", "usr/share/man/man1/selfdoc.1.gz", "usr/share/doc/selfdoc/README.md",
                              "usr/share/bash-completion/completions/selfdoc"})
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
-    EXPECT_EQ(shell("gzip -dc " + in_quotes(root_ / "usr/share/man/man1/selfdoc.1.gz") + " | grep -c '^\\.TH'").out, "1\n");
+    EXPECT_EQ(shell("gzip -dc " + in_quotes(root_ / "usr/share/man/man1/selfdoc.1.gz") + " | grep -c '^\\.TH'").out,
+              "1\n");
     // No debug information travels in the program (nor, so, in the native executables it writes).
     const auto sections = shell("readelf -S --wide " + in_quotes(root_ / "usr/bin/selfdoc"));
     ASSERT_EQ(sections.status, 0);
@@ -91,9 +93,10 @@ TEST_F(DebianPackage, ItsCompletionOffersCommandsOptionsAndFiles) {
     const fs::path completion = root_ / "usr/share/bash-completion/completions/selfdoc";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::ofstream(dir_ / "complete.sh") << "cd " << in_quotes(dir_) << " && source " << in_quotes(completion)
-                                            << " && COMP_WORDS=(" << c.line << ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1))"
-                                            << " && { _selfdoc; printf '%s\\n' \"${COMPREPLY[@]}\"; }\n";
+        std::ofstream(dir_ / "complete.sh")
+            << "cd " << in_quotes(dir_) << " && source " << in_quotes(completion) << " && COMP_WORDS=(" << c.line
+            << ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1))"
+            << " && { _selfdoc; printf '%s\\n' \"${COMPREPLY[@]}\"; }\n";
         const auto [status, output] = shell("bash " + in_quotes(dir_ / "complete.sh"));
         EXPECT_EQ(status, 0);
         EXPECT_EQ(output, std::string(c.offered) + "\n");

@@ -100,7 +100,9 @@ std::string visible_text(std::string_view line) {
         else if (next == '{') continue;
         else if (next == '#') i += 2;
         else if (next == '/') i = line[i + 3] == '{' ? std::min(line.find('}', i), line.size()) : i + 2;
-        else if (std::isxdigit(static_cast<unsigned char>(next)) && std::isxdigit(static_cast<unsigned char>(line[i + 2]))) i += 2;
+        else if (std::isxdigit(static_cast<unsigned char>(next)) &&
+                 std::isxdigit(static_cast<unsigned char>(line[i + 2])))
+            i += 2;
         else out += '~';
     }
     return out;
@@ -144,7 +146,8 @@ TEST(SampleDocument, SidewaysViewsShowTextNeverCutMarkup) {
 // The glyph line of the boxes topic shows each symbol once.
 TEST(SampleDocument, TheGlyphLineRepeatsNoSymbol) {
     const auto shown = tour("<F3>");
-    const auto row = std::ranges::find_if(shown.screen, [](const std::string& r) { return r.find("\u2665") != std::string::npos; });
+    const auto row = std::ranges::find_if(shown.screen,
+                                          [](const std::string& r) { return r.find("\u2665") != std::string::npos; });
     ASSERT_NE(row, shown.screen.end());
     const std::string symbols = row->substr(row->find("\u25A0"));  // from the block on
     for (const char* glyph : {"\u2666", "\u2663", "\u2660", "\u2665", "\u263A", "\u263B", "\u266B", "\u263C"}) {

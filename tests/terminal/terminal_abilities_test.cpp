@@ -88,11 +88,11 @@ std::array<uint8_t, video_buffer_bytes> sample_page() {
 enum class Colours { sixteen, eight, none };
 
 struct Case {
-    const char* term;     // nullptr: unset
-    const char* locale;   // LC_ALL
+    const char* term;    // nullptr: unset
+    const char* locale;  // LC_ALL
     const char* no_colour;
-    bool addressing;      // the terminal can show a page at all
-    Colours colours;      // how the bright yellow shows
+    bool addressing;  // the terminal can show a page at all
+    Colours colours;  // how the bright yellow shows
     bool utf8;
     std::u32string glyphs;  // how the sample cells show
 };
@@ -144,7 +144,8 @@ TEST(TerminalAbilities, EachTerminalAndLocaleGetsThePageItCanShow) {
         EXPECT_EQ(bright_sgr, c.colours == Colours::sixteen);
         EXPECT_EQ(colour_sgr, c.colours != Colours::none);
 
-        for (size_t i = 0; i < c.glyphs.size(); ++i) EXPECT_EQ(term.cell(1, static_cast<int>(i)).glyph, c.glyphs[i]) << i;
+        for (size_t i = 0; i < c.glyphs.size(); ++i)
+            EXPECT_EQ(term.cell(1, static_cast<int>(i)).glyph, c.glyphs[i]) << i;
         const auto cell = term.cell(1, 0);
         const int foreground[] = {11, 3, -1};
         EXPECT_EQ(cell.foreground, foreground[static_cast<int>(c.colours)]);
@@ -174,9 +175,9 @@ TEST(TerminalAbilities, LocaleNamesThatMeanUtf8) {
         const char* name;
         bool utf8;
     };
-    for (const Name n : {Name{"en_US.UTF-8", true}, Name{"de_DE.utf8", true}, Name{"C.UTF-8", true},
-                         Name{"UTF-8", true}, Name{"C", false}, Name{"POSIX", false}, Name{"en_US.ISO-8859-1", false},
-                         Name{"", false}})
+    for (const Name n :
+         {Name{"en_US.UTF-8", true}, Name{"de_DE.utf8", true}, Name{"C.UTF-8", true}, Name{"UTF-8", true},
+          Name{"C", false}, Name{"POSIX", false}, Name{"en_US.ISO-8859-1", false}, Name{"", false}})
         EXPECT_EQ(locale_name_is_utf8(n.name), n.utf8) << n.name;
 }
 

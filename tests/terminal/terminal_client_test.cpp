@@ -163,7 +163,8 @@ TEST(TerminalClientFrames, NoFrameGoesOutWhileDirectOutputDraws) {
     ASSERT_FALSE(piped.sent().empty()) << "the first page";
     // A drawing that lasts beyond several ticks of the clock, a cell after each poll the client hears of.
     for (uint16_t cell = 0; cell < 6; ++cell) {
-        for (int read = 0; read < retrace_reads_per_poll; ++read) (void)pc.read_crt_status(VirtualPc::colour_status_port);
+        for (int read = 0; read < retrace_reads_per_poll; ++read)
+            (void)pc.read_crt_status(VirtualPc::colour_status_port);
         pc.store_video_word(VirtualPc::colour_video_segment, static_cast<uint16_t>(cell * 2), 0x1F41);
         usleep(30'000);
     }

@@ -93,7 +93,8 @@ TEST(TerminalClock, TheTimeOfDayAgreesWithTheLocalClock) {
     localtime_r(&now, &local);
     const int64_t expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     const int64_t got = nanoseconds_since_midnight() / second;
-    const int64_t apart = (got - expected + 86400) % 86400;  // read later: the same second or the next, midnight included
+    const int64_t apart = (got - expected + 86400) %
+                          86400;  // read later: the same second or the next, midnight included
     EXPECT_LE(apart, 1) << got << " against " << expected;
 }
 

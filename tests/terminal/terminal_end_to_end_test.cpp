@@ -24,7 +24,8 @@ std::string fixture_text() {
         std::string line = "~1F";
         if (k == 40) line += "~#0";
         if (k == 50) line += "~#1";
-        line += "Line " + std::to_string(k) + " ~4Ered~1F plain ~2Agreen ~1F and a tail that runs on beyond forty columns";
+        line += "Line " + std::to_string(k) +
+                " ~4Ered~1F plain ~2Agreen ~1F and a tail that runs on beyond forty columns";
         if (k % 7 == 3) line += " ~CEblink~1F ~~ tilde, box \xB3\xC4\xDA and control \x01\x1B\x07 bytes";
         text += line + "\n";
     }
@@ -110,7 +111,7 @@ TEST_F(TerminalEndToEnd, CtrlSAltSAndF10ReachTheViewer) {
     session.type("\x1b[21~");  // F10: marker 0 on line 40
     ASSERT_TRUE(test::comes_to_show(session, played("<F10>")));
     for (const char* start : {"\x13", "\x1bs"}) {  // Ctrl+S, then Alt+S: the page scrolls by itself
-        session.type("\x1b[H");                   // Home: stops a run, back to line 0
+        session.type("\x1b[H");                    // Home: stops a run, back to line 0
         ASSERT_TRUE(test::comes_to_show(session, played("")));
         const std::string top_row = session.row_text(1);
         session.type(start);
@@ -161,8 +162,10 @@ TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
     test::PtySession session({"view", "--printer", "cat > " + printed, path_});
     ASSERT_TRUE(test::comes_to_show(session, played("")));
     session.type("T");
-    ASSERT_TRUE(session.wait_for([&] { return session.row_text(24).find("ENTER:") != std::string::npos ||
-                                              session.output().find("ENTER:") != std::string::npos; }));
+    ASSERT_TRUE(session.wait_for([&] {
+        return session.row_text(24).find("ENTER:") != std::string::npos ||
+               session.output().find("ENTER:") != std::string::npos;
+    }));
     session.type("LPT1\r");
     const auto text = document_->bytes(Block{field::text_address, document_->get(field::text_length)});
     const std::vector<uint8_t> expected(text.begin(), text.end());
@@ -187,7 +190,8 @@ TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
     for (const auto& c : cases) {
         test::PtySession session({"view", path_}, c.rows, c.columns, c.environment);
         ASSERT_TRUE(test::exited_with(session.wait_exit(), 0)) << c.why;
-        EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos) << session.output();
+        EXPECT_NE(session.output().find("Wrong video mode, cannot display text"), std::string::npos)
+            << session.output();
         EXPECT_NE(session.output().find(c.why), std::string::npos) << session.output();
         EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "no cursor addressing: " << c.why;
         EXPECT_TRUE(test::same_modes(session.modes(), session.initial_modes())) << c.why;
@@ -230,7 +234,8 @@ TEST_F(TerminalEndToEnd, StopAndContinueHandBackTheTerminalAndRepaint) {
 
 TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     std::string text;
-    for (int k = 0; k < 40; ++k) text += "~1FLine " + std::to_string(k) + (k == 30 ? "~#1~/X{stty -a; echo ran-the-command}" : "") + "\n";
+    for (int k = 0; k < 40; ++k)
+        text += "~1FLine " + std::to_string(k) + (k == 30 ? "~#1~/X{stty -a; echo ran-the-command}" : "") + "\n";
     const auto document = test::make_document(text, "COMMAND TEST");
     const std::string path = ::testing::TempDir() + "selfdoc_command_" + std::to_string(getpid()) + ".exe";
     ASSERT_EQ(write_file_bytes(path, image_file_bytes(*document)), "");
@@ -240,7 +245,9 @@ TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     options.keys = "";
     ASSERT_TRUE(test::comes_to_show(session, play(*document, options)));
     session.type("\x1bOP");  // F1: the marker on the command's line
-    ASSERT_TRUE(session.wait_for([&] { return session.output().find("Press any key to continue") != std::string::npos; }));
+    ASSERT_TRUE(session.wait_for([&] {
+        return session.output().find("Press any key to continue") != std::string::npos;
+    }));
     const std::string& out = session.output();
     const size_t ran = out.find("ran-the-command");
     ASSERT_NE(ran, std::string::npos);

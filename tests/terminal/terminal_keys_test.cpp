@@ -231,10 +231,10 @@ TEST(TerminfoKeys, XtermKeyStringsDecodeToTheirKeys) {
             if (s.sequence == bytes) return s.key == key;
         return false;
     };
-    EXPECT_TRUE(has("\x1bOP", {0x3B, 0}));      // kf1
-    EXPECT_TRUE(has("\x1b[21~", {0x44, 0}));    // kf10
-    EXPECT_TRUE(has("\x1b[5~", {0x49, 0}));     // kpp
-    EXPECT_TRUE(has("\x1bOA", {0x48, 0}));      // kcuu1, the keypad-transmit form
+    EXPECT_TRUE(has("\x1bOP", {0x3B, 0}));    // kf1
+    EXPECT_TRUE(has("\x1b[21~", {0x44, 0}));  // kf10
+    EXPECT_TRUE(has("\x1b[5~", {0x49, 0}));   // kpp
+    EXPECT_TRUE(has("\x1bOA", {0x48, 0}));    // kcuu1, the keypad-transmit form
     for (const auto& s : sequences) EXPECT_EQ(s.sequence[0], '\x1b');
 }
 

@@ -83,7 +83,8 @@ TEST(TerminalOutput, EveryByteAndAttributeShowsAsThePcShowsIt) {
     const std::string bytes = screen.frame(v, {3, 4}, {});
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
         if (bytes[i] == '\x1b') {  // only our own sequences: CSI, next line, cursor save and restore
-            EXPECT_NE(std::string_view("[E78").find(bytes[i + 1]), std::string_view::npos) << "a raw escape at byte " << i;
+            EXPECT_NE(std::string_view("[E78").find(bytes[i + 1]), std::string_view::npos)
+                << "a raw escape at byte " << i;
         }
     }
     term.feed(bytes);
@@ -374,7 +375,8 @@ TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
         const std::string bytes = screen.frame(v, {0, 0}, {});
         term.feed(bytes);
         expect_terminal_shows(term, v, {0, 0});
-        const std::string rows = std::string(80, 'd') + next_line + std::string(80, 'e') + next_line + std::string(80, 'f');
+        const std::string rows = std::string(80, 'd') + next_line + std::string(80, 'e') + next_line +
+                                 std::string(80, 'f');
         EXPECT_NE(bytes.find(rows), std::string::npos) << ::testing::PrintToString(bytes);
     }
 }

@@ -67,11 +67,11 @@ void expect_restored(const test::PtySession& session, const std::string& state) 
 // A state of the viewer: how to reach it and how to tell it was reached.
 struct State {
     const char* name;
-    const char* first_page;                // markup on line 2
-    std::vector<std::string> arguments;    // after "view" and before the file
+    const char* first_page;              // markup on line 2
+    std::vector<std::string> arguments;  // after "view" and before the file
     std::vector<std::string> environment;
-    const char* typed;                     // keys that bring the viewer there
-    const char* reached;                   // output that shows it is there; nullptr: the first page moved
+    const char* typed;    // keys that bring the viewer there
+    const char* reached;  // output that shows it is there; nullptr: the first page moved
 };
 
 const std::vector<State>& waiting_states() {
@@ -266,7 +266,8 @@ namespace selfdoc {
 namespace {
 
 // The bytes the terminal got for one key, once it shows the player's screen and cursor after `script`.
-std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const char* key, const std::string& script) {
+std::string bytes_for_key(test::PtySession& session, const ImageFile& image, const char* key,
+                          const std::string& script) {
     session.wait_for([&] { return false; }, 120);  // the rest of what came before, and a tick or two of the clock
     const size_t from = session.output().size();
     session.type(key);
@@ -299,7 +300,8 @@ namespace {
 
 TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesOn) {
     const ImageFile image;
-    test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2", image.path()},
+    test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2",
+                              image.path()},
                              25, 80, {}, test::Launch::job);
     ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     session.type("T");
@@ -325,8 +327,8 @@ TEST(TerminalStates, At80x24ThePageShowsRows1To24AndResizingSwitchesLayouts) {
     const ImageFile image;
     test::PtySession session({"view", image.path()}, 24, 80);
     const struct {
-        int rows;           // the terminal's, after a resize
-        const char* keys;   // typed at this size, as the player names them
+        int rows;          // the terminal's, after a resize
+        const char* keys;  // typed at this size, as the player names them
         const char* typed;
     } steps[] = {{24, "", ""}, {25, "<Down>", "\x1b[B"}, {24, "<Down> <PgDn>", "\x1b[6~"}, {25, "<Down> <PgDn>", ""}};
     for (const auto& step : steps) {
@@ -378,7 +380,8 @@ TEST(TerminalStates, TheViewerDrawsWithTheTerminalsAbilities) {
         ASSERT_TRUE(session.wait_exit().has_value()) << name;
         const std::string& out = session.output();
         EXPECT_EQ(std::any_of(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }),
-                  c.utf8) << name;
+                  c.utf8)
+            << name;
         const auto numbers = sgr_numbers(out);
         const auto any = [&](int low, int high) {
             return std::any_of(numbers.begin(), numbers.end(), [&](int n) { return n >= low && n <= high; });

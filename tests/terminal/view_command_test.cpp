@@ -72,10 +72,12 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         const std::string hint = "\nTry 'selfdoc " + c.command + " --help'.\n";
         EXPECT_EQ(run(c.command + " --bogus").out, "selfdoc " + c.command + ": unknown option --bogus" + hint);
         if (!c.valued.empty()) {
-            EXPECT_EQ(run(c.command + " x " + c.valued).out, "selfdoc " + c.command + ": " + c.valued + " needs a value" + hint);
+            EXPECT_EQ(run(c.command + " x " + c.valued).out,
+                      "selfdoc " + c.command + ": " + c.valued + " needs a value" + hint);
         }
         if (!c.flag.empty()) {
-            EXPECT_EQ(run(c.command + " x " + c.flag + "=1").out, "selfdoc " + c.command + ": " + c.flag + " takes no value" + hint);
+            EXPECT_EQ(run(c.command + " x " + c.flag + "=1").out,
+                      "selfdoc " + c.command + ": " + c.flag + " takes no value" + hint);
         }
         const test::ShellRun help = run(c.command + " --help");
         EXPECT_EQ(help.status, 0);
@@ -104,8 +106,9 @@ std::vector<std::string> options_in_help(const std::string& help) {
 // What the bash completion offers for the words `line` (the last one being completed), in an empty folder.
 std::string completed(const std::string& line) {
     const std::string script = std::string(SELFDOC_SOURCE_DIR) + "/scripts/selfdoc-completion.bash";
-    const std::string command = "d=$(mktemp -d) && cd \"$d\" && bash -c 'source " + script + " && COMP_WORDS=(" + line +
-                                ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _selfdoc; echo \" ${COMPREPLY[*]} \"'; rmdir \"$d\"";
+    const std::string command =
+        "d=$(mktemp -d) && cd \"$d\" && bash -c 'source " + script + " && COMP_WORDS=(" + line +
+        ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _selfdoc; echo \" ${COMPREPLY[*]} \"'; rmdir \"$d\"";
     return test::run_shell(command).out;
 }
 
@@ -117,7 +120,8 @@ TEST(CommandLine, TheCompletionOffersEveryCommandAndOption) {
         const auto options = options_in_help(run(command + " --help").out);
         ASSERT_GT(options.size(), 0u) << command;
         for (const std::string& option : options)
-            EXPECT_NE(offered.find(" " + option + " "), std::string::npos) << command << " " << option << ":" << offered;
+            EXPECT_NE(offered.find(" " + option + " "), std::string::npos)
+                << command << " " << option << ":" << offered;
     }
 }
 

@@ -60,7 +60,8 @@ TEST_F(Watch, ATextThatNoLongerPacksShowsWhyUntilItIsMended) {
     test::PtySession session({"watch", path_});
     ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 0"); }));
     save("Line 0\rbroken\n");  // a carriage return without its line feed
-    EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("carriage return") != std::string::npos; }, 3000))
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("carriage return") != std::string::npos; },
+                                 3000))
         << session.row_text(24);
     EXPECT_TRUE(row_starts(session, 2, "Line 1"));  // the last good page stays
     save(numbered(60, 2));

@@ -48,9 +48,8 @@ constexpr WebPageParts test_parts{
 
 TEST(WebPage, FillsEverySlotOnceAndKeepsScriptsInsideTheirElements) {
     const std::string page = web_page(test_parts, bytes_of("MZ!"), "A <b> & c");
-    EXPECT_EQ(page,
-              "<title>A &lt;b&gt; &amp; c</title>|s{}|00ff|TVoh|a <\\/script b <scripted|"
-              "var end = '<\\/Script>'; // <!--selfdoc:title-->.");
+    EXPECT_EQ(page, "<title>A &lt;b&gt; &amp; c</title>|s{}|00ff|TVoh|a <\\/script b <scripted|"
+                    "var end = '<\\/Script>'; // <!--selfdoc:title-->.");
 }
 
 TEST(DocumentTitle, IsTheStoredTitleWithoutItsCentringBlanks) {
