@@ -7,8 +7,7 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t floating_bus = 0xFF;  // what an unused port reads
-constexpr uint32_t row_bytes = 2 * screen_columns;
+constexpr uint8_t floating_bus = 0xFF;     // what an unused port reads
 constexpr uint32_t window_bytes = 0x8000;  // the address range an adapter decodes
 
 }  // namespace
