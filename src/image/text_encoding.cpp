@@ -355,27 +355,36 @@ TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding e
     return stored_text_from_input(input, encoding, TextShaping{0, false, false});
 }
 
+namespace {
+
 // A text that converts as UTF-8 has had every byte decoded, so it is valid UTF-8: the automatic choice
 // needs no pass of its own over a text that converts. One that fails is UTF-8 with a fault that stands,
-// or no UTF-8 at all, which is kept as CP437.
-TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
-    if (encoding != TextEncoding::automatic) return stored_text_as(input, encoding == TextEncoding::utf8, shaping);
-    TextResult as_utf8 = stored_text_as(input, true, shaping);
+// or no UTF-8 at all, which is kept as CP437. `convert(utf8)` makes one attempt.
+template <class Convert>
+auto converted_by_encoding(std::span<const uint8_t> input, TextEncoding encoding, Convert convert) {
+    if (encoding != TextEncoding::automatic) return convert(encoding == TextEncoding::utf8);
+    auto as_utf8 = convert(true);
     if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
-    return stored_text_as(input, false, shaping);
+    return convert(false);
+}
+
+}  // namespace
+
+TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping) {
+    return converted_by_encoding(input, encoding, [&](bool utf8) { return stored_text_as(input, utf8, shaping); });
 }
 
 TextInPlace stored_text_into(std::span<uint8_t> room, std::span<const uint8_t> input, TextEncoding encoding,
                              const TextShaping& shaping) {
-    if (encoding != TextEncoding::automatic)
-        return stored_text_in(room, input, encoding == TextEncoding::utf8, shaping);
-    TextInPlace as_utf8 = stored_text_in(room, input, true, shaping);
-    if (as_utf8.ok() || is_valid_utf8(input)) return as_utf8;
-    // The room holds no byte of the attempt that failed, as if it had never been made.
-    std::fill_n(room.begin(), std::min(as_utf8.length, room.size()), uint8_t{0});
-    return stored_text_in(room, input, false, shaping);
+    size_t written = 0;  // bytes of the room that an attempt before this one wrote
+    return converted_by_encoding(input, encoding, [&](bool utf8) {
+        // The room holds no byte of an attempt that failed, as if it had never been made.
+        std::fill_n(room.begin(), std::min(written, room.size()), uint8_t{0});
+        TextInPlace attempt = stored_text_in(room, input, utf8, shaping);
+        written = attempt.length;
+        return attempt;
+    });
 }
-
 
 TextResult cp437_from_line(std::string_view text) {
     const std::span<const uint8_t> in{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
