@@ -9,7 +9,10 @@ namespace {
 
 bool direct_output(const Viewer& v) { return v.image.get(field::direct_video) == 1; }
 
-uint16_t cell_offset_of(uint8_t row, uint8_t column) { return static_cast<uint16_t>((row * 80 + column) * 2); }
+// The byte of video memory where the cell at (row, column) begins.
+uint16_t cell_offset_of(uint8_t row, uint8_t column) {
+    return static_cast<uint16_t>((row * screen_columns + column) * cell_bytes);
+}
 
 // Direct output's cells from byte `offset` of the video buffer on, each stored between two edges of the
 // retrace signal with interrupts off for the store.
