@@ -260,13 +260,6 @@ void add_colour_change_sgr(Gathered& out, uint8_t from, uint8_t to, bool bright_
 }
 
 // The rows a list of scrolls touches.
-// Rows `first` to `last` of the screen, as one mask.
-RowSet rows_between(int first, int last) {
-    last = std::min<int>(last, screen_rows - 1);
-    if (first > last) return RowSet{};
-    return RowSet{((1UL << (last - first + 1)) - 1) << first};
-}
-
 RowSet rows_of(std::span<const WindowScroll> scrolls) {
     RowSet rows;
     for (const auto& scroll : scrolls) rows |= rows_between(scroll.window.top, scroll.window.bottom);

@@ -90,7 +90,8 @@ void VirtualPc::store_video_words(uint16_t segment, uint16_t offset, std::span<c
     const uint32_t low = (uint32_t{segment} << 4) + offset - adapter_window_;
     if (bytes > 0 && offset + bytes <= 0x10000 && low < video_buffer_bytes && bytes <= video_buffer_bytes - low) {
         std::memcpy(video_.data() + low, cells.data(), bytes);
-        for (uint32_t row = low / row_bytes; row <= (low + bytes - 1) / row_bytes; ++row) changed_rows_.set(row);
+        changed_rows_ |= rows_between(static_cast<int>(low / row_bytes),
+                                      static_cast<int>((low + bytes - 1) / row_bytes));
         return;
     }
     for (size_t i = 0; i < bytes / cell_bytes; ++i)

@@ -17,14 +17,6 @@ ScreenWindow clipped(ScreenWindow w) {
     return w;
 }
 
-// Rows `top` to `bottom` of the screen (none when bottom < top).
-RowSet rows_between(int top, int bottom) {
-    if (bottom < top) return {};
-    const unsigned long through_bottom = (1UL << (bottom + 1)) - 1;
-    const unsigned long above_top = (1UL << top) - 1;
-    return RowSet(through_bottom & ~above_top);
-}
-
 }  // namespace
 
 // After a mode set the BIOS leaves every cell a space in 07h.

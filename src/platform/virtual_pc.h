@@ -1,6 +1,7 @@
 // The virtual PC: the hosted implementation of every PC service, and the client interface of its front end.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -102,6 +103,13 @@ struct WindowScroll {
 
 // Rows of the screen, one bit each (bit r: row r).
 using RowSet = std::bitset<screen_rows>;
+
+// Rows `top` to `bottom` of the screen, as one mask; none when bottom < top, and none past the last row.
+inline RowSet rows_between(int top, int bottom) {
+    bottom = std::min<int>(bottom, screen_rows - 1);
+    if (bottom < top) return {};
+    return RowSet{((1UL << (bottom - top + 1)) - 1) << top};
+}
 
 // Whether a scroll moves whole rows of the screen, so that a terminal can move its own rows with it.
 inline bool moves_whole_rows(const WindowScroll& scroll) {
