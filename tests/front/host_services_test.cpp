@@ -111,7 +111,8 @@ TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWit
         SCOPED_TRACE(c.command);
         PlayOptions options;
         options.environment = {"COMSPEC=/bin/sh"};
-        options.command_timeout_ms = 300;
+        // Long enough for the shell to start and write its pid on a loaded machine under the sanitizers.
+        options.command_timeout_ms = 1500;
         options.max_ticks = 50;
         const std::string text = "cd '" + dir_.string() + "'; " + c.command;
         const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
