@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image/host_file.h"
-#include "image/native_image.h"
+#include "host/host_file.h"
+#include "host/native_image.h"
 #include "support/document.h"
 
 namespace selfdoc {

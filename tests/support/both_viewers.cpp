@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "emulated/emulated_play.h"
-#include "image/document_file.h"
+#include "host/document_file.h"
 #include "image/dos_viewer.h"
 #include "platform/dos_files.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "support/pty_session.h"
 
 namespace selfdoc {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "front/web_page.h"
+#include "authoring/web_page.h"
+#include "image/image_info.h"
 #include "image/image_reader.h"
 #include "image/pack.h"
 #include "support/scratch_dir.h"
