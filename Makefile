@@ -75,7 +75,7 @@ deb: viewer
 bench: build
 	./$(BUILD)/selfdoc_bench
 
-# The tour's web page in headless Chromium: its size and its first frame.
+# The tour's web page in headless Chromium: its size, which it restates in the README, and its first frame.
 bench-web: build
 	node bench/web_page_bench.mjs --selfdoc $(BUILD)/selfdoc --source .
 

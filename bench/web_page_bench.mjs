@@ -1,5 +1,7 @@
 // Benchmark of the tour's web page: its size, and how soon after navigation its first frame is drawn,
 // from a cold browser and in a warm one. Goals: at most 250 KB, the first frame within 100 ms.
+// The size, as the README states it between <!--tour-page-size--> and <!--/tour-page-size-->, is
+// rewritten in DIR from this run; TourPage.TheReadmeStatesItsSize checks it against the build.
 // Usage: node bench/web_page_bench.mjs --selfdoc BINARY --source DIR [--runs N]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -21,6 +23,21 @@ if (packed.status !== 0) throw new Error(packed.stderr);
 
 const size = statSync(page).size;
 const gzipped = gzipSync(readFileSync(page), { level: 9 }).length;
+
+// Rewrites the figure that `file` of the source states between <!--NAME--> and <!--/NAME-->.
+function restate(file, name, figure) {
+  const path = join(options.source, file);
+  const before = readFileSync(path, 'utf8');
+  const marked = new RegExp(`<!--${name}-->[^<]*<!--/${name}-->`);
+  if (!marked.test(before)) throw new Error(`${file} states no figure between <!--${name}--> and <!--/${name}-->`);
+  const restated = before.replace(marked, () => `<!--${name}-->${figure}<!--/${name}-->`);
+  if (restated === before) return;
+  writeFileSync(path, restated);
+  console.log(`${file}: the ${name} restated as ${figure}`);
+}
+
+const kb = (bytes) => Math.round(bytes / 1024);
+restate('README.md', 'tour-page-size', `${kb(size)} KB (${kb(gzipped)} KB gzipped)`);
 
 // Milliseconds from the navigation's start to the page's first frame, in a fresh tab of `browser`.
 async function firstFrame(browser) {

@@ -1,9 +1,11 @@
 // The 16-bit viewer in the image's code areas: what it occupies, what it leaves alone, how it is told apart.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ bool inside_an_area(uint32_t address) {
     return false;
 }
 
-// The table of the areas, as the README gives it; every area holds what the viewer puts in it.
+// The table of the areas, as docs/viewers.md gives it; every area holds what the viewer puts in it.
 TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
     std::printf("%-14s %6s %6s %6s %6s\n", "area", "start", "end", "size", "used");
     unsigned used = 0;
@@ -36,22 +38,57 @@ TEST(DosViewer, EveryAreaHoldsItsPartOfTheViewer) {
     std::printf("in all: %u bytes\n", used);
 }
 
-// The README's table of the areas gives what the assembled viewer uses, area by area.
-TEST(DosViewer, ReadmeTableMatchesTheAssembledViewer) {
-    std::ifstream readme(std::string(SELFDOC_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(readme) << "README.md";
-    std::vector<unsigned> used;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("| 0", 0) != 0 && line.rfind("| 1", 0) != 0) continue;
-        const size_t last = line.rfind(" | ");
-        if (last == std::string::npos) continue;
-        std::string figure = line.substr(last + 3);
-        std::erase(figure, ',');  // 1,657
-        used.push_back(static_cast<unsigned>(std::stoul(figure)));
+// The table of the code areas in docs/viewers.md: each row's first and last load address, size and
+// bytes used, and the sums its line "USED of SIZE bytes in all" gives.
+struct AreaTable {
+    std::vector<std::array<unsigned, 4>> rows;
+    std::optional<std::array<unsigned, 2>> total;
+};
+
+unsigned figure(std::string text) {
+    std::erase(text, ',');  // 1,660
+    return static_cast<unsigned>(std::stoul(text));
+}
+
+// A row: "| 0100h–010Dh, the entry stub | 14 | 12 |", its last two cells the size and the bytes used.
+std::optional<std::array<unsigned, 4>> area_row(const std::string& line) {
+    unsigned start = 0, last = 0;
+    if (std::sscanf(line.c_str(), "| %xh–%xh", &start, &last) != 2) return std::nullopt;
+    const size_t used_cell = line.rfind(" | ");
+    const size_t size_cell = line.rfind(" | ", used_cell - 1);
+    if (size_cell == std::string::npos) return std::nullopt;
+    return std::array{start, last, figure(line.substr(size_cell + 3, used_cell - size_cell - 3)),
+                      figure(line.substr(used_cell + 3))};
+}
+
+AreaTable area_table(std::istream& in) {
+    AreaTable table;
+    for (std::string line; std::getline(in, line);) {
+        if (const auto row = area_row(line)) table.rows.push_back(*row);
+        char used[16], size[16];
+        if (std::sscanf(line.c_str(), "%15[0-9,] of %15[0-9,] bytes in all", used, size) == 2)
+            table.total = std::array{figure(used), figure(size)};
     }
+    return table;
+}
+
+// The developers' table of the areas gives what the assembled viewer occupies, area by area and in all.
+TEST(DosViewer, TheTableOfTheAreasMatchesTheAssembledViewer) {
+    std::ifstream doc(std::string(SELFDOC_SOURCE_DIR) + "/docs/viewers.md");
+    ASSERT_TRUE(doc) << "docs/viewers.md";
+    const AreaTable table = area_table(doc);
     const auto areas = dos_viewer_areas();
-    ASSERT_EQ(used.size(), areas.size());
-    for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(used[i], areas[i].used) << "row " << i + 1;
+    ASSERT_EQ(table.rows.size(), areas.size());
+    std::array<unsigned, 2> total{};
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const CodeArea& area = areas[i];
+        const std::array<unsigned, 4> row{area.start, area.end - 1u, area.size(), area.used};
+        EXPECT_EQ(table.rows[i], row) << "row " << i + 1 << ": first and last address, size, bytes used";
+        total[0] += area.used;
+        total[1] += area.size();
+    }
+    ASSERT_TRUE(table.total) << "the line \"USED of SIZE bytes in all\"";
+    EXPECT_EQ(*table.total, total);
 }
 
 // The work bytes and every field of the layout stay outside the areas.

@@ -3,6 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <zlib.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +117,51 @@ TEST_F(PackHtml, RefusesABadImageAndTheNativeForm) {
     EXPECT_FALSE(fs::exists(dir_ / "bad.html"));
     EXPECT_EQ(run("pack notes.txt --html --native -o x"), 1);
     EXPECT_NE(file("stderr").find("--html and --native"), std::string::npos);
+}
+
+// The tour as the page benchmark (bench/web_page_bench.mjs) packs it: the text of the tour's source.
+std::string tour_source_text() {
+    const std::string source = test::file_contents(SELFDOC_SOURCE_DIR "/src/front/sample_document.cpp");
+    const std::string open = "R\"tour(";
+    const size_t first = source.find(open);
+    if (first == std::string::npos) return {};
+    const size_t start = first + open.size();
+    return source.substr(start, source.find(")tour\"", start) - start);
+}
+
+size_t deflated_size(const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<Bytef> out(size);
+    const int status = compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                                 static_cast<uLong>(bytes.size()), 9);
+    return status == Z_OK ? size : 0;
+}
+
+// The README states the tour page's size where `make bench-web` writes it, between
+// <!--tour-page-size--> and <!--/tour-page-size-->, as "N KB (M KB gzipped)"; it stays within 3% of
+// the page this build makes (gzip's frame differs from zlib's by a few bytes).
+TEST(TourPage, TheReadmeStatesItsSize) {
+    const auto parts = web_page_parts();
+    if (!parts) GTEST_SKIP() << "built without the web viewer";
+    const std::string readme = test::file_contents(SELFDOC_SOURCE_DIR "/README.md");
+    const std::string mark = "<!--tour-page-size-->";
+    const size_t at = readme.find(mark);
+    ASSERT_NE(at, std::string::npos) << "README.md: " << mark;
+    unsigned stated = 0, stated_gzipped = 0;
+    ASSERT_EQ(std::sscanf(readme.c_str() + at + mark.size(), "%u KB (%u KB gzipped)", &stated, &stated_gzipped), 2)
+        << readme.substr(at, 80);
+    const std::string text = tour_source_text();
+    ASSERT_GT(text.size(), 10000u) << "the tour's text in src/front/sample_document.cpp";
+    PackOptions options;
+    options.name = "tour.txt";
+    options.title = "selfdoc: a guided tour";
+    const PackResult packed = pack_document(bytes_of(text), options);
+    ASSERT_TRUE(packed.ok()) << packed.error;
+    const std::string page = web_page(*parts, packed.file, *options.title);
+    const double size = static_cast<double>(page.size()), gzipped = static_cast<double>(deflated_size(page));
+    const char* const remedy = "run make bench-web, which restates it";
+    EXPECT_NEAR(stated * 1024.0, size, 0.03 * size) << page.size() << " bytes; " << remedy;
+    EXPECT_NEAR(stated_gzipped * 1024.0, gzipped, 0.03 * gzipped) << gzipped << " bytes gzipped; " << remedy;
 }
 
 }  // namespace
