@@ -1,9 +1,11 @@
 // The folders of src/ include each other one way: the only loop is the one the viewer is made of, where
-// drawing a line runs a command that moves the view, which draws again (render, commands, nav).
+// drawing a line runs a command that moves the view, which draws again (render, commands, nav). The
+// developers' guide draws the graph as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -83,6 +85,30 @@ std::set<std::set<std::string>> loops_of(const FolderGraph& graph) {
     return loops;
 }
 
+// The graph as a mermaid drawing: a node for each folder, named as a mermaid id allows, and an arrow
+// from each folder to each folder it includes.
+std::string mermaid_drawing(const FolderGraph& graph) {
+    const auto id = [](std::string folder) {
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        return folder;
+    };
+    std::string drawing = "```mermaid\ngraph TD\n";
+    for (const auto& [folder, includes] : graph)
+        if (folder.find('/') != std::string::npos) drawing += "  " + id(folder) + "[\"" + folder + "\"]\n";
+    for (const auto& [folder, includes] : graph)
+        for (const std::string& included : includes) drawing += "  " + id(folder) + " --> " + id(included) + "\n";
+    return drawing + "```\n";
+}
+
+// The first mermaid drawing of the text at `path`, fences included.
+std::string drawing_in(const fs::path& path) {
+    const std::string text = test::read_text(path);
+    const size_t start = text.find("```mermaid\n");
+    if (start == std::string::npos) return {};
+    const size_t end = text.find("```\n", start + 3);
+    return end == std::string::npos ? std::string() : text.substr(start, end + 4 - start);
+}
+
 TEST(FolderGraph, LoopsAreFoundWhereverTheyClose) {
     struct Case {
         const char* name;
@@ -105,6 +131,12 @@ TEST(FolderGraph, TheOnlyLoopIsDrawingRunningCommandsThatMoveTheView) {
     EXPECT_GT(graph.size(), 15u);  // the folders were found and read
     const std::set<std::set<std::string>> expected = {{"commands", "nav", "render"}};
     EXPECT_EQ(loops_of(graph), expected);
+}
+
+TEST(FolderGraph, TheGuideDrawsTheGraphAsItStands) {
+    const FolderGraph graph = include_graph(fs::path(SELFDOC_SOURCE_DIR) / "src");
+    EXPECT_EQ(drawing_in(fs::path(SELFDOC_SOURCE_DIR) / "docs/architecture.md"), mermaid_drawing(graph))
+        << "docs/architecture.md's Layout section shows the include graph: put the drawing above in its place";
 }
 
 }  // namespace
