@@ -1,8 +1,6 @@
 // The DOSBox driver: a folder with the harness, the document and its keys, a generated configuration, and the records read back.
 #include "dosbox_run.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "front/key_script.h"
 #include "image/pack.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc::dos {
 namespace {
@@ -129,12 +128,12 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
         failed.error = "the key script does not parse or is too long for the harness";
         return failed;
     }
-    std::string pattern = (fs::temp_directory_path() / "selfdoc-dosbox-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const test::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
+    if (folder.empty()) {
         failed.error = "no temporary folder";
         return failed;
     }
-    const fs::path folder = pattern;
     fs::copy_file(fs::path(SELFDOC_DOS_PROGRAMS) / "harness.bin", folder / "HARNESS.COM");
     write_file(folder / "DOC.EXE", image_file_bytes(image));
     write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, mode, max_ticks));
@@ -149,7 +148,6 @@ DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uin
     const std::vector<uint8_t> records{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     DosboxRun run = read_records(records);
     run.files = document_files(folder);
-    fs::remove_all(folder);
     if (status != 0) run.error = "DOSBox ended with status " + std::to_string(status);
     return run;
 }
