@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -100,10 +103,15 @@ inline bool esc_quits(const DocumentImage& image) {
 // Images a fuzzed run is made of.
 inline bool runnable(const DocumentImage& image) { return reader_accepts(image) && esc_quits(image); }
 
-// Files the viewer writes land in a scratch folder of their own.
+// Files the viewer writes land in a scratch folder of their own in the temporary directory, which goes
+// with all it holds when the fuzzer ends its runs (a crash leaves it, beside the crashing input).
 inline void enter_scratch_folder() {
-    char folder[] = "/tmp/selfdoc-fuzz-viewer-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+    static std::string folder = (std::filesystem::temp_directory_path() / "selfdoc-fuzz-viewer-XXXXXX").string();
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
 }
 
 // A broken invariant, or an end other than the three a run can have, is a crash for the fuzzer.

@@ -2,15 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/image_fixtures.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -23,25 +22,13 @@ struct CommandRun {
     std::string err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void spit(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A scratch directory; the binary runs inside it, so file names in messages stay short.
-class ImageCommands : public ::testing::Test {
+class ImageCommands : public test::ScratchDir {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("selfdoc-image-" + std::to_string(getpid()) + "-" + test->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path at(const std::string& name) const { return dir_ / name; }
 
     // Runs selfdoc with `args` after the shell commands `setup`, its output to `out` (default: a file).
@@ -51,11 +38,9 @@ protected:
         for (const auto& a : args) command += " '" + a + "'";
         command += " >'" + out + "' 2>'" + at("stderr").string() + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(at("stdout")), slurp(at("stderr"))};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::file_contents(at("stdout")),
+                test::file_contents(at("stderr"))};
     }
-
-private:
-    fs::path dir_;
 };
 
 TEST_F(ImageCommands, PackInfoAndUnpackGiveTheReferenceDocumentBack) {
@@ -77,7 +62,7 @@ TEST_F(ImageCommands, PackInfoAndUnpackGiveTheReferenceDocumentBack) {
     EXPECT_EQ(to_stdout.exit_code, 0);
     EXPECT_EQ(to_stdout.out, text_bytes);
     EXPECT_EQ(run({"unpack", "REF.EXE", "-o", "BACK.TXT"}).exit_code, 0);
-    EXPECT_EQ(slurp(at("BACK.TXT")), text_bytes);
+    EXPECT_EQ(test::file_contents(at("BACK.TXT")), text_bytes);
 }
 
 TEST_F(ImageCommands, OptionsReachTheImage) {
@@ -90,7 +75,7 @@ TEST_F(ImageCommands, OptionsReachTheImage) {
     EXPECT_NE(info.find("title: T.TXT\n"), std::string::npos) << info;
     EXPECT_NE(info.find("direct_video=01h"), std::string::npos) << info;
     EXPECT_NE(info.find("pending_marker=37h"), std::string::npos) << info;
-    EXPECT_NE(slurp(at("T.EXE")).find("Our notice"), std::string::npos);
+    EXPECT_NE(test::file_contents(at("T.EXE")).find("Our notice"), std::string::npos);
     EXPECT_EQ(run({"unpack", "T.EXE"}).out, "caf\x82 \xC4\r\n");
     EXPECT_EQ(run({"unpack", "T.EXE", "--utf8"}).out, "caf\xC3\xA9 \xE2\x94\x80\r\n");
 
@@ -236,7 +221,7 @@ TEST_F(ImageCommands, ValuesFollowAnEqualsSignAsWellAsASpace) {
     EXPECT_NE(info.find("title: Equals\n"), std::string::npos) << info;
     EXPECT_NE(info.find("hide_text=01h"), std::string::npos) << info;
     ASSERT_EQ(run({"unpack", "A.EXE", "--output=BACK.TXT"}).exit_code, 0);
-    EXPECT_EQ(slurp(at("BACK.TXT")), "a\r\n");
+    EXPECT_EQ(test::file_contents(at("BACK.TXT")), "a\r\n");
 }
 
 TEST_F(ImageCommands, DoubleDashEndsTheOptions) {
@@ -256,7 +241,7 @@ TEST_F(ImageCommands, AFailedWriteKeepsTheOldFile) {
         const auto result = run(args, limit);
         EXPECT_EQ(result.exit_code, 2) << args[1];
         EXPECT_EQ(result.err.rfind("OLD.EXE: cannot be written: File too large", 0), 0u) << result.err;
-        EXPECT_EQ(slurp(at("OLD.EXE")), "the old file");
+        EXPECT_EQ(test::file_contents(at("OLD.EXE")), "the old file");
     }
     for (const auto& entry : fs::directory_iterator(at("")))
         EXPECT_EQ(entry.path().filename().string().find(".selfdoc-"), std::string::npos) << entry.path();
@@ -269,7 +254,7 @@ TEST_F(ImageCommands, AWriteReplacesTheFileALinkNamesAndKeepsTheLink) {
     fs::create_symlink("TARGET.EXE", at("LINK.EXE"));
     ASSERT_EQ(run({"pack", "A.TXT", "-o", "LINK.EXE"}).exit_code, 0);
     EXPECT_TRUE(fs::is_symlink(at("LINK.EXE")));
-    EXPECT_EQ(slurp(at("TARGET.EXE")).substr(0, 2), "MZ");
+    EXPECT_EQ(test::file_contents(at("TARGET.EXE")).substr(0, 2), "MZ");
     EXPECT_EQ(fs::status(at("TARGET.EXE")).permissions(), fs::perms(0640));
     EXPECT_EQ(run({"unpack", "TARGET.EXE", "-o", "/dev/null"}).exit_code, 0);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -371,7 +356,7 @@ TEST_F(ImageCommands, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
 // The binary reads and writes files through the system calls alone: no file streams (nor the locale
 // machinery they bring) linked in, whose type names would show in its data even when stripped.
 TEST_F(ImageCommands, TheBinaryCarriesNoFileStreams) {
-    const std::string binary = slurp(SELFDOC_BINARY);
+    const std::string binary = test::file_contents(SELFDOC_BINARY);
     ASSERT_GT(binary.size(), 100000u);
     EXPECT_EQ(binary.find("13basic_filebuf"), std::string::npos);
 }

@@ -1,8 +1,6 @@
 // The DOSBox driver: a folder with the harness, the document and its keys, a generated configuration, and the records read back.
 #include "dosbox_run.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "front/key_script.h"
 #include "image/pack.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc::dos {
 namespace {
@@ -21,11 +20,10 @@ namespace fs = std::filesystem;
 constexpr size_t header_bytes = 8;
 constexpr size_t record_bytes = header_bytes + video_buffer_bytes;
 constexpr size_t harness_key_limit = 1000;
-constexpr int dosbox_seconds = 60;  // a run that takes longer is stuck
+constexpr int dosbox_seconds = 60;  // a DOSBox that runs longer is stuck
 constexpr const char* end_names[] = {"exit", "blocked", "ticks"};
 // The run's own files in its folder; anything else there the document wrote.
-constexpr std::string_view harness_files[] = {"HARNESS.COM", "DOC.EXE",     "KEYS.BIN",
-                                              "SCREENS.BIN", "dosbox.conf", "dosbox.log"};
+constexpr std::string_view harness_files[] = {"HARNESS.COM", "DOC.EXE", "KEYS.BIN", "SCREENS.BIN"};
 
 void put_word(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
@@ -56,11 +54,15 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string configuration(const fs::path& folder, uint8_t mode) {
-    return std::string("[sdl]\noutput=surface\n[dosbox]\nmachine=") + (mode == 7 ? "hercules" : "svga_s3") +
-           "\nmemsize=4\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-           "[autoexec]\nmount c \"" +
-           folder.string() + "\"\nc:\nHARNESS.COM\nexit\n";
+// DOSBox's settings: drive C: is `folder`, where the harness runs in each of `case_folders` in turn.
+std::string configuration(const fs::path& folder, bool hercules, const std::vector<std::string>& case_folders) {
+    std::string text =
+        std::string("[sdl]\noutput=surface\n[dosbox]\nmachine=") + (hercules ? "hercules" : "svga_s3") +
+        "\nmemsize=4\n[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+        "[autoexec]\nmount c \"" +
+        folder.string() + "\"\nc:\n";
+    for (const std::string& name : case_folders) text += "cd \\" + name + "\nHARNESS.COM\n";
+    return text + "exit\n";
 }
 
 DosboxRun read_records(const std::vector<uint8_t>& bytes) {
@@ -118,40 +120,78 @@ std::map<std::string, std::string> document_files(const fs::path& folder) {
     return files;
 }
 
-}  // namespace
+// The harness, the document and its keys in `folder`, made for them; an error when there is no run.
+std::string lay_case(const fs::path& folder, const DosboxCase& run) {
+    KeyScriptParse parsed = parse_key_script(run.keys);
+    if (!parsed.script || parsed.script->keys.size() > harness_key_limit)
+        return "the key script does not parse or is too long for the harness";
+    std::error_code failed;
+    fs::create_directory(folder, failed);
+    fs::copy_file(fs::path(SELFDOC_DOS_PROGRAMS) / "harness.bin", folder / "HARNESS.COM", failed);
+    if (failed) return "the harness cannot be laid into " + folder.string() + ": " + failed.message();
+    write_file(folder / "DOC.EXE", image_file_bytes(*run.image));
+    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, run.mode, run.max_ticks));
+    return {};
+}
 
-bool dosbox_available() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
-
-DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks) {
-    DosboxRun failed;
-    KeyScriptParse parsed = parse_key_script(keys);
-    if (!parsed.script || parsed.script->keys.size() > harness_key_limit) {
-        failed.error = "the key script does not parse or is too long for the harness";
-        return failed;
-    }
-    std::string pattern = (fs::temp_directory_path() / "selfdoc-dosbox-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        failed.error = "no temporary folder";
-        return failed;
-    }
-    const fs::path folder = pattern;
-    fs::copy_file(fs::path(SELFDOC_DOS_PROGRAMS) / "harness.bin", folder / "HARNESS.COM");
-    write_file(folder / "DOC.EXE", image_file_bytes(image));
-    write_file(folder / "KEYS.BIN", script_bytes(*parsed.script, mode, max_ticks));
-    std::ofstream(folder / "dosbox.conf") << configuration(folder, mode);
-    // HOME is the folder, so that DOSBox keeps its own settings file there.
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
-                                std::to_string(dosbox_seconds) +
-                                " dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
-    const int status = std::system(command.c_str());
+// What the harness recorded in `folder`, and the files the document left there.
+DosboxRun recorded_run(const fs::path& folder) {
     std::ifstream in(folder / "SCREENS.BIN", std::ios::binary);
     const std::vector<uint8_t> records{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     DosboxRun run = read_records(records);
     run.files = document_files(folder);
-    fs::remove_all(folder);
-    if (status != 0) run.error = "DOSBox ended with status " + std::to_string(status);
     return run;
+}
+
+// DOSBox with `folder` as its home, so that it keeps its own settings file there; its exit status.
+int run_dosbox(const fs::path& folder) {
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+                                std::to_string(dosbox_seconds) +
+                                " dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
+    return std::system(command.c_str());
+}
+
+// The cases `chosen` (indices into `cases`) one after another in one DOSBox, each in a folder of its own.
+void run_session(const std::vector<DosboxCase>& cases, const std::vector<size_t>& chosen, bool hercules,
+                 std::vector<DosboxRun>& runs) {
+    const test::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
+    std::vector<std::string> names;  // the folders of the cases laid, in the order of `laid`
+    std::vector<size_t> laid;
+    for (const size_t index : chosen) {
+        const std::string name = "C" + std::to_string(names.size());
+        runs[index].error = folder.empty() ? "no temporary folder" : lay_case(folder / name, cases[index]);
+        if (!runs[index].error.empty()) continue;
+        names.push_back(name);
+        laid.push_back(index);
+    }
+    if (laid.empty()) return;
+    std::ofstream(folder / "dosbox.conf") << configuration(folder, hercules, names);
+    const int status = run_dosbox(folder);
+    for (size_t n = 0; n < laid.size(); ++n) {
+        runs[laid[n]] = recorded_run(folder / names[n]);
+        if (status != 0) runs[laid[n]].error = "DOSBox ended with status " + std::to_string(status);
+    }
+}
+
+}  // namespace
+
+bool dosbox_available() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
+
+std::vector<DosboxRun> run_in_dosbox(const std::vector<DosboxCase>& cases) {
+    std::vector<DosboxRun> runs(cases.size());
+    for (const bool hercules : {false, true}) {
+        std::vector<size_t> chosen;
+        for (size_t i = 0; i < cases.size(); ++i)
+            if ((cases[i].mode == 7) == hercules) chosen.push_back(i);
+        if (!chosen.empty()) run_session(cases, chosen, hercules, runs);
+    }
+    return runs;
+}
+
+DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks) {
+    return run_in_dosbox({{&image, keys, mode, max_ticks}}).front();
 }
 
 std::string first_difference(const DosboxRun& dosbox, const PlayResult& played,

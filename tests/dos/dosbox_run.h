@@ -31,8 +31,21 @@ struct DosboxRun {
 // True when a dosbox binary is on the path.
 bool dosbox_available();
 
-// Plays `image` under DOSBox with `keys` (the player's key script) in video `mode`: 7 on a Hercules
+// One run of the harness: `image` with `keys` (the player's key script) in video `mode`, 7 on a Hercules
 // machine, 2 or 3 on a VGA one (the harness sets the mode when the BIOS starts in another).
+struct DosboxCase {
+    const DocumentImage* image = nullptr;
+    std::string keys;
+    uint8_t mode = 3;
+    uint32_t max_ticks = 100000;
+};
+
+// Plays each case under DOSBox, its run in the same place of the answer. DOSBox takes longer to start
+// than a run takes, so the cases of one machine run one after another in one DOSBox, each in a folder
+// of its own; the harness sets the screen and the cursor as a fresh machine has them before each.
+std::vector<DosboxRun> run_in_dosbox(const std::vector<DosboxCase>& cases);
+
+// The same for one case.
 DosboxRun run_in_dosbox(const DocumentImage& image, const std::string& keys, uint8_t mode, uint32_t max_ticks = 100000);
 
 // Where a DOSBox run and a headless play first differ: frame, row and column, cursor, end, and the

@@ -82,11 +82,17 @@ TEST_F(Dosbox, TheHarnessAndTheEngineAgreeOnOurPrograms) {
         {"show_mode", "", 3},
         {"show_mode", "", 7},
     };
+    std::vector<std::unique_ptr<DocumentImage>> images;
+    std::vector<DosboxCase> runs;
     for (const Case& c : cases) {
+        images.push_back(test::image_with_program(c.program));
+        runs.push_back({images.back().get(), c.keys, c.mode});
+    }
+    const std::vector<DosboxRun> dosbox = run_in_dosbox(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.program) + " \"" + c.keys + "\" mode " + std::to_string(c.mode));
-        const auto image = test::image_with_program(c.program);
-        const DosboxRun dosbox = run_in_dosbox(*image, c.keys, c.mode);
-        EXPECT_EQ(first_difference(dosbox, engine_play(*image, c.keys, c.mode)), "");
+        EXPECT_EQ(first_difference(dosbox[i], engine_play(*images[i], c.keys, c.mode)), "");
     }
 }
 
@@ -114,16 +120,22 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         {"quit", numbered(40), "<PgDn> <Esc>", 3},
     };
     // clang-format on
+    std::vector<std::unique_ptr<DocumentImage>> images;
+    std::vector<DosboxCase> runs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto image = packed(c.text);
-        ASSERT_NE(image, nullptr);
-        if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        images.push_back(packed(c.text));
+        ASSERT_NE(images.back(), nullptr) << c.name;
+        if (!carries_dos_viewer(*images.back())) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
+        runs.push_back({images.back().get(), c.keys, c.mode});
+    }
+    const std::vector<DosboxRun> dosbox = run_in_dosbox(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
         PlayOptions options;
-        options.keys = c.keys;
-        options.video_mode = c.mode;
-        const test::ViewerRun played = test::run_cpp_viewer(*image, options);  // in a folder of its own
-        EXPECT_EQ(first_difference(run_in_dosbox(*image, c.keys, c.mode), played.result, &played.files), "");
+        options.keys = runs[i].keys;
+        options.video_mode = runs[i].mode;
+        const test::ViewerRun played = test::run_cpp_viewer(*images[i], options);  // in a folder of its own
+        EXPECT_EQ(first_difference(dosbox[i], played.result, &played.files), "");
     }
 }
 
@@ -132,12 +144,15 @@ TEST_F(Dosbox, RandomKeysShowWhatPlayShows) {
     const auto image = packed(markup_text() + command_text());
     ASSERT_NE(image, nullptr);
     if (!carries_dos_viewer(*image)) GTEST_SKIP() << "the images pack builds carry no 16-bit viewer";
-    for (const uint32_t seed : {1u, 2u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<DosboxCase> runs = {{image.get(), soak::RandomKeys(1).script(300)},
+                                          {image.get(), soak::RandomKeys(2).script(300)}};
+    const std::vector<DosboxRun> dosbox = run_in_dosbox(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(i + 1));
         PlayOptions options;
-        options.keys = soak::RandomKeys(seed).script(300);
+        options.keys = runs[i].keys;
         const test::ViewerRun played = test::run_cpp_viewer(*image, options);
-        EXPECT_EQ(first_difference(run_in_dosbox(*image, options.keys, 3), played.result, &played.files), "");
+        EXPECT_EQ(first_difference(dosbox[i], played.result, &played.files), "");
     }
 }
 

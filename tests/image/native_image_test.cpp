@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/host_file.h"
 #include "host/native_image.h"
 #include "support/document.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -19,7 +19,11 @@ std::vector<uint8_t> joined(std::initializer_list<std::span<const uint8_t>> part
     return out;
 }
 
-std::string temp_path(const char* name) { return ::testing::TempDir() + name + std::to_string(getpid()); }
+// The executables these tests write lie in a scratch folder.
+class NativeImage : public test::ScratchDir {
+protected:
+    std::string at(const char* name) const { return (dir_ / name).string(); }
+};
 
 TEST(NativeTrailer, OnlyATrailerThatAgreesWithTheFileNamesAPayload) {
     const auto good = native_trailer({100, 50});
@@ -44,10 +48,10 @@ TEST(NativeTrailer, OnlyATrailerThatAgreesWithTheFileNamesAPayload) {
     EXPECT_FALSE(parse_native_trailer(std::span(good).first(15), 166)) << "short trailer";
 }
 
-TEST(NativeImage, WritesProgramImageAndTrailerAndReadsTheImageBack) {
-    const std::string program = temp_path("native_program_");
-    const std::string out = temp_path("native_out_");
-    const std::string again = temp_path("native_again_");
+TEST_F(NativeImage, WritesProgramImageAndTrailerAndReadsTheImageBack) {
+    const std::string program = at("program");
+    const std::string out = at("out");
+    const std::string again = at("again");
     // clang-format off
     const auto code = bytes_of("\x7f" "ELF pretend program bytes");
     // clang-format on
@@ -67,12 +71,11 @@ TEST(NativeImage, WritesProgramImageAndTrailerAndReadsTheImageBack) {
     ASSERT_EQ(write_native_executable(out, other, again), "");
     const auto trailer2 = native_trailer({static_cast<uint32_t>(code.size()), static_cast<uint32_t>(other.size())});
     EXPECT_EQ(read_file_bytes(again).bytes, joined({code, other, trailer2}));
-    for (const auto& p : {program, out, again}) unlink(p.c_str());
 }
 
 // What a file carries is told from its ELF headers, its trailer and its size: nothing, an image, or
 // damage (bytes behind the program that no trailer names, a cut program, a trailer that does not fit).
-TEST(NativeImage, CarriedImagesAreFoundAndDamageIsNamed) {
+TEST_F(NativeImage, CarriedImagesAreFoundAndDamageIsNamed) {
     const auto program = read_file_bytes(SELFDOC_BINARY);
     ASSERT_TRUE(program.ok()) << program.error;
     const auto image = bytes_of("MZ an image");
@@ -115,11 +118,10 @@ TEST(NativeImage, CarriedImagesAreFoundAndDamageIsNamed) {
     }
 }
 
-TEST(NativeImage, MissingFilesAreErrorsThatNameThem) {
-    const std::string missing = temp_path("native_missing_");
+TEST_F(NativeImage, MissingFilesAreErrorsThatNameThem) {
+    const std::string missing = at("missing");
     EXPECT_NE(read_appended_image(missing).error.find(missing), std::string::npos);
-    EXPECT_NE(write_native_executable(missing, bytes_of("MZ"), temp_path("native_never_")).find(missing),
-              std::string::npos);
+    EXPECT_NE(write_native_executable(missing, bytes_of("MZ"), at("never")).find(missing), std::string::npos);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class RunCommand : public test::InScratchDirectory {};
 
 TEST_F(RunCommand, RunsTheTextAndAKeyBringsBackTheTop) {
     const auto document = lines_with(30, {{1, "before~/X{echo hi > out.txt}after"}});
-    const auto result = run_document(*document, "x", with_comspec);
+    const auto result = run_document_in(dir_, *document, "x", with_comspec);
     EXPECT_EQ(test::file_contents(dir_ / "out.txt"), "hi\n");
     EXPECT_EQ(result.commands, std::vector<std::string>{"/C echo hi > out.txt"});
     ASSERT_GE(result.frames.size(), 2u);
@@ -117,7 +117,8 @@ TEST_F(RunCommand, OnlyCOMSPECWithinTheFirst255BytesStartsAnything) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = run_document(*test::make_document("~/X{echo ran > ran.txt}\n"), "x", c.environment);
+        const auto result = run_document_in(dir_, *test::make_document("~/X{echo ran > ran.txt}\n"), "x",
+                                            c.environment);
         EXPECT_EQ(result.commands.size(), c.started ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(dir_ / "ran.txt"), c.started);
         std::filesystem::remove(dir_ / "ran.txt");

@@ -16,6 +16,7 @@ namespace {
 using test::padded;
 using test::row_text;
 using test::run_document;
+using test::run_document_in;
 
 // Markup, an escaped tilde, a marker and CR LF line ends all go out as stored.
 const char* const document_text = "one ~4Etwo~1F\nthree ~~ four ~#1\n\nlast\n";
@@ -32,7 +33,7 @@ void expect_page_back(const PlayResult& result) {
 }
 
 TEST_F(WriteText, WritesExactlyTheStoredText) {
-    const auto result = run_document(*document_, "T out.txt <Enter>");
+    const auto result = run_document_in(dir_, *document_, "T out.txt <Enter>");
     const std::string stored = test::stored_text(*document_);
     ASSERT_EQ(stored.size(), document_->get(field::text_length));
     EXPECT_EQ(test::file_contents(dir_ / "out.txt"), stored);
@@ -56,7 +57,7 @@ TEST_F(WriteText, AnExistingFileIsReplaced) {
         std::ofstream old(dir_ / "out.txt", std::ios::binary);
         old << std::string(500, 'z');
     }
-    (void)run_document(*document_, "T out.txt <Enter>");
+    (void)run_document_in(dir_, *document_, "T out.txt <Enter>");
     EXPECT_EQ(test::file_contents(dir_ / "out.txt"), test::stored_text(*document_));
 }
 
@@ -73,7 +74,7 @@ TEST_F(WriteText, NamesThatWriteNothingBringThePageBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = run_document(*document_, c.keys);
+        const auto result = run_document_in(dir_, *document_, c.keys);
         EXPECT_TRUE(entries().empty());
         expect_page_back(result);
     }
@@ -88,7 +89,8 @@ TEST_F(WriteText, EscEmptiesTheName) {
 TEST_F(WriteText, PrinterNamesReachThePrinterCommand) {
     for (const char* name : {"LPT1", "lpt2:", "PRN"}) {
         SCOPED_TRACE(name);
-        const auto result = run_document(*document_, "T " + std::string(name) + " <Enter>", {}, "cat > printed.txt");
+        const auto result = run_document_in(dir_, *document_, "T " + std::string(name) + " <Enter>", {},
+                                            "cat > printed.txt");
         EXPECT_EQ(test::file_contents(dir_ / "printed.txt"), test::stored_text(*document_));
         expect_page_back(result);
         std::filesystem::remove(dir_ / "printed.txt");
@@ -150,7 +152,7 @@ TEST_F(WriteText, ThePathIsWhatThePromptShows) {
         auto document = test::make_document(document_text);
         std::ranges::copy(c.stored, document->buffer(field::file_name_field).begin());
         document->set_byte(field::file_name_field.address, c.maximum);
-        const auto result = run_document(*document, c.keys);
+        const auto result = run_document_in(dir_, *document, c.keys);
         ASSERT_EQ(result.written.size(), 1u);
         EXPECT_EQ(result.written[0].name, c.path);
         EXPECT_EQ(entries(), std::vector<std::string>{c.path});

@@ -4,6 +4,7 @@
 #include "random_keys.h"
 #include "soak/checked_run.h"
 #include "soak_documents.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc::soak {
 namespace {
@@ -11,7 +12,10 @@ namespace {
 constexpr uint32_t keys_per_document = 10000;
 constexpr int keys_per_script = 1000;
 
-TEST(Soak, TheLargestDocumentFillsAnImage) {
+// The random keys write files (T, a random name, Enter): they land in the test's scratch folder.
+class Soak : public test::InScratchDirectory {};
+
+TEST_F(Soak, TheLargestDocumentFillsAnImage) {
     for (const auto& document : soak_documents()) {
         if (document.name != "largest") continue;
         EXPECT_EQ(document.image->get(field::text_length) + 2u * document.image->get(field::line_count),
@@ -21,7 +25,7 @@ TEST(Soak, TheLargestDocumentFillsAnImage) {
 
 // Runs follow each other from seed 1 on until the document has had its keys; a run that quits early
 // simply leaves more for the next seed.
-TEST(Soak, RandomKeysKeepEveryInvariant) {
+TEST_F(Soak, RandomKeysKeepEveryInvariant) {
     for (const auto& document : soak_documents()) {
         uint32_t keys_read = 0;
         for (uint32_t seed = 1; keys_read < keys_per_document; ++seed) {

@@ -3,17 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "emulated/emulated_play.h"
 #include "host/document_file.h"
 #include "image/dos_viewer.h"
 #include "platform/dos_files.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc::test {
 namespace {
@@ -23,16 +20,11 @@ namespace fs = std::filesystem;
 // What a printer device receives lands in a file of the run's folder.
 constexpr const char* printer_command = "cat > printer.out";
 
-std::string file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every regular file of `folder`.
 Files files_in(const fs::path& folder) {
     Files files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = file_bytes(entry.path());
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = file_contents(entry.path());
     return files;
 }
 
@@ -43,56 +35,30 @@ Files written_files(const fs::path& folder, const std::vector<WrittenFile>& writ
     for (const WrittenFile& file : written) {
         const fs::path name = file.name;
         if (dos_target(file.name) != DosTarget::host_file || name.empty() || name.is_absolute()) continue;
-        if (fs::is_regular_file(folder / name)) files[file.name] = file_bytes(folder / name);
+        if (fs::is_regular_file(folder / name)) files[file.name] = file_contents(folder / name);
     }
     return files;
 }
 
-// A fresh temporary folder, holding a copy of `seed`'s files when given, removed with this object.
-class RunFolder {
-public:
-    explicit RunFolder(const fs::path* seed = nullptr) {
-        std::string pattern = (fs::temp_directory_path() / "selfdoc-compare-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        path_ = pattern;
-        std::error_code ignored;
-        if (seed) fs::copy(*seed, path_, fs::copy_options::recursive, ignored);
+// Runs `play` with `folder` as the working folder, then goes back to the one before.
+template <typename Play>
+ViewerRun run_in(const fs::path& folder, Play play) {
+    if (folder.empty()) {
+        ViewerRun failed;
+        failed.failure = failed.result.error = "no folder in " + fs::temp_directory_path().string();
+        return failed;
     }
-    ~RunFolder() {
-        if (path_.empty()) return;
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    ViewerRun run = play();
+    fs::current_path(previous);
+    return run;
+}
 
-    const fs::path& path() const { return path_; }
-
-    // Runs `play` with this folder as the working folder.
-    template <typename Play>
-    ViewerRun run(Play play) const {
-        if (path_.empty()) {
-            ViewerRun failed;
-            failed.failure = "no temporary folder";
-            return failed;
-        }
-        const fs::path previous = fs::current_path();
-        fs::current_path(path_);
-        ViewerRun run = play();
-        fs::current_path(previous);
-        return run;
-    }
-
-private:
-    fs::path path_;
-};
-
-// A test's own scratch folder lies in the temporary folder; a run anywhere else gets an empty folder.
-bool in_scratch_folder(const fs::path& folder) {
-    const fs::path temporary = fs::temp_directory_path();
-    return std::mismatch(temporary.begin(), temporary.end(), folder.begin(), folder.end()).first == temporary.end() &&
-           folder != temporary;
+// A copy of the files and folders of `from`, laid into `folder` (a run's fresh folder).
+void seed(const fs::path& folder, const fs::path& from) {
+    std::error_code ignored;
+    if (!folder.empty()) fs::copy(from, folder, fs::copy_options::recursive, ignored);
 }
 
 PlayOptions with_printer(PlayOptions options) {
@@ -184,14 +150,16 @@ bool images_carry_dos_viewer() {
     return image && emulated_refusal(*image).empty();
 }
 
+ViewerRun cpp_viewer_run(const DocumentImage& document, const PlayOptions& options) {
+    ViewerRun run;
+    run.result = play(document, options);
+    return run;
+}
+
 ViewerRun run_cpp_viewer(const DocumentImage& document, const PlayOptions& options) {
-    const RunFolder folder;
-    ViewerRun run = folder.run([&] {
-        ViewerRun played;
-        played.result = play(document, with_printer(options));
-        return played;
-    });
-    run.files = files_in(folder.path());
+    const ScratchFolder folder;
+    ViewerRun run = run_in(folder.path(), [&] { return cpp_viewer_run(document, with_printer(options)); });
+    if (run.failure.empty()) run.files = files_in(folder.path());
     return run;
 }
 
@@ -204,9 +172,9 @@ ViewerRun dos_viewer_run(const DocumentImage& document, const PlayOptions& optio
 }
 
 ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& options) {
-    const RunFolder folder;
-    ViewerRun run = folder.run([&] { return dos_viewer_run(document, with_printer(options)); });
-    run.files = files_in(folder.path());
+    const ScratchFolder folder;
+    ViewerRun run = run_in(folder.path(), [&] { return dos_viewer_run(document, with_printer(options)); });
+    if (run.failure.empty()) run.files = files_in(folder.path());
     return run;
 }
 
@@ -221,25 +189,23 @@ std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos) {
     return {};
 }
 
-// The 16-bit viewer's folder is copied from the test's scratch folder before the C++ viewer runs, so
-// both start from the same files.
-PlayResult play_both(const DocumentImage& document, const PlayOptions& options) {
+// The 16-bit viewer's folder is seeded before the C++ viewer runs, so that both start from the same files.
+PlayResult play_both(const DocumentImage& document, const PlayOptions& options, const fs::path& test_folder) {
     const CarriedCode code = carried_code(document);
-    if (code == CarriedCode::other) return play(document, options);
-    const fs::path here = fs::current_path();
-    const bool scratch = in_scratch_folder(here);
-    const RunFolder folder(scratch ? &here : nullptr);
-    ViewerRun cpp;
-    cpp.result = play(document, options);
+    std::optional<ScratchFolder> fresh;
+    if (test_folder.empty()) fresh.emplace();
+    const fs::path& here = fresh ? fresh->path() : test_folder;
+    const auto cpp_run = [&] { return cpp_viewer_run(document, options); };
+    if (code == CarriedCode::other) return std::move(run_in(here, cpp_run).result);
+    const ScratchFolder dos_folder;
+    if (!test_folder.empty()) seed(dos_folder.path(), test_folder);
+    ViewerRun cpp = run_in(here, cpp_run);
     if (!cpp.result.ok) return std::move(cpp.result);
     DocumentImage with_viewer = document;
     if (code == CarriedCode::none) lay_dos_viewer(with_viewer);
-    ViewerRun dos = folder.run([&] { return dos_viewer_run(with_viewer, options); });
-    // Outside a scratch folder the C++ viewer's files lie among others: only screens and state are compared.
-    if (scratch) {
-        cpp.files = written_files(here, cpp.result.written);
-        dos.files = written_files(folder.path(), dos.result.written);
-    }
+    ViewerRun dos = run_in(dos_folder.path(), [&] { return dos_viewer_run(with_viewer, options); });
+    cpp.files = written_files(here, cpp.result.written);
+    dos.files = written_files(dos_folder.path(), dos.result.written);
     const std::string difference = first_difference(cpp, dos);
     if (!difference.empty()) ADD_FAILURE() << "the 16-bit viewer differs from the C++ viewer: " << difference;
     return std::move(cpp.result);

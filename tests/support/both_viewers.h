@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,10 +37,13 @@ ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& optio
 // Where the runs first disagree: the frame and row, the cell, the file, the state field. Empty when they agree.
 std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos);
 
-// play() as the scenario tables call it, checked against the 16-bit viewer: the C++ viewer runs in the
-// working folder as before; the same script then runs through the 16-bit viewer (laid into a copy of a
-// document that carries no code) in a copy of the test's scratch folder, and any difference in what
-// they show or write fails the calling test. Documents with code from elsewhere are played once.
-PlayResult play_both(const DocumentImage& document, const PlayOptions& options);
+// play() as the scenario tables call it, checked against the 16-bit viewer: the same script runs through
+// the C++ viewer and then through the 16-bit one (laid into a copy of a document that carries no code),
+// and any difference in what they show or write fails the calling test. Each plays in a folder of its
+// own: the C++ viewer in `test_folder` when the test names one (its scratch folder, where it put files
+// and reads what the run wrote), else in a fresh one; the 16-bit viewer in a fresh folder holding a copy
+// of what the test put in `test_folder`. Documents with code from elsewhere are played once.
+PlayResult play_both(const DocumentImage& document, const PlayOptions& options,
+                     const std::filesystem::path& test_folder = {});
 
 }  // namespace selfdoc::test

@@ -1,5 +1,4 @@
-// The scenario helpers: a document run headless through both viewers, its screen and fields read back,
-// and a scratch folder for the files a run writes.
+// The scenario helpers: a document run headless through both viewers, its screen and fields read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,21 +17,36 @@
 
 namespace selfdoc::test {
 
-// Runs `document` with `options` through the C++ viewer and the image's own: both must agree.
-inline PlayResult run_scenario(const DocumentImage& document, PlayOptions options) {
-    PlayResult result = play_both(document, options);
+// Runs `document` with `options` through the C++ viewer and the image's own: both must agree. Each plays
+// in a fresh folder, the C++ viewer in `test_folder` when the test names one (see play_both).
+inline PlayResult run_scenario(const DocumentImage& document, PlayOptions options,
+                               const std::filesystem::path& test_folder = {}) {
+    PlayResult result = play_both(document, options, test_folder);
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_NE(result.image, nullptr);
     return result;
 }
 
-inline PlayResult run_document(const DocumentImage& document, std::string keys,
-                               std::vector<std::string> environment = {}, std::string printer = "lp") {
+inline PlayOptions scenario_options(std::string keys, std::vector<std::string> environment, std::string printer) {
     PlayOptions options;
     options.keys = std::move(keys);
     options.environment = std::move(environment);
     options.printer_command = std::move(printer);
-    return run_scenario(document, std::move(options));
+    return options;
+}
+
+inline PlayResult run_document(const DocumentImage& document, std::string keys,
+                               std::vector<std::string> environment = {}, std::string printer = "lp") {
+    return run_scenario(document, scenario_options(std::move(keys), std::move(environment), std::move(printer)));
+}
+
+// The same with the C++ viewer in `test_folder`, where the test put the files the run starts from and
+// reads the files it wrote.
+inline PlayResult run_document_in(const std::filesystem::path& test_folder, const DocumentImage& document,
+                                  std::string keys, std::vector<std::string> environment = {},
+                                  std::string printer = "lp") {
+    return run_scenario(document, scenario_options(std::move(keys), std::move(environment), std::move(printer)),
+                        test_folder);
 }
 
 // The same in video mode `mode`.
@@ -94,27 +108,5 @@ inline std::string field_text(const DocumentImage& image, InputFieldAt field) {
     }
     return text;
 }
-
-// Runs each test in a fresh empty directory, so that files a command or a write makes land there.
-class InScratchDirectory : public ScratchDir {
-protected:
-    void SetUp() override {
-        ScratchDir::SetUp();
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        ScratchDir::TearDown();
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-    std::filesystem::path home_;
-};
 
 }  // namespace selfdoc::test

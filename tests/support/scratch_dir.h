@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace selfdoc::test {
 
@@ -16,17 +18,61 @@ inline std::string file_contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A fresh folder in the temporary directory, removed with all it holds when this object goes. Every
+// folder a test makes is one of these, so that the temporary directory is left as the test found it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "selfdoc-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        if (path_.empty()) return;
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        // A test may take the folder's write permission away; it comes back, so that the folder can go.
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Empty when no folder could be made.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 class ScratchDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "selfdoc-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()) << "no folder in " << std::filesystem::temp_directory_path(); }
     std::string contents(const std::string& name) const { return file_contents(dir_ / name); }
 
-    std::filesystem::path dir_;
+    ScratchFolder folder_;
+    const std::filesystem::path dir_ = folder_.path();
+};
+
+// Runs each test in a fresh empty folder, its working folder, so that files a command or a write makes
+// land there (a scenario plays there when the test names dir_: run_document_in).
+class InScratchDirectory : public ScratchDir {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ScratchDir::SetUp());
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        if (!home_.empty()) std::filesystem::current_path(home_);
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path home_;
 };
 
 }  // namespace selfdoc::test

@@ -13,24 +13,21 @@
 #include "host/native_image.h"
 #include "process_end.h"
 #include "support/pty_session.h"
+#include "support/scratch_dir.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {
 namespace {
 
-class NativeExecutable : public ::testing::Test {
+class NativeExecutable : public test::ScratchDir {
 protected:
     void SetUp() override {
-        const std::string base = ::testing::TempDir() + "selfdoc_native_" + std::to_string(getpid());
-        text_ = base + ".txt";
-        exe_ = base + ".bin";
+        ScratchDir::SetUp();
+        text_ = (dir_ / "native.txt").string();
+        exe_ = (dir_ / "native.bin").string();
         ASSERT_EQ(write_file_bytes(text_, std::vector<uint8_t>(text.begin(), text.end())), "");
         const std::string command = std::string(SELFDOC_BINARY) + " pack --native " + text_ + " -o " + exe_;
         ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void TearDown() override {
-        std::remove(text_.c_str());
-        std::remove(exe_.c_str());
     }
 
     // The first page of `file` as the virtual PC shows it.
@@ -134,7 +131,6 @@ TEST_F(NativeExecutable, InfoUnpackAndPlayGiveWhatTheDosImageGives) {
         EXPECT_EQ(from_native, output(command + dos)) << command;
         EXPECT_EQ(from_native, output(command + "- <" + exe_)) << command << "from standard input";
     }
-    std::remove(dos.c_str());
 }
 
 TEST_F(NativeExecutable, ViewOfANativeExecutableShowsItsDocument) {

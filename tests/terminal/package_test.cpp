@@ -1,4 +1,5 @@
-// The Debian package: built with CPack, unpacked with dpkg into a scratch root, and its selfdoc run from there.
+// The Debian package, as the build makes it with CPack: unpacked with dpkg into a scratch root, and its
+// selfdoc run from there.
 #include <gtest/gtest.h>
 
 
@@ -28,13 +29,9 @@ class DebianPackage : public test::ScratchDir {
 protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        const auto [status, output] = shell(std::string(SELFDOC_CPACK) +
-                                            " -G DEB --config " SELFDOC_BUILD_DIR "/CPackConfig.cmake -B " +
-                                            in_quotes(dir_ / "out") + " 2>&1");
-        ASSERT_EQ(status, 0) << output;
-        for (const auto& entry : fs::directory_iterator(dir_ / "out"))
+        for (const auto& entry : fs::directory_iterator(SELFDOC_TEST_PACKAGE))
             if (entry.path().extension() == ".deb") package_ = entry.path();
-        ASSERT_FALSE(package_.empty()) << output;
+        ASSERT_FALSE(package_.empty()) << "no package in " SELFDOC_TEST_PACKAGE;
         root_ = dir_ / "root";
         const auto [unpacked, message] = shell("dpkg -x " + in_quotes(package_) + " " + in_quotes(root_) + " 2>&1");
         ASSERT_EQ(unpacked, 0) << message;

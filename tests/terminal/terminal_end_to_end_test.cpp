@@ -13,6 +13,7 @@
 #include "screen_compare.h"
 #include "support/document.h"
 #include "support/pty_session.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -32,14 +33,14 @@ std::string fixture_text() {
     return text;
 }
 
-class TerminalEndToEnd : public ::testing::Test {
+class TerminalEndToEnd : public test::ScratchDir {
 protected:
     void SetUp() override {
+        ScratchDir::SetUp();
         document_ = test::make_document(fixture_text(), "TERMINAL TEST");
-        path_ = ::testing::TempDir() + "selfdoc_terminal_" + std::to_string(getpid()) + ".exe";
+        path_ = (dir_ / "TERMINAL.EXE").string();
         ASSERT_EQ(write_file_bytes(path_, image_file_bytes(*document_)), "");
     }
-    void TearDown() override { std::remove(path_.c_str()); }
 
     PlayResult played(const std::string& keys) const {
         PlayOptions options;
@@ -170,7 +171,6 @@ TEST_F(TerminalEndToEnd, PrinterOutputGoesToThePrinterCommand) {
     const auto text = document_->bytes(Block{field::text_address, document_->get(field::text_length)});
     const std::vector<uint8_t> expected(text.begin(), text.end());
     EXPECT_TRUE(session.wait_for([&] { return read_file_bytes(printed).bytes == expected; }));
-    std::remove(printed.c_str());
 }
 
 TEST_F(TerminalEndToEnd, RefusedTerminalsGetTheViewersMessageWhyAndExitZero) {
@@ -237,7 +237,8 @@ TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     for (int k = 0; k < 40; ++k)
         text += "~1FLine " + std::to_string(k) + (k == 30 ? "~#1~/X{stty -a; echo ran-the-command}" : "") + "\n";
     const auto document = test::make_document(text, "COMMAND TEST");
-    const std::string path = ::testing::TempDir() + "selfdoc_command_" + std::to_string(getpid()) + ".exe";
+    const test::ScratchFolder folder;
+    const std::string path = (folder.path() / "COMMAND.EXE").string();
     ASSERT_EQ(write_file_bytes(path, image_file_bytes(*document)), "");
     PlayOptions options;
     options.environment = {"COMSPEC=/bin/sh"};
@@ -258,7 +259,6 @@ TEST(TerminalCommand, RunsOnTheTerminalInItsNormalModesAndRepaintsAfterTheKey) {
     session.type("x");
     options.keys = "<F1> x";
     EXPECT_TRUE(test::comes_to_show(session, play(*document, options)));
-    std::remove(path.c_str());
 }
 
 }  // namespace

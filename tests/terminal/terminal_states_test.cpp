@@ -16,6 +16,7 @@
 #include "screen_compare.h"
 #include "support/document.h"
 #include "support/pty_session.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -29,16 +30,14 @@ std::string fixture_text(const std::string& first_page = "") {
     return text;
 }
 
-// A document written to a temporary image file for the session's lifetime.
+// A document written to an image file in a scratch folder, for the session's lifetime.
 class ImageFile {
 public:
     explicit ImageFile(const std::string& first_page = "")
         : document_(test::make_document(fixture_text(first_page), "STATES TEST")),
-          path_(::testing::TempDir() + "selfdoc_states_" + std::to_string(getpid()) + "_" +
-                std::to_string(next_number_++) + ".exe") {
+          path_((folder_.path() / "STATES.EXE").string()) {
         (void)write_file_bytes(path_, image_file_bytes(*document_));
     }
-    ~ImageFile() { std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
     PlayResult played(const std::string& keys, std::vector<std::string> environment = {}) const {
         PlayOptions options;
@@ -48,8 +47,8 @@ public:
     }
 
 private:
-    static inline int next_number_ = 0;
     std::unique_ptr<DocumentImage> document_;
+    test::ScratchFolder folder_;
     std::string path_;
 };
 
@@ -241,7 +240,8 @@ int number_in(const std::string& path) {
 }
 
 TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) {
-    const std::string pid_file = ::testing::TempDir() + "selfdoc_command_pid_" + std::to_string(getpid());
+    const test::ScratchFolder folder;
+    const std::string pid_file = (folder.path() / "command.pid").string();
     const ImageFile image("~/X{echo $$ > " + pid_file + "; exec sleep 30}");
     test::PtySession session({"view", image.path()}, 25, 80, {"COMSPEC=/bin/sh"}, test::Launch::job);
     ASSERT_TRUE(session.wait_for([&] { return number_in(pid_file) > 0; }));
@@ -256,7 +256,6 @@ TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) 
         << "command " << process_state(command) << ", viewer " << process_state(viewer);
     kill(command, SIGTERM);
     EXPECT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); })) << "the viewer goes on";
-    std::remove(pid_file.c_str());
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // selfdoc view and the bare command line: usage errors, bad files, help, and no terminal to show on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "host/host_file.h"
+#include "support/scratch_dir.h"
 #include "support/shell_run.h"
 
 namespace selfdoc {
@@ -19,8 +18,8 @@ test::ShellRun run(const std::string& arguments) {
 }
 
 TEST(ViewCommand, ExitCodesAndMessages) {
-    // A name of this process's own, so that runs of the suite side by side do not share the file.
-    const std::string text = ::testing::TempDir() + "selfdoc_view_text_" + std::to_string(getpid()) + ".txt";
+    const test::ScratchFolder folder;
+    const std::string text = (folder.path() / "view.txt").string();
     ASSERT_EQ(write_file_bytes(text, std::vector<uint8_t>{'h', 'i', '\n'}), "");
     struct Case {
         std::string arguments;
@@ -48,7 +47,6 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         EXPECT_EQ(r.status, c.exit_code) << c.arguments << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.arguments << "\n" << r.out;
     }
-    std::remove(text.c_str());
 }
 
 // One parser reads every command's words: the same fault gets the same words in each.

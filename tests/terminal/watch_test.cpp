@@ -2,14 +2,13 @@
 // keeps the last good page with the reason on the status row until it is mended.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "host/host_file.h"
 #include "support/pty_session.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {
@@ -20,15 +19,13 @@ std::string numbered(int lines, int changed = -1) {
     return text;
 }
 
-class Watch : public ::testing::Test {
+// The text lies in the working folder, so that its name in a message on the status row stays short.
+class Watch : public test::InScratchDirectory {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(::testing::TempDir()) / ("selfdoc_watch_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "notes.txt").string();
+        ASSERT_NO_FATAL_FAILURE(InScratchDirectory::SetUp());
         save(numbered(60));
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     // Saves as editors do: a new file renamed over the old one.
     void save(const std::string& text) const {
         const std::string temporary = path_ + ".new";
@@ -39,8 +36,7 @@ protected:
         return session.row_text(row).starts_with(text);
     }
 
-    std::filesystem::path folder_;
-    std::string path_;
+    const std::string path_ = "notes.txt";
 };
 
 TEST_F(Watch, AnEditShowsAtTheSameTopLine) {

@@ -219,33 +219,36 @@ async function writing(browser) {
 }
 
 // The self-scrolling page steps every 8 ticks of 65,536 / 1,193,182 seconds, and Ins halves the period,
-// within 10% over 16 steps; timed from the step after the keys.
+// within 10% over 16 steps; timed from the step after the keys. The steps are timed by the page's own
+// clock, so the cases' pages scroll side by side, each in a tab of its own.
 async function realTime(browser) {
-  const tickMs = 65536 / 1193182 * 1000, steps = 16;
   const cases = [{ keys: [], ticks: 8 }, { keys: ['<Ins>'], ticks: 4 }, { keys: ['<Ins>', '<Ins>', '<Ins>'], ticks: 1 }];
-  for (const c of cases) {
-    const page = await openPage(browser, documents.scrolling.page, 'window.selfdoc && selfdoc.screen().length > 0');
-    const step = (count) => page.evaluate(`new Promise((resolve) => {
-      const times = [];
-      let last = selfdoc.screen()[1];
-      const timer = setInterval(() => {
-        const now = selfdoc.screen()[1];
-        if (now === last) return;
-        last = now;
-        times.push(performance.now());
-        if (times.length === ${count}) { clearInterval(timer); resolve(times); }
-      }, 1);
-    })`);
-    await step(1);
-    for (const key of c.keys) await page.press(key);
-    await step(2);  // the key is taken before a step
-    const times = await step(steps + 1);
-    const stepMs = (times[steps] - times[0]) / steps, expectedMs = c.ticks * tickMs;
-    console.log(`self-scrolling after "${c.keys.join(' ')}": ${stepMs.toFixed(1)} ms a step, ${expectedMs.toFixed(1)} expected`);
-    if (Math.abs(stepMs - expectedMs) > expectedMs * 0.1)
-      fail(`after "${c.keys.join(' ')}" the page scrolls a line every ${stepMs.toFixed(1)} ms, not ${expectedMs.toFixed(1)}`);
-    await closePage(browser, page);
-  }
+  await Promise.all(cases.map((c) => scrollsInTime(browser, c)));
+}
+
+async function scrollsInTime(browser, c) {
+  const tickMs = 65536 / 1193182 * 1000, steps = 16;
+  const page = await openPage(browser, documents.scrolling.page, 'window.selfdoc && selfdoc.screen().length > 0');
+  const step = (count) => page.evaluate(`new Promise((resolve) => {
+    const times = [];
+    let last = selfdoc.screen()[1];
+    const timer = setInterval(() => {
+      const now = selfdoc.screen()[1];
+      if (now === last) return;
+      last = now;
+      times.push(performance.now());
+      if (times.length === ${count}) { clearInterval(timer); resolve(times); }
+    }, 1);
+  })`);
+  await step(1);
+  for (const key of c.keys) await page.press(key);
+  await step(2);  // the key is taken before a step
+  const times = await step(steps + 1);
+  const stepMs = (times[steps] - times[0]) / steps, expectedMs = c.ticks * tickMs;
+  console.log(`self-scrolling after "${c.keys.join(' ')}": ${stepMs.toFixed(1)} ms a step, ${expectedMs.toFixed(1)} expected`);
+  if (Math.abs(stepMs - expectedMs) > expectedMs * 0.1)
+    fail(`after "${c.keys.join(' ')}" the page scrolls a line every ${stepMs.toFixed(1)} ms, not ${expectedMs.toFixed(1)}`);
+  await closePage(browser, page);
 }
 
 // A damaged image in a page: the reader's message, in the page and in selfdoc.error.
@@ -362,13 +365,15 @@ async function served(browser) {
 
 const browser = await Browser.launch();
 try {
+  // The real-time checks spend seconds waiting for steps: the other checks run meanwhile.
+  const timed = realTime(browser).catch((error) => fail(String(error.stack || error)));
   for (const c of cases) await keyByKey(browser, c);
   await writing(browser);
   await scaling(browser);
   await blinking(browser);
   await served(browser);
   await badImage(browser);
-  await realTime(browser);
+  await timed;
 } catch (error) {
   fail(String(error.stack || error));
 } finally {
