@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "front/terminal_client.h"
+#include "front/terminal/terminal_client.h"
 #include "image/stored_fields.h"
 
 namespace selfdoc::bench {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_document.h"
-#include "front/player.h"
+#include "front/headless/player.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "image/stored_fields.h"
 #include "platform/virtual_pc.h"
 #include "render/render.h"
-#include "image/stored_fields.h"
 #include "support/quiet_pc.h"
 
 namespace selfdoc {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "front/terminal_output.h"
+#include "front/terminal/terminal_output.h"
 #include "image/image_reader.h"
 #include "image/pack.h"
 #include "platform/virtual_pc.h"

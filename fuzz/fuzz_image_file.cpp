@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "image/document_file.h"
+#include "host/document_file.h"
 #include "image/image_reader.h"
 #include "image_invariants.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "front/terminal_keys.h"
+#include "front/terminal/terminal_keys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "image/image_reader.h"
 #include "image/pack.h"
-#include "image/text_encoding.h"
 #include "image_invariants.h"
+#include "text/text_encoding.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "front/terminal_output.h"
+#include "front/terminal/terminal_output.h"
 
 namespace {
 

@@ -16,12 +16,9 @@ if(SELFDOC_WEB)
   if(NOT SELFDOC_EMXX)
     message(FATAL_ERROR "SELFDOC_WEB needs emscripten's em++")
   endif()
-  set(web_sources ${VIEWER_SOURCES})
-  foreach(source ${PORTABLE_HOST_SOURCES} ${WEB_ONLY_SOURCES})
-    list(APPEND web_sources ${CMAKE_SOURCE_DIR}/${source})
-  endforeach()
+  set(web_sources ${VIEWER_SOURCES} ${PORTABLE_HOST_SOURCES} ${WEB_ONLY_SOURCES})
   list(APPEND web_sources ${DOS_BUILD_DIR}/dos_viewer_bytes.cpp)  # generated: the 16-bit viewer pack lays in
-  file(GLOB web_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.h)
+  file(GLOB_RECURSE web_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
   # Asyncify unwinds and rewinds the stack only at the client's two waits; the standard library and
   # the C runtime never reach them, so they are left as they are.
   set(web_asyncify_imports "['page_wait_for_key','page_sleep']")
@@ -52,7 +49,7 @@ if(SELFDOC_WEB)
     VERBATIM)
   add_custom_target(selfdoc_web_parts DEPENDS ${WEB_PARTS})
   add_dependencies(selfdoc_host selfdoc_web_parts)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/front/web_parts.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/authoring/web_parts.cpp PROPERTIES
     OBJECT_DEPENDS ${WEB_PARTS}
     COMPILE_DEFINITIONS "SELFDOC_WEB_PARTS=\"${WEB_PARTS}\""
     COMPILE_OPTIONS -Wno-overlength-strings)

@@ -8,8 +8,8 @@
 
 #include "authoring/lint_markup.h"
 #include "authoring/repeat_probe.h"
-#include "front/json_text.h"
 #include "image/pack.h"
+#include "text/json_text.h"
 
 namespace selfdoc {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/braced_text.h"
+#include "base/screen_geometry.h"
 #include "commands/embedded_commands.h"
-#include "core/braced_text.h"
-#include "core/document_image.h"
-#include "screen/screen_geometry.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
 namespace {

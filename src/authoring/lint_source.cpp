@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "image/cp437.h"
+#include "host/native_image.h"
 #include "image/image_reader.h"
-#include "image/native_image.h"
-#include "image/text_encoding.h"
+#include "text/cp437.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc {
 namespace {

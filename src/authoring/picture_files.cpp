@@ -7,8 +7,8 @@
 #include <set>
 
 #include "authoring/cell_font.h"
-#include "front/web_page.h"
-#include "image/cp437.h"
+#include "authoring/web_page.h"
+#include "text/cp437.h"
 
 namespace selfdoc {
 namespace {

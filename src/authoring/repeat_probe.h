@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/braced_text.h"
-#include "screen/screen_geometry.h"
+#include "base/braced_text.h"
+#include "base/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "front/terminal.h"
-#include "image/document_file.h"
+#include "front/terminal/terminal.h"
+#include "host/document_file.h"
 
 namespace selfdoc {
 

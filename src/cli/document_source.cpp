@@ -3,9 +3,9 @@
 
 #include <unistd.h>
 
-#include "front/sample_document.h"
+#include "cli/sample_document.h"
+#include "host/native_image.h"
 #include "image/image_reader.h"
-#include "image/native_image.h"
 
 namespace selfdoc::cli {
 namespace {

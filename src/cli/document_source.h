@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "image/document_file.h"
-#include "image/host_file.h"
+#include "host/document_file.h"
+#include "host/host_file.h"
 
 namespace selfdoc::cli {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "authoring/web_page.h"
 #include "cli/command_line.h"
 #include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
 #include "cli/subcommands.h"
-#include "front/web_page.h"
-#include "image/cp437.h"
-#include "image/host_file.h"
+#include "host/host_file.h"
+#include "host/native_image.h"
 #include "image/image_info.h"
 #include "image/image_reader.h"
-#include "image/native_image.h"
 #include "image/pack.h"
+#include "text/cp437.h"
 
 namespace selfdoc::cli {
 namespace {

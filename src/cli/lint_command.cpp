@@ -5,7 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "cli/subcommands.h"
-#include "image/host_file.h"
+#include "host/host_file.h"
 
 namespace selfdoc::cli {
 namespace {

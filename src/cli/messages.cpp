@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cli/subcommands.h"
-#include "image/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc::cli {
 namespace {

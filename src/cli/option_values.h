@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "cli/command_line.h"
-#include "front/player.h"
-#include "image/number_text.h"
+#include "front/headless/player.h"
+#include "text/number_text.h"
 
 namespace selfdoc::cli {
 

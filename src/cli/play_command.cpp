@@ -12,8 +12,8 @@
 #include "cli/option_values.h"
 #include "cli/play_command.h"
 #include "cli/subcommands.h"
-#include "front/player.h"
-#include "image/host_file.h"
+#include "front/headless/player.h"
+#include "host/host_file.h"
 
 namespace selfdoc::cli {
 namespace {

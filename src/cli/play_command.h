@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
-#include "front/player.h"
+#include "front/headless/player.h"
 
 namespace selfdoc::cli {
 

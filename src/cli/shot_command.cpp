@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "authoring/picture_files.h"
+#include "authoring/web_page.h"
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
+#include "cli/sample_document.h"
 #include "cli/subcommands.h"
-#include "front/player.h"
-#include "front/sample_document.h"
-#include "front/terminal_clock.h"
-#include "front/web_page.h"
-#include "image/document_file.h"
-#include "image/host_file.h"
+#include "front/headless/player.h"
+#include "front/tick_clock.h"
+#include "host/document_file.h"
+#include "host/host_file.h"
+#include "image/image_info.h"
 
 namespace selfdoc::cli {
 namespace {

@@ -11,9 +11,9 @@
 #include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
+#include "cli/sample_document.h"
 #include "cli/subcommands.h"
-#include "front/sample_document.h"
-#include "front/terminal.h"
+#include "front/terminal/terminal.h"
 
 namespace selfdoc::cli {
 namespace {

@@ -1,6 +1,6 @@
 // H and F: a new title or key-help text from the braced text, shown at once.
+#include "base/braced_text.h"
 #include "commands/command_handlers.h"
-#include "core/braced_text.h"
 #include "screen/screen.h"
 
 namespace selfdoc {

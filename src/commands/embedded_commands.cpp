@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text_bytes.h"
 #include "commands/command_handlers.h"
-#include "core/text_bytes.h"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 // The commands a document carries in its text, run while their line is drawn.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

@@ -1,6 +1,6 @@
 // Z and the digit commands: requests that the main loop acts on once the page is drawn.
+#include "base/repeat_guard.h"
 #include "commands/command_handlers.h"
-#include "core/repeat_guard.h"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // U, D, T, X and "{": the commands that move the view or run something and give up the drawing.
+#include "base/braced_text.h"
+#include "base/repeat_guard.h"
 #include "commands/command_handlers.h"
-#include "core/braced_text.h"
-#include "core/repeat_guard.h"
 #include "nav/view_movement.h"
 #include "prompts/run_command.h"
 #include "prompts/search.h"

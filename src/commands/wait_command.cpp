@@ -1,7 +1,7 @@
 // W: wait for a key, after dropping the keys typed ahead; Esc quits.
+#include "base/repeat_guard.h"
+#include "base/text_bytes.h"
 #include "commands/command_handlers.h"
-#include "core/repeat_guard.h"
-#include "core/text_bytes.h"
 
 namespace selfdoc {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "base/repeat_guard.h"
 #include "core/main_loop.h"
-#include "core/repeat_guard.h"
 #include "nav/auto_scroll.h"
 #include "nav/view_movement.h"
 #include "prompts/go_to_line.h"

@@ -1,7 +1,7 @@
 // The key step of the main loop: one key read, turned into a slot and run through the action table.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

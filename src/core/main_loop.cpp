@@ -1,14 +1,14 @@
 // Start-up, the main loop over its four entries with the request checks, and the exit.
 #include "core/main_loop.h"
 
+#include "base/repeat_guard.h"
+#include "base/screen_geometry.h"
+#include "base/text_bytes.h"
 #include "core/key_dispatch.h"
-#include "core/repeat_guard.h"
-#include "core/text_bytes.h"
 #include "nav/auto_scroll.h"
 #include "prompts/search.h"
 #include "render/render.h"
 #include "screen/screen.h"
-#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 // Start-up, the main loop with its key dispatch, and the exit.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

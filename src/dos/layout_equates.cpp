@@ -1,10 +1,10 @@
 // Prints the stored layout as NASM equates (`NAME equ 0xADDR`, `NAME_width equ N`), so the 16-bit
-// viewer and the C++ viewer read every field at the one address that src/core/document_image.h gives it.
+// viewer and the C++ viewer read every field at the one address that src/layout/document_image.h gives it.
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr Extra extras[] = {
 }  // namespace
 
 int main() {
-    std::puts("; The stored layout at its load addresses, generated from src/core/document_image.h.");
+    std::puts("; The stored layout at its load addresses, generated from src/layout/document_image.h.");
     for (const LayoutRow& row : code_area_table) print_row(row.name, row.address, row.width);
     for (const LayoutRow& row : layout_table) print_row(row.name, row.address, row.width);
     for (const Extra& e : extras) print_row(e.name, e.address, e.width);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "emulated/engine.h"
-#include "front/player.h"
+#include "front/headless/player.h"
 
 namespace selfdoc {
 

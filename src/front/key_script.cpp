@@ -7,8 +7,8 @@
 #include <charconv>
 #include <limits>
 
-#include "image/cp437.h"
-#include "image/text_encoding.h"
+#include "text/cp437.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc {
 namespace {

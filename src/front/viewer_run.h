@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 #include "platform/virtual_pc.h"
 
 namespace selfdoc {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
 

@@ -9,7 +9,7 @@
 #include "image/image_reader.h"
 #include "image/mz_header.h"
 #include "image/named_byte_field.h"
-#include "image/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc {
 namespace {
@@ -106,6 +106,16 @@ std::string describe_code_areas(std::span<const uint8_t> file) {
         out += line;
     }
     return out;
+}
+
+std::string document_title(const DocumentImage& image) {
+    const auto title = image.bytes(field::title_line).first(80);
+    auto first = title.begin();
+    auto last = title.end();
+    const auto blank = [](uint8_t b) { return b == 0 || b == ' '; };
+    while (first != last && blank(*first)) ++first;
+    while (last != first && blank(*(last - 1))) --last;
+    return utf8_from_cp437({first, last}, ControlBytes::as_glyphs);
 }
 
 }  // namespace selfdoc

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "layout/document_image.h"
+
 namespace selfdoc {
 
 struct ImageInfo {
@@ -20,5 +22,8 @@ ImageInfo describe_image_file(std::span<const uint8_t> file, std::string_view na
 // A table of the code areas: each area's load addresses and size, and, when `file` carries the
 // DOS viewer of this selfdoc, how many bytes of it the viewer uses ("-" for other code).
 std::string describe_code_areas(std::span<const uint8_t> file);
+
+// The stored title without the blanks that centre it, CP437 shown as Unicode.
+std::string document_title(const DocumentImage& image);
 
 }  // namespace selfdoc

@@ -8,10 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/document_image.h"
-#include "image/document_file.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
+
+// A document ready to run, or why it cannot be.
+struct LoadedDocument {
+    std::unique_ptr<DocumentImage> image;  // null when the file cannot be used
+    std::string error;                     // one line naming the file and the first fault, e.g.
+                                           // "DOC.EXE: line table entry 12 points past the text"
+    size_t substituted = 0;                // characters CP437 lacks that a text packed on the fly had replaced
+};
 
 // The first fault of an MZ image file in the order a reader meets them (header, sizes, LineTable,
 // line ends), as a message without the file name; nullopt for a valid image. Reads only inside `file`.

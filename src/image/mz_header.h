@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::mz {
 

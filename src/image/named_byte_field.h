@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
 

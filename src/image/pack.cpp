@@ -8,8 +8,8 @@
 #include "image/dos_viewer.h"
 #include "image/mz_header.h"
 #include "image/named_byte_field.h"
-#include "image/number_text.h"
 #include "image/stored_fields.h"
+#include "text/number_text.h"
 
 namespace selfdoc {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document_image.h"
-#include "image/text_encoding.h"
+#include "layout/document_image.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc {
 

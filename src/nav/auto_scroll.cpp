@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 #include "nav/view_movement.h"
 
 namespace selfdoc {

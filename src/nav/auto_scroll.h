@@ -1,7 +1,7 @@
 // Timed automatic scrolling, forward or backward, with Ins, Del and Space while it runs.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

@@ -1,8 +1,8 @@
 // The one-line steps: scroll the text window one row and draw only the line that comes in.
+#include "base/screen_geometry.h"
 #include "nav/view_movement.h"
 #include "render/render.h"
 #include "screen/screen.h"
-#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // The movement keys: sideways by 20 bytes, by page, to either end, and by one line.
 #include "nav/view_movement.h"
 
-#include "screen/screen_geometry.h"
+#include "base/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 // Moving the view by line, page and column.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

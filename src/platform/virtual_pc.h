@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 #include "platform/pc.h"
 
 namespace selfdoc {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 #include "prompts/status_prompt.h"
 
 namespace selfdoc {

@@ -1,7 +1,7 @@
 // The N key: go to a line number.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

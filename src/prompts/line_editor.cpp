@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 
 namespace selfdoc {
 namespace {

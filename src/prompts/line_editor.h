@@ -1,7 +1,7 @@
 // The one-line field editor behind every prompt.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

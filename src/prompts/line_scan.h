@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/document_image.h"
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
+#include "layout/document_image.h"
 
 namespace selfdoc {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "base/screen_geometry.h"
 #include "screen/screen.h"
-#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

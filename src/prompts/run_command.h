@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "core/braced_text.h"
-#include "core/viewer.h"
+#include "base/braced_text.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // Search for a phrase (F), search on (C), and jump to a marker (F1 to F10 and the document's requests).
 #include "prompts/search.h"
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 #include "prompts/line_editor.h"
 #include "prompts/line_scan.h"
 #include "prompts/status_prompt.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

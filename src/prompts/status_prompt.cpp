@@ -1,7 +1,7 @@
 // The prompts of F and N: prompt text and field on the status row, straight through the BIOS.
 #include "prompts/status_prompt.h"
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 #include "prompts/line_editor.h"
 
 namespace selfdoc {

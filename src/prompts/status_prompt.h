@@ -1,8 +1,8 @@
 // A prompt on the status row: its text through the teletype, then the line editor on its field.
 #pragma once
 
-#include "core/viewer.h"
-#include "screen/screen_geometry.h"
+#include "base/screen_geometry.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

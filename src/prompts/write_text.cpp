@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "core/text_bytes.h"
+#include "base/screen_geometry.h"
+#include "base/text_bytes.h"
 #include "prompts/line_editor.h"
 #include "screen/screen.h"
-#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

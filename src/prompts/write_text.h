@@ -1,7 +1,7 @@
 // The T key: write the text to a file or a printer device.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

@@ -1,8 +1,8 @@
 // One document line at the column offset, and the page of rows 1 to 23.
 #include "render/render.h"
 
-#include "core/text_bytes.h"
-#include "screen/screen_geometry.h"
+#include "base/screen_geometry.h"
+#include "base/text_bytes.h"
 
 namespace selfdoc {
 

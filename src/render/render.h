@@ -1,7 +1,7 @@
 // The line renderer with its tilde markup, and the page redraw.
 #pragma once
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "base/screen_geometry.h"
+#include "base/text_bytes.h"
 #include "commands/embedded_commands.h"
-#include "core/text_bytes.h"
 #include "screen/screen.h"
-#include "screen/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

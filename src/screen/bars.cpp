@@ -1,7 +1,7 @@
 // The title bar on row 0, the status bar on row 24 and the Row and Col figures in it.
 #include "screen/screen.h"
 
-#include "screen/screen_geometry.h"
+#include "base/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 
 namespace selfdoc {
 

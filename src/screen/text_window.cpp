@@ -1,7 +1,7 @@
 // Clearing the text window (rows 1 to 23) and scrolling it by one line, through the BIOS.
 #include "screen/screen.h"
 
-#include "screen/screen_geometry.h"
+#include "base/screen_geometry.h"
 
 namespace selfdoc {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "authoring/lint.h"
-#include "image/host_file.h"
-#include "support/scratch_dir.h"
+#include "host/host_file.h"
 #include "support/document.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {

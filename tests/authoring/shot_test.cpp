@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "front/player.h"
-#include "front/sample_document.h"
+#include "cli/sample_document.h"
+#include "front/headless/player.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "front/player.h"
-#include "front/sample_document.h"
+#include "cli/sample_document.h"
+#include "front/headless/player.h"
 #include "support/json_reader.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"

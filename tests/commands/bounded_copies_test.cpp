@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/scenarios.h"
 #include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "support/scenarios.h"
-#include "support/document.h"
 #include "soak/checked_run.h"
+#include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

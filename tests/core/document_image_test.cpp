@@ -1,8 +1,8 @@
 // The segment's typed accessors and the stored field values of a new document.
 #include <gtest/gtest.h>
 
-#include "core/document_image.h"
 #include "image/stored_fields.h"
+#include "layout/document_image.h"
 #include "support/document.h"
 
 namespace selfdoc {

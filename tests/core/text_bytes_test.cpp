@@ -1,7 +1,7 @@
 // The tests the viewer makes on text bytes: line ends, case folding, digits, hexadecimal values, the text's end.
 #include <gtest/gtest.h>
 
-#include "core/text_bytes.h"
+#include "base/text_bytes.h"
 #include "support/document.h"
 
 namespace selfdoc {

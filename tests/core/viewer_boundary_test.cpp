@@ -1,4 +1,5 @@
-// The viewer logic reaches the host only through platform/pc.h: every include of its folders is checked.
+// The viewer logic reaches the host only through platform/pc.h: every include of its folders and of the
+// stored layout they share is checked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> viewer_folders = {"core", "render", "screen", "nav", "commands", "prompts"};
+// The viewer's folders, and the stored layout below them.
+const std::vector<std::string> viewer_folders = {"layout", "base", "core",     "render",
+                                                 "screen", "nav",  "commands", "prompts"};
 
 // Standard headers that compute and hold values only: no files, streams, threads, clocks or processes.
 const std::set<std::string> pure_standard_headers = {
@@ -78,12 +81,13 @@ TEST(ViewerBoundary, TheRuleTellsViewerIncludesFromHostIncludes) {
     };
     // clang-format off
     const Case cases[] = {
-        {"core/viewer.h", false, true},         {"prompts/line_scan.h", false, true},
-        {"platform/pc.h", false, true},         {"optional", true, true},
-        {"platform/virtual_pc.h", false, false}, {"front/player.h", false, false},
-        {"image/cp437.h", false, false},        {"unistd.h", true, false},
-        {"iostream", true, false},              {"cstdio", true, false},
-        {"thread", true, false},                {"corex/viewer.h", false, false},
+        {"base/viewer.h", false, true},           {"prompts/line_scan.h", false, true},
+        {"layout/document_image.h", false, true}, {"platform/pc.h", false, true},
+        {"optional", true, true},                 {"front/headless/player.h", false, false},
+        {"platform/virtual_pc.h", false, false},  {"text/cp437.h", false, false},
+        {"unistd.h", true, false},                {"iostream", true, false},
+        {"cstdio", true, false},                  {"thread", true, false},
+        {"corex/viewer.h", false, false},
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(fault_of(c.include, c.angled).empty(), c.allowed) << c.include;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document_image.h"
-#include "front/player.h"
+#include "front/headless/player.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::dos {
 

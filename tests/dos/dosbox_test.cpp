@@ -1,11 +1,11 @@
 // The DOSBox tier: the harness under DOSBox's own BIOS and DOS against the headless players, screen by screen.
 #include <gtest/gtest.h>
 
+#include "cli/sample_document.h"
 #include "dosbox_run.h"
 #include "emulated/emulated_play.h"
 #include "emulated/test_programs.h"
-#include "image/document_file.h"
-#include "front/sample_document.h"
+#include "host/document_file.h"
 #include "image/pack.h"
 #include "soak/random_keys.h"
 #include "support/both_viewers.h"

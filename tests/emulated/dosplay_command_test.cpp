@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "emulated/test_programs.h"
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "image/pack.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 #include "support/document.h"
 
 namespace selfdoc::test {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <memory>
 
-#include "front/headless_client.h"
-#include "front/player.h"
+#include "front/headless/headless_client.h"
+#include "front/headless/player.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "front/player.h"
-#include "image/document_file.h"
-#include "image/host_file.h"
-#include "image/native_image.h"
+#include "front/headless/player.h"
+#include "host/document_file.h"
+#include "host/host_file.h"
+#include "host/native_image.h"
 #include "image/pack.h"
 
 namespace selfdoc {

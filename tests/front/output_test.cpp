@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "front/player.h"
-#include "support/json_reader.h"
+#include "front/headless/player.h"
 #include "support/document.h"
+#include "support/json_reader.h"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 // The player runs the real viewer: first page, keys, the end of the run.
 #include <gtest/gtest.h>
 
-#include "front/player.h"
+#include "front/headless/player.h"
 #include "support/document.h"
 
 namespace selfdoc {

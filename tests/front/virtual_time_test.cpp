@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "front/player.h"
+#include "front/headless/player.h"
 #include "support/document.h"
 
 namespace selfdoc {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "image/cp437.h"
+#include "text/cp437.h"
 
 namespace selfdoc {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "image/host_file.h"
-#include "image/image_load.h"
+#include "host/host_file.h"
+#include "host/image_load.h"
 #include "image/image_reader.h"
 #include "support/image_fixtures.h"
 #include "support/scratch_dir.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/native_image.h"
 #include "image/dos_viewer.h"
 #include "image/image_reader.h"
-#include "image/native_image.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "image/host_file.h"
-#include "image/native_image.h"
+#include "host/host_file.h"
+#include "host/native_image.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"
 

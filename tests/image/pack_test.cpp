@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/document_file.h"
 #include "image/banner.h"
-#include "image/document_file.h"
 #include "image/dos_viewer.h"
 #include "image/image_reader.h"
 #include "image/mz_header.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "platform/host_process.h"
+#include "host/host_process.h"
 
 namespace selfdoc {
 namespace {

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/host_process.h"
-#include "support/scratch_dir.h"
+#include "host/host_process.h"
 #include "support/document.h"
+#include "support/scratch_dir.h"
 
 namespace selfdoc {
 namespace {

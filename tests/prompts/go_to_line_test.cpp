@@ -1,8 +1,8 @@
 // The N key: which entries move the view to which line, and which are refused.
 #include <gtest/gtest.h>
 
-#include "support/scenarios.h"
 #include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

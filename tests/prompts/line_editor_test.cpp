@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "support/scenarios.h"
 #include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scenarios.h"
 #include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/scenarios.h"
 #include "platform/forwarding_pc.h"
 #include "prompts/write_text.h"
 #include "support/document.h"
+#include "support/scenarios.h"
 
 namespace selfdoc {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/main_loop.h"
-#include "front/headless_client.h"
+#include "front/headless/headless_client.h"
 #include "front/key_script.h"
 #include "platform/virtual_pc.h"
 #include "soak/viewer_invariants.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::soak {
 

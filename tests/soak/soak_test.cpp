@@ -1,8 +1,8 @@
 // The random-key soak: thousands of keys from fixed seeds over each soak document, every invariant checked at every key.
 #include <gtest/gtest.h>
 
-#include "soak/checked_run.h"
 #include "random_keys.h"
+#include "soak/checked_run.h"
 #include "soak_documents.h"
 #include "support/scratch_dir.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::invariants {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "emulated/emulated_play.h"
-#include "image/document_file.h"
+#include "host/document_file.h"
 #include "image/dos_viewer.h"
 #include "platform/dos_files.h"
 #include "support/scratch_dir.h"

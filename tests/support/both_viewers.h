@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/document_image.h"
-#include "front/player.h"
+#include "front/headless/player.h"
 #include "image/pack.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::test {
 

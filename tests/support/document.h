@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document_image.h"
+#include "layout/document_image.h"
 
 namespace selfdoc::test {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/document_image.h"
 #include "image/stored_fields.h"
+#include "layout/document_image.h"
 #include "support/document.h"
 
 namespace selfdoc::test {

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "image/cp437.h"
+#include "text/cp437.h"
 
 namespace selfdoc::test {
 namespace {

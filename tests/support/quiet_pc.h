@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/viewer.h"
+#include "base/viewer.h"
 #include "platform/virtual_pc.h"
 
 namespace selfdoc::test {

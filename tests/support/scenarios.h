@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document_image.h"
-#include "front/player.h"
+#include "front/headless/player.h"
+#include "layout/document_image.h"
 #include "support/both_viewers.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"

@@ -1,8 +1,8 @@
 // A real terminal emulator (libvterm) that tests feed with bytes and read back cell by cell.
 #include "vterm_screen.h"
 
-#include "front/terminal_output.h"
-#include "image/cp437.h"
+#include "front/terminal/terminal_output.h"
+#include "text/cp437.h"
 
 namespace selfdoc::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/main_loop.h"
 #include "front/key_script.h"
-#include "front/terminal_output.h"
+#include "front/terminal/terminal_output.h"
 #include "support/document.h"
 
 namespace selfdoc {

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "front/player.h"
-#include "image/document_file.h"
-#include "image/host_file.h"
-#include "image/native_image.h"
+#include "front/headless/player.h"
+#include "host/document_file.h"
+#include "host/host_file.h"
+#include "host/native_image.h"
 #include "process_end.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "front/player.h"
-#include "front/sample_document.h"
+#include "cli/sample_document.h"
+#include "front/headless/player.h"
 #include "process_end.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "front/player.h"
-#include "front/sample_document.h"
+#include "cli/sample_document.h"
+#include "front/headless/player.h"
 #include "image/image_reader.h"
 #include "image/pack.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "front/player.h"
+#include "front/headless/player.h"
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <unistd.h>
 
-#include "front/terminal_output.h"
+#include "front/terminal/terminal_output.h"
 #include "support/vterm_screen.h"
 
 namespace selfdoc {

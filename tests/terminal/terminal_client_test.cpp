@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "front/terminal_client.h"
-#include "front/terminal_clock.h"
+#include "front/terminal/terminal_client.h"
+#include "front/tick_clock.h"
 #include "support/document.h"
 
 namespace selfdoc {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "front/player.h"
-#include "image/host_file.h"
+#include "front/headless/player.h"
+#include "host/host_file.h"
 #include "image/pack.h"
 #include "process_end.h"
 #include "screen_compare.h"

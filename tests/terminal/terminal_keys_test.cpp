@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "front/terminal_info.h"
-#include "front/terminal_keys.h"
+#include "front/terminal/terminal_info.h"
+#include "front/terminal/terminal_keys.h"
 
 namespace selfdoc {
 namespace {

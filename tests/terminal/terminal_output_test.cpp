@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "front/terminal_output.h"
+#include "front/terminal/terminal_output.h"
 #include "support/document.h"
 #include "support/quiet_pc.h"
 #include "support/vterm_screen.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "process_end.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/host_file.h"
+#include "host/host_file.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"
 

@@ -4,9 +4,9 @@ import { join } from 'node:path';
 
 // The built-in tour as its source holds it, so that a page of it can be packed from a file.
 export function tourText(sourceDir) {
-  const source = readFileSync(join(sourceDir, 'src/front/sample_document.cpp'), 'utf8');
+  const source = readFileSync(join(sourceDir, 'src/cli/sample_document.cpp'), 'utf8');
   const match = /R"tour\(([\s\S]*?)\)tour"/.exec(source);
-  if (!match) throw new Error('the tour text was not found in src/front/sample_document.cpp');
+  if (!match) throw new Error('the tour text was not found in src/cli/sample_document.cpp');
   return match[1];
 }
 export const tourTitle = 'selfdoc: a guided tour';

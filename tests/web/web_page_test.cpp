@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "front/web_page.h"
+#include "authoring/web_page.h"
+#include "image/image_info.h"
 #include "image/image_reader.h"
 #include "image/pack.h"
 #include "support/scratch_dir.h"
@@ -120,7 +121,7 @@ TEST_F(PackHtml, RefusesABadImageAndTheNativeForm) {
 
 // The tour as the page benchmark (bench/web_page_bench.mjs) packs it: the text of the tour's source.
 std::string tour_source_text() {
-    const std::string source = test::file_contents(SELFDOC_SOURCE_DIR "/src/front/sample_document.cpp");
+    const std::string source = test::file_contents(SELFDOC_SOURCE_DIR "/src/cli/sample_document.cpp");
     const std::string open = "R\"tour(";
     const size_t first = source.find(open);
     if (first == std::string::npos) return {};
@@ -150,7 +151,7 @@ TEST(TourPage, TheReadmeStatesItsSize) {
     ASSERT_EQ(std::sscanf(readme.c_str() + at + mark.size(), "%u KB (%u KB gzipped)", &stated, &stated_gzipped), 2)
         << readme.substr(at, 80);
     const std::string text = tour_source_text();
-    ASSERT_GT(text.size(), 10000u) << "the tour's text in src/front/sample_document.cpp";
+    ASSERT_GT(text.size(), 10000u) << "the tour's text in src/cli/sample_document.cpp";
     PackOptions options;
     options.name = "tour.txt";
     options.title = "selfdoc: a guided tour";
