@@ -24,6 +24,7 @@ bits 16
 org 0x100
 
 %include "document_image.inc"
+%include "pc_constants.inc"
 %include "constants.inc"
 
 ; The areas: their starts and ends (exclusive) at load addresses.

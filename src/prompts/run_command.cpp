@@ -4,14 +4,13 @@
 #include <optional>
 
 #include "base/screen_geometry.h"
+#include "layout/pc_constants.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint16_t environment_scan_bytes = 255;
-constexpr uint8_t screen_attribute = 0x1F;
-constexpr uint16_t stack_start = 0x15DB;
 constexpr char comspec_name[] = "COMSPEC";
 constexpr uint16_t comspec_name_length = sizeof comspec_name - 1;
 
@@ -67,7 +66,7 @@ std::optional<FarPointer> find_comspec(Viewer& v) {
 }
 
 void clear_screen(Viewer& v) {
-    v.pc.scroll_window_down(0, whole_screen, screen_attribute);
+    v.pc.scroll_window_down(0, whole_screen, command_screen_attribute);
     routed_set_cursor(v, 0, 0);
 }
 

@@ -1,7 +1,7 @@
 // The prompts of F and N: prompt text and field on the status row, straight through the BIOS.
 #include "prompts/status_prompt.h"
 
-#include "base/text_bytes.h"
+#include "layout/pc_constants.h"
 #include "prompts/line_editor.h"
 
 namespace selfdoc {
@@ -22,7 +22,7 @@ bool ask_on_status_row(Viewer& v, Block prompt, InputFieldAt field, uint8_t colu
     write_prompt_text(v, prompt);
     v.pc.set_cursor(prompt_row, column);
     const KeyPress key = edit_field(v, field);
-    return key.character == enter && v.image.buffer(field)[0] != 0;
+    return key.character == pc_key::enter.character && v.image.buffer(field)[0] != 0;
 }
 
 }  // namespace selfdoc

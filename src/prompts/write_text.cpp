@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/screen_geometry.h"
-#include "base/text_bytes.h"
+#include "layout/pc_constants.h"
 #include "prompts/line_editor.h"
 #include "screen/screen.h"
 
@@ -52,7 +52,7 @@ LoopEntry write_text(Viewer& v) {
     v.pc.set_cursor(2, 0);
     v.pc.print_string(v.at(field::write_prompt.address));
     clear_past_drawn_contents(v.image, field::file_name_field);
-    if (edit_field(v, field::file_name_field).character != enter) return LoopEntry::redraw;
+    if (edit_field(v, field::file_name_field).character != pc_key::enter.character) return LoopEntry::redraw;
     const std::optional<Target> target = open_named_file(v);
     if (!target || !write_and_close(v, *target)) report_failure(v);
     return LoopEntry::redraw;

@@ -5,10 +5,9 @@
 #include <span>
 
 #include "base/viewer.h"
+#include "layout/pc_constants.h"
 
 namespace selfdoc {
-
-inline constexpr uint8_t bar_attribute = 0x70;
 
 // The two routed operations: each looks at direct_video when called.
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column);
