@@ -27,7 +27,7 @@ void count_repeat(DocumentImage& image);
 
 // A command drawn at `before` gives up the drawing with `outcome`: counts it when `counted` and
 // guards the next pass when the main loop will draw the same view again. Hands `outcome` back.
-RenderOutcome note_abandoned(DocumentImage& image, View before, RenderOutcome outcome, bool counted = true);
+RenderOutcome abandon_drawing(DocumentImage& image, View before, RenderOutcome outcome, bool counted = true);
 
 // Hooks for the main loop: a key was read; a page was drawn to its end.
 void note_key_read(DocumentImage& image);

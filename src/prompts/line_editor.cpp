@@ -82,7 +82,7 @@ void type_character(Edit& e, uint8_t character) {
 bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > pc_key::esc.character; }
 
 // One key that does not end the edit, in the order the keys are told apart.
-void handle_key(Edit& e, KeyPress key) {
+void edit_key(Edit& e, KeyPress key) {
     switch (key.scan) {
     case pc_key::del.scan: delete_step(e); return;
     case pc_key::left.scan: move_left(e); return;
@@ -112,7 +112,7 @@ KeyPress edit_field(Viewer& v, InputFieldAt field) {
             return key;
         }
         if (key.character == pc_key::enter.character) return key;
-        handle_key(e, key);
+        edit_key(e, key);
     }
 }
 

@@ -8,7 +8,7 @@ namespace selfdoc {
 namespace {
 
 // The teletype keeps each cell's attribute, so the prompt takes on the status bar's colours.
-void write_prompt_text(Viewer& v, Block prompt) {
+void write_teletype_text(Viewer& v, Block prompt) {
     v.pc.set_cursor(prompt_row, 0);
     for (const uint8_t byte : v.image.bytes(prompt)) {
         if (byte == 0) break;
@@ -19,7 +19,7 @@ void write_prompt_text(Viewer& v, Block prompt) {
 }  // namespace
 
 bool ask_on_status_row(Viewer& v, Block prompt, InputFieldAt field, uint8_t column) {
-    write_prompt_text(v, prompt);
+    write_teletype_text(v, prompt);
     v.pc.set_cursor(prompt_row, column);
     const KeyPress key = edit_field(v, field);
     return key.character == pc_key::enter.character && v.image.buffer(field)[0] != 0;
