@@ -1,4 +1,5 @@
-// The guard that keeps a document's commands from redrawing the same page without end.
+// A drawing that a command gives up, and the guard that keeps a document's commands from redrawing
+// the same page without end.
 #pragma once
 
 #include "base/viewer.h"

@@ -137,12 +137,6 @@ uint8_t drawn_length(const DocumentImage& image, InputFieldAt field) {
     return length;
 }
 
-void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field) {
-    const auto buffer = image.buffer(field);
-    std::fill(buffer.begin() + drawn_length(image, field), buffer.begin() + field_capacity(image, field) + 1,
-              uint8_t{0});
-}
-
 void clear_field(Viewer& v, InputFieldAt field) {
     const auto buffer = v.image.buffer(field);
     std::fill_n(buffer.begin(), field_capacity(v.image, field), uint8_t{0});
