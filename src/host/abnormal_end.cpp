@@ -15,7 +15,8 @@ namespace selfdoc {
 namespace {
 
 constexpr int slot_count = 8;
-constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGXFSZ is the one a write itself brings, past the file size limit.
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGXFSZ};
 
 // A path is written while the slot is taken and not yet armed; the handlers read only armed slots.
 struct FileSlot {

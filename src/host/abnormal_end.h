@@ -1,4 +1,4 @@
-// What is undone when the process ends before its time: by SIGTERM, SIGINT or SIGHUP, or out of memory.
+// What is undone when the process ends before its time: by SIGTERM, SIGINT, SIGHUP or SIGXFSZ, or out of memory.
 #pragma once
 
 #include <signal.h>
@@ -19,7 +19,7 @@ void install_abnormal_end_handlers(int out_of_memory_exit_code);
 // The same ending for a failure found elsewhere that leaves no memory to go on with.
 [[noreturn]] void end_out_of_memory();
 
-// While it lives, SIGTERM, SIGINT and SIGHUP wait on this thread: a step and its registration below
+// While it lives, the ending signals wait on this thread: a step and its registration below
 // happen together, with no signal between them.
 class EndingSignalsHeld {
 public:

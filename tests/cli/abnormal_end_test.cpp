@@ -82,6 +82,35 @@ TEST_F(AbnormalEnd, EachCommandSaysThatMemoryRanOutAndExitsTwo) {
     }
 }
 
+// Past the file size limit a write brings SIGXFSZ, which ends pack or unpack halfway through the new
+// file: the old output stays as it was, and nothing is left beside it.
+TEST_F(AbnormalEnd, ASignalWhileWritingLeavesTheOldOutputAndNoTemporaryFile) {
+    std::string text;
+    for (int k = 0; k < 400; ++k) text += "Line " + std::to_string(k) + " of a text longer than the limit\n";
+    write("LONG.TXT", text);
+    ASSERT_EQ(test::run_child({SELFDOC_BINARY, "pack", "LONG.TXT", "-o", "LONG.EXE"}, dir_.string()).end.exit_code, 0);
+    write("OLD.EXE", "old");
+    write("OLD.TXT", "old");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {{"pack", "LONG.TXT", "-o", "OLD.EXE"}, "OLD.EXE"},
+        {{"unpack", "LONG.EXE", "-o", "OLD.TXT"}, "OLD.TXT"},
+    };
+    const std::string limit = "ulimit -f 8;";  // 4 KiB in the shell's blocks of 512 bytes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> words = {SELFDOC_BINARY};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        const test::ChildEnd end = test::run_child(words, dir_.string(), limit).end;
+        EXPECT_EQ(end.signal, SIGXFSZ) << end.exit_code << " " << end.err;
+        EXPECT_EQ(test::file_contents(dir_ / c.output), "old");
+        for (const auto& entry : fs::directory_iterator(dir_))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".selfdoc-")) << entry.path();
+    }
+}
+
 // The numbers a command wrote to `name` once it has: a generous while is given.
 std::vector<pid_t> pids_written(const fs::path& name) {
     for (int tries = 0; tries < 1000; ++tries) {

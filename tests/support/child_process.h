@@ -21,7 +21,7 @@ struct ChildEnd {
 class ChildProcess {
 public:
     // Starts `argv` (argv[0] a path) in `folder` (empty: ours), with its standard input empty and
-    // SIGTERM, SIGINT and SIGHUP at their default actions, whatever ours are. `setup` (when given) runs
+    // the signals a test sends at their default actions, whatever ours are. `setup` (when given) runs
     // in the shell first, as `ulimit -v 8000;` does, and then execs the program.
     explicit ChildProcess(const std::vector<std::string>& argv, const std::string& folder = "",
                           const std::string& setup = "");
