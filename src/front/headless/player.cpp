@@ -61,6 +61,14 @@ std::thread start_thread(Work work) {
     }
 }
 
+// While the viewer's thread runs, a signal that ends the process is answered there: that thread holds
+// it back only while it starts a child and registers the child's group, so that no signal comes
+// between the two.
+bool await_viewer(HeadlessRun& run) {
+    const EndingSignalsHeld held;
+    return run.await();
+}
+
 }  // namespace
 
 ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video) {
@@ -88,7 +96,7 @@ PlayResult play_machine(const DocumentImage& document, const PlayOptions& option
         run_to_exit(*run->image, run->pc, program);
         run->finish(false);
     });
-    if (run->await()) viewer.join();
+    if (await_viewer(*run)) viewer.join();
     else viewer.detach();  // it keeps the run alive, waiting for good
     return run->client.take_result();
 }
