@@ -22,11 +22,12 @@ constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGXFSZ};
 struct FileSlot {
     std::atomic<bool> taken{false};
     std::atomic<bool> armed{false};
-    char path[PATH_MAX];
+    char path[PATH_MAX]{};
 };
 
-FileSlot file_slots[slot_count];
-std::atomic<pid_t> group_slots[slot_count];  // 0: free
+// Constant-initialized: the tables are ready before any code runs, and add nothing to start-up.
+constinit FileSlot file_slots[slot_count];
+constinit std::atomic<pid_t> group_slots[slot_count]{};  // 0: free
 int out_of_memory_exit = 2;
 
 void undo_registered() {
