@@ -27,6 +27,23 @@ async function browserKeys(browser) {
   await closePage(browser, page);
 }
 
+// A desktop shows no key strip until its "keys" button asks for one; the screen then fits above it.
+async function keysToggle(browser) {
+  const page = await openPage(browser, documents.tour.page);
+  const layout = `(() => { const strip = document.getElementById('selfdoc-keys').getBoundingClientRect();
+    const screen = document.getElementById('selfdoc-screen').getBoundingClientRect();
+    return [strip.height, screen.bottom <= strip.top + 0.5, document.getElementById('selfdoc-keys-toggle').getAttribute('aria-pressed')]; })()`;
+  const [hidden] = await page.evaluate(layout);
+  if (hidden !== 0) fail(`a desktop shows a key strip ${hidden} px high`);
+  await page.click('#selfdoc-keys-toggle');
+  const [height, above, pressed] = await page.evaluate(layout);
+  if (!(height > 0) || !above || pressed !== 'true') fail(`after "keys" the strip is ${height} px high, the screen above it: ${above}, pressed: ${pressed}`);
+  await typeKeys(page, ['<PgDn>']);
+  await page.click('#selfdoc-keys button[data-key="<PgUp>"]');
+  await page.until(`${settled} && /Row=0001/.test(selfdoc.screen()[24])`, 3000).catch(() => fail('the strip\'s PgUp does not act on a click'));
+  await closePage(browser, page);
+}
+
 // The nodes of the accessibility tree: their roles and names.
 async function accessibleNodes(page) {
   await page.send('Accessibility.enable');
@@ -186,6 +203,7 @@ async function strictHosts(browser) {
 
 export async function desktopTier(browser) {
   await browserKeys(browser);
+  await keysToggle(browser);
   await wholeText(browser);
   await liveRegion(browser);
   await ending(browser);

@@ -62,7 +62,7 @@ async function swiping(browser) {
   await page.touch(path(y - distance, y, 10), { stepMs: 40, holdMs: 300 });
   await settle(1);
   if ((await row()) !== 1) fail(`a swipe back down leaves the view at Row=${await row()}`);
-  await page.touch(path(y, y - distance, 4), { stepMs: 8 });
+  await page.touch(path(y, y - distance, 2));  // as fast as the browser takes it
   await settle(1 + lines + 23);
   if ((await row()) !== 1 + lines + 23) fail(`a flick up by ${lines} rows moves the view to Row=${await row()}`);
   await closePage(browser, page);
