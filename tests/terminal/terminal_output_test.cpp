@@ -381,6 +381,58 @@ TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
     }
 }
 
+// The first cursor movement of a frame, past a cursor save and changes of pen; "glyph" where a glyph comes
+// first.
+std::string first_move(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        if (bytes[at] == '\r' || bytes[at] == '\b' || bytes[at] == '\n') return bytes.substr(at, 1);
+        if (bytes[at] != '\x1b' || at + 1 == bytes.size()) return "glyph";
+        if (bytes[at + 1] != '[') {
+            if (bytes[at + 1] != '7') return bytes.substr(at, 2);
+            at += 2;
+            continue;
+        }
+        const size_t final = bytes.find_first_not_of("0123456789;", at + 2);
+        if (final == std::string::npos) return bytes.substr(at);
+        if (bytes[final] != 'm') return bytes.substr(at, final + 1 - at);
+        at = final + 1;
+    }
+    return "";
+}
+
+// Terminals disagree on where the cursor stands once a row's last column is written: xterm and libvterm
+// on that column, tmux and screen one further. So the first move from there is a carriage return, a new
+// line or an address, which land alike in both, never a move counted from the column.
+TEST(TerminalOutput, NoMoveCountsFromAWrittenLastColumn) {
+    struct Case {
+        const char* name;
+        int row, column;  // the cell the next frame changes
+    };
+    const Case cases[] = {{"back along the row", 10, 69},
+                          {"one back along the row", 10, 78},
+                          {"up the last column", 9, 79},
+                          {"down the last column", 11, 79},
+                          {"the next row's start", 11, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled('.', 0x1F);
+        term.feed(screen.frame(v, {0, 0}, {}));
+        put_text(v, 10, 0, std::string(80, 'x'), 0x70);
+        term.feed(screen.frame(v, {10, 79}, {}));  // the row's last cell written last: the wrap is pending
+        put_text(v, c.row, c.column, "Y", 0x70);
+        const std::string bytes = screen.frame(v, {10, 79}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {10, 79});
+        const std::string move = first_move(bytes);
+        // clang-format off
+        EXPECT_TRUE(move == "\r" || move == "\x1b" "E" || (move.size() > 2 && move.back() == 'H'))
+            << ::testing::PrintToString(bytes);
+        // clang-format on
+    }
+}
+
 // A one-line step as the viewer makes it: the text window scrolls, the new line comes in, one Row digit
 // changes, the cursor rests at the status bar's end. The digit goes out while the pen is still in the
 // bar's colours, and saving and restoring the cursor brings back both the place and the pen.

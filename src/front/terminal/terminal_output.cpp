@@ -552,14 +552,18 @@ bool TerminalScreen::move_forward(int row, int column, Bytes& out) const {
 }
 
 // Where the cursor is after the page's last column was written: on a terminal of the page's width a pending
-// wrap, shown on the last column, from which moves start there; on a wider one the next column.
+// wrap, shown on the last column; on a wider one the next column.
 int TerminalScreen::shown_column_of(int column) const {
     return page_width_ ? std::min(column, screen_columns - 1) : column;
 }
 
+// Terminals disagree on where the cursor stands in the pending wrap: xterm and libvterm on the last column,
+// tmux and screen one further. From there only a carriage return or an address lands in the same place.
+bool TerminalScreen::wrap_pending() const { return page_width_ && shown_.column >= pending_wrap; }
+
 template <class Bytes>
 bool TerminalScreen::move_back(int row, int column, Bytes& out) const {
-    if (row != shown_.row || column >= shown_column_of(shown_.column)) return false;
+    if (row != shown_.row || wrap_pending() || column >= shown_column_of(shown_.column)) return false;
     if (shown_column_of(shown_.column) - column == 1) out.add('\b');
     else out.relative(shown_column_of(shown_.column) - column, 'D');
     return true;
@@ -586,7 +590,7 @@ bool TerminalScreen::move_by_new_line(int row, int column, Bytes& out) const {
 
 template <class Bytes>
 bool TerminalScreen::move_vertically(int row, int column, Bytes& out) const {
-    if (shown_.row < 0 || row == shown_.row || column != shown_column_of(shown_.column)) return false;
+    if (shown_.row < 0 || row == shown_.row || wrap_pending() || column != shown_column_of(shown_.column)) return false;
     if (!vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
     out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     return true;

@@ -79,6 +79,7 @@ private:
     bool erases_in_place(uint16_t cell) const;
     int terminal_row(int row) const { return row - first_row_; }
     int shown_column_of(int column) const;
+    bool wrap_pending() const;
     int first_difference(int row, int from, int to) const;
     void show_blanks(int row, int from, int to, uint16_t cell);
 
