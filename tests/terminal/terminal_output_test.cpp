@@ -401,35 +401,38 @@ std::string first_move(const std::string& bytes) {
 }
 
 // Terminals disagree on where the cursor stands once a row's last column is written: xterm and libvterm
-// on that column, tmux and screen one further. So the first move from there is a carriage return, a new
-// line or an address, which land alike in both, never a move counted from the column.
+// on that column, tmux and screen one further. So the move after it is a carriage return, a new line or
+// an address, which land alike in both, never one counted from the column; and a frame that ends there
+// moves the cursor onto the column, so that the next frame starts from where every terminal agrees.
 TEST(TerminalOutput, NoMoveCountsFromAWrittenLastColumn) {
     struct Case {
         const char* name;
-        int row, column;  // the cell the next frame changes
+        int row, column;  // a cell the frame changes after a whole row
     };
-    const Case cases[] = {{"back along the row", 10, 69},
-                          {"one back along the row", 10, 78},
-                          {"up the last column", 9, 79},
-                          {"down the last column", 11, 79},
-                          {"the next row's start", 11, 0}};
+    const Case cases[] = {{"down the last column", 11, 79}, {"the next row's start", 11, 0}, {"further on", 13, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(AttributeStyle::colour, true);
         test::VtermScreen term(25, 80);
         Video v = filled('.', 0x1F);
         term.feed(screen.frame(v, {0, 0}, {}));
-        put_text(v, 10, 0, std::string(80, 'x'), 0x70);
-        term.feed(screen.frame(v, {10, 79}, {}));  // the row's last cell written last: the wrap is pending
-        put_text(v, c.row, c.column, "Y", 0x70);
-        const std::string bytes = screen.frame(v, {10, 79}, {});
+        const std::string whole_row(80, 'x');
+        put_text(v, 10, 0, whole_row, 0x1F);
+        put_text(v, c.row, c.column, "Y", 0x1F);
+        std::string bytes = screen.frame(v, {0, 0}, {});
         term.feed(bytes);
-        expect_terminal_shows(term, v, {10, 79});
-        const std::string move = first_move(bytes);
+        expect_terminal_shows(term, v, {0, 0});
+        const std::string move = first_move(bytes.substr(bytes.find(whole_row) + whole_row.size()));
         // clang-format off
         EXPECT_TRUE(move == "\r" || move == "\x1b" "E" || (move.size() > 2 && move.back() == 'H'))
             << ::testing::PrintToString(bytes);
         // clang-format on
+        put_text(v, 10, 0, "z", 0x1F);  // the row's last cell last, where the cursor stays
+        put_text(v, 10, 79, "z", 0x1F);
+        bytes = screen.frame(v, {10, 79}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {10, 79});
+        EXPECT_EQ(bytes.substr(bytes.rfind('z') + 1), "\r\x1b[79C") << "onto the column it shows";
     }
 }
 

@@ -964,12 +964,14 @@ void TerminalScreen::erase_to_row_end(int row, int column, Gathered& out) {
 }
 
 // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it
-// after can be shorter than moving back, and brings the pen back too.
+// after can be shorter than moving back, and brings the pen back too. A cursor left in the pending wrap is
+// moved onto the last column, so that the frames after can move from it as they move from any other.
 std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Cursor start) {
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
     const auto there = [&](int at_row, int at_column) {
-        return at_row == row && at_row >= 0 && shown_column_of(at_column) == column;
+        const bool wrapping = page_width_ && at_column >= pending_wrap;
+        return at_row == row && at_row >= 0 && !wrapping && at_column == column;
     };
     const bool moves = !there(shown_.row, shown_.column);
     size_t move_bytes = 0;
