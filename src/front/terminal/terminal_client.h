@@ -23,6 +23,7 @@ struct TerminalSetup {
     bool background_erase = false;               // terminfo "bce"
     std::optional<TerminalAbilities> abilities;  // when given, in place of style and background_erase
     bool mouse = false;                          // wheel notches arrive as Up and Down arrows
+    bool pager_keys = false;                     // a plain text: a pager's keys stand for the viewer's
     std::string printer_command = "lp";
     int wake_fd = -1;  // readable: wind the viewer down, as when the terminal goes away
 };
@@ -59,6 +60,7 @@ private:
     int ms_since_input() const;
     void read_keys(VirtualPc& pc);
     bool deliver_keys(VirtualPc& pc);
+    std::optional<KeyPress> key_to_deliver(VirtualPc& pc, KeyPress typed) const;
     void answer_signals(VirtualPc& pc);
     void answer_signal(VirtualPc& pc, int signal);
     void answer_signals_during_command(int child);
@@ -67,7 +69,12 @@ private:
     void tick_read(VirtualPc& pc);
     void mouse_reports(bool on);
 
+    // Who asks for a key while input is taken in: a pager's key goes to the PC only when the viewer waits
+    // for a key with none waiting, and stands for the viewer's key only while the page is shown.
+    enum class KeyReader : uint8_t { none, blocking_read, key_check };
+
     TerminalSetup setup_;
+    KeyReader reader_ = KeyReader::none;
     TerminalModes& modes_;
     SignalPipe& signals_;
     TerminalScreen screen_;
