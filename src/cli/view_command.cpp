@@ -75,7 +75,8 @@ constexpr CommandSyntax<ViewLine> view_syntax{
     "Ctrl+C quits and Ctrl+Z suspends, whatever the page does; while a document's command runs\n"
     "they go to that command, as in a shell. With --plain a pager's keys work too: q quits,\n"
     "Space and b page, / finds, g and G go to the first and last page, Enter and j a line on,\n"
-    "k a line back. A character of a text that CP437\n"
+    "k a line back. A printer command's standard error stays off the page; when printing fails,\n"
+    "its first line follows the viewer's message. A character of a text that CP437\n"
     "lacks shows as a stand-in, and a line on standard error counts them when the viewer ends.\n",
     "FILE", 1, 1, view_options};
 // clang-format on

@@ -1,6 +1,7 @@
 // The terminal client of the virtual PC: real keys in, the PC's screen out, host time, commands on the terminal.
 #include "front/terminal/terminal_client.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +38,24 @@ bool shows_page(const VirtualPc& pc) {
     const uint32_t start = (uint32_t{VirtualPc::loaded_segment} << 4) + field::status_line.address;
     for (size_t i = 0; i < status_line.size(); ++i) status_line[i] = pc.read_linear(start + static_cast<uint32_t>(i));
     return shows_status_bar(status_line, pc.video(), pc.cursor());
+}
+
+// The first line of what a command said, each byte that is not printable ASCII as \xNN, so that nothing
+// of it acts on the terminal.
+std::string printable_first_line(std::string_view said) {
+    said = said.substr(0, said.find('\n'));
+    if (!said.empty() && said.back() == '\r') said.remove_suffix(1);
+    std::string out;
+    for (const char c : said) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+            continue;
+        }
+        constexpr char hex[] = "0123456789abcdef";
+        out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+    }
+    return out;
 }
 
 }  // namespace
@@ -105,6 +124,11 @@ void TerminalClient::flush(VirtualPc& pc, Flush why) {
         return;
     }
     show(pc);
+    if (!printer_complaint_.empty() && why == Flush::key_read && page_fits(size_)) {
+        // The viewer's message that the text could not be written waits for a key: why follows it.
+        send(screen_.note(pc.cursor(), " " + printer_complaint_));
+        printer_complaint_.clear();
+    }
 }
 
 // After a command the terminal still shows its output. What the viewer printed since (its
@@ -291,11 +315,16 @@ bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> byte
         }
         return false;
     };
+    std::string said;  // the start of what the printer said on its standard error
+    const OutputSink keep = [&said](std::string_view piece) {
+        said.append(piece.substr(0, std::min(piece.size(), printer_complaint_bytes - said.size())));
+    };
     const int output_fd = null_fd >= 0 ? null_fd : setup_.output_fd;
-    const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, limits);
+    const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, keep, limits);
     if (null_fd >= 0) close(null_fd);
     if (ending) answer_signal(pc, *ending);
-    screen_.invalidate();  // whatever the command said on standard error is painted over
+    if (null_fd < 0) screen_.invalidate();  // what it printed on the terminal is painted over
+    if (!run.succeeded()) printer_complaint_ = printable_first_line(said);
     return run.succeeded();
 }
 

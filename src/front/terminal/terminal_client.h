@@ -34,6 +34,9 @@ bool page_fits(TerminalSize size);
 // The one line shown instead of the page while the terminal is too small for it.
 std::string size_needed_line(TerminalSize size);
 
+// What a printer says on its standard error is kept up to this many bytes; its first line is shown.
+inline constexpr size_t printer_complaint_bytes = 4096;
+
 class TerminalClient final : public PcClient {
 public:
     TerminalClient(TerminalSetup setup, TerminalModes& modes, SignalPipe& signals);
@@ -87,6 +90,7 @@ private:
     bool after_command_ = false;       // a command has run; its output is still on the terminal
     bool woken_ = false;               // the wake descriptor ended the run
     CursorPosition command_cursor_{};  // the PC cursor when the command ended
+    std::string printer_complaint_;    // the first line a failed printer said, escaped, until it is shown
 };
 
 }  // namespace selfdoc

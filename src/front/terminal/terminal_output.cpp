@@ -1042,6 +1042,21 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     return out;
 }
 
+std::string TerminalScreen::note(CursorPosition at, std::string_view text) {
+    if (at.row < first_row_ || at.column >= screen_columns || shown_.unknown[at.row]) return {};
+    std::string bytes;
+    Gathered out(bytes);
+    const uint8_t* cells = shown_row(at.row);
+    move_to(at.row, at.column, out);
+    set_look(at.column > 0 ? cells[2 * at.column - 1] : cells[1], out);
+    leave_alternate_set(out);
+    out += text.substr(0, static_cast<size_t>(screen_columns - at.column));
+    shown_.unknown.set(at.row);
+    shown_.row = shown_.column = -1;  // wherever the text ended, the next move addresses the cursor
+    out.flush();
+    return bytes;
+}
+
 std::string TerminalScreen::hand_over() {
     std::string bytes;
     Gathered out(bytes);
