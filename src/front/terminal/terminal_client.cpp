@@ -323,7 +323,7 @@ bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> byte
     const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, keep, limits);
     if (null_fd >= 0) close(null_fd);
     if (ending) answer_signal(pc, *ending);
-    if (null_fd < 0) screen_.invalidate();  // what it printed on the terminal is painted over
+    screen_.invalidate();  // what a printer wrote on the terminal itself is painted over
     if (!run.succeeded()) printer_complaint_ = printable_first_line(said);
     return run.succeeded();
 }
