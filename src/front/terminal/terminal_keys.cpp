@@ -63,6 +63,25 @@ constexpr NamedScans named_scans[] = {
 // clang-format on
 static_assert(std::size(named_scans) == static_cast<size_t>(NamedKey::none));
 
+// A pager's keys by the character typed, and the PC keys they stand for.
+struct PagerKey {
+    uint8_t character;
+    KeyPress key;
+};
+// clang-format off
+constexpr PagerKey pager_keys[] = {
+    {'q', {0x01, 0x1B}},  // Esc
+    {' ', {0x51, 0}},     // PgDn
+    {'b', {0x49, 0}},     // PgUp
+    {'/', {0x21, 'f'}},   // F
+    {'g', {0x47, 0}},     // Home
+    {'G', {0x4F, 0}},     // End
+    {'\r', {0x50, 0}},    // Down
+    {'j', {0x50, 0}},     // Down
+    {'k', {0x48, 0}},     // Up
+};
+// clang-format on
+
 // The number of "CSI n ~" and the final letter of "CSI A" / "SS3 A" forms.
 struct TildeCode {
     int number;
@@ -158,6 +177,13 @@ Agreement agreement(std::string_view sequence, std::string_view received) {
 }
 
 }  // namespace
+
+std::optional<KeyPress> pager_key(KeyPress typed, bool space_pages) {
+    if (typed.scan == 0 || (typed.character == ' ' && !space_pages)) return std::nullopt;
+    for (const PagerKey& p : pager_keys)
+        if (p.character == typed.character) return p.key;
+    return std::nullopt;
+}
 
 KeyDecoder::Head KeyDecoder::head_of(std::string_view bytes) {
     const size_t n = std::min<size_t>(bytes.size(), 4);
