@@ -95,7 +95,8 @@ TEST(PagerKeys, TypedAheadTheyActAsTheKeysTheyStandForAndPromptsTakeThemAsTyped)
         {"q ", true, ""},                                 // Space is never read: the viewer has ended
         {"/big\rq", true, "F b i g <Enter>"},             // b and g typed into the prompt
         {"/a b\r jq", true, "F a <Space> b <Enter> <PgDn> <Down>"},
-        {"n42\rq", true, "N 4 2 <Enter>"},                // n stays the viewer's N
+        {"/big\rnq", true, "F b i g <Enter> C"},         // n finds again, as C
+        {"N42\rq", true, "N 4 2 <Enter>"},                // the capital stays the viewer's N
         // Space pauses auto-scroll, as the viewer has it, and q stops it and quits. A pager's key waits
         // for the viewer to ask for a key, so Space comes at the check after the first step.
         {"\x13 q", true, "<Ctrl-S> <wait 1> <Space>"},
@@ -113,13 +114,14 @@ TEST(PagerKeys, EachStandsForOneKeyAndSpaceOnlyWhereItPages) {
         KeyPress typed;
         std::optional<KeyPress> paging, scrolling;  // with space_pages, and without
     };
-    constexpr KeyPress esc{0x01, 0x1B}, page_down{0x51, 0}, down{0x50, 0};
+    constexpr KeyPress esc{0x01, 0x1B}, page_down{0x51, 0}, down{0x50, 0}, find_again{0x2E, 'c'};
     // clang-format off
     const Case cases[] = {
         {{0x10, 'q'}, esc, esc}, {{0x39, ' '}, page_down, std::nullopt}, {{0x1C, '\r'}, down, down},
         {{0x10, 'Q'}, std::nullopt, std::nullopt},  // only the lower case quits
         {{0x10, 0}, std::nullopt, std::nullopt},    // Alt+Q
-        {{0x31, 'n'}, std::nullopt, std::nullopt},  // the viewer's N
+        {{0x31, 'n'}, find_again, find_again},
+        {{0x31, 'N'}, std::nullopt, std::nullopt},  // the viewer's N
         {{0, '/'}, std::nullopt, std::nullopt},     // no key of the keyboard's
     };
     // clang-format on

@@ -63,22 +63,25 @@ constexpr NamedScans named_scans[] = {
 // clang-format on
 static_assert(std::size(named_scans) == static_cast<size_t>(NamedKey::none));
 
-// A pager's keys by the character typed, and the PC keys they stand for.
+// A pager's keys by the character typed, and the PC keys they stand for: the viewer's own keys for the
+// same moves, and its F and C letters for a search and the search again.
 struct PagerKey {
     uint8_t character;
     KeyPress key;
 };
+constexpr KeyPress typed_letter(char letter) { return {layout::typing_scan(letter), static_cast<uint8_t>(letter)}; }
 // clang-format off
 constexpr PagerKey pager_keys[] = {
-    {'q', {0x01, 0x1B}},  // Esc
-    {' ', {0x51, 0}},     // PgDn
-    {'b', {0x49, 0}},     // PgUp
-    {'/', {0x21, 'f'}},   // F
-    {'g', {0x47, 0}},     // Home
-    {'G', {0x4F, 0}},     // End
-    {'\r', {0x50, 0}},    // Down
-    {'j', {0x50, 0}},     // Down
-    {'k', {0x48, 0}},     // Up
+    {'q', pressed(pc_key::esc)},
+    {' ', pressed(pc_key::pgdn)},
+    {'b', pressed(pc_key::pgup)},
+    {'/', typed_letter('f')},
+    {'n', typed_letter('c')},
+    {'g', pressed(pc_key::home)},
+    {'G', pressed(pc_key::end)},
+    {'\r', pressed(pc_key::down)},
+    {'j', pressed(pc_key::down)},
+    {'k', pressed(pc_key::up)},
 };
 // clang-format on
 
