@@ -18,7 +18,9 @@ run_command:
     jne .done
     call write_command_tail
     push si
+    push bp                         ; the scrolls of the first PC's BIOS lose BP
     call clear_command_screen
+    pop bp
     cmp bp, longest_command_text
     ja .press_key
     call find_comspec

@@ -97,6 +97,18 @@ TEST_F(DosViewerPaths, LineScansAtTheirEdges) {
     // clang-format on
 }
 
+// Every redraw of a field sets the cursor before each cell's write; the PC's own BIOS does not keep AL
+// across the cursor call, so the character is loaded for the write after it.
+TEST_F(DosViewerPaths, FieldRedrawsOverABiosThatKeepsOnlyWhatItPromises) {
+    const std::string text = lines_of(60, "needle");
+    expect_agreement({
+        {"a field drawn again after a backspace", text, "F a b <Bksp> <Esc> <Esc>"},
+        {"a search pattern shown by the next prompt", text, "F needle <Enter> F <Esc> <Esc>"},
+        {"a file name shown by the next prompt", text, "T out <Enter> T <Esc> <Esc>"},
+        {"a line number drawn again after a delete", text, "N 1 2 <Left> <Del> <Esc> <Esc>"},
+    });
+}
+
 TEST_F(DosViewerPaths, EditorAtItsEdges) {
     const std::string text = lines_of(60, "line");
     expect_agreement({
