@@ -242,7 +242,7 @@ InstructionCost instruction_cost(std::span<const uint8_t, longest_instruction> c
 }
 
 uint64_t clocks_run(const InstructionCost& cost, bool jumped, uint16_t repeats, uint8_t shift_count) {
-    uint64_t clocks = cost.clocks + 4u * (cost.length + cost.data_bytes);
+    uint64_t clocks = cost.clocks + 4u * cost.data_bytes;
     switch (cost.extra) {
     case InstructionCost::Extra::branch:
         if (jumped) clocks += cost.taken_clocks;

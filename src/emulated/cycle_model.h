@@ -2,10 +2,11 @@
 //
 // The viewer's own code: each instruction takes the clocks the 8086's data sheet gives its form (the
 // effective address and segment prefixes included; MUL and DIV at the middle of their ranges), plus 4
-// clocks for every byte it moves over the bus: its own bytes as they are fetched, and the data it reads
-// and writes (stack, memory, ports). A conditional jump or loop costs its taken clocks when it jumps, a
-// repeated string instruction 9 clocks and its per-repeat clocks and bytes for each repeat it ran, a
-// shift by CL 4 clocks a bit.
+// clocks for every byte of data it moves over the 8088's 8-bit bus: memory operands, the stack, ports
+// (the fetch of the instruction's own bytes is taken to overlap its execution, as the data sheet's
+// clocks do). A conditional jump or loop costs its taken clocks when it jumps, a repeated string
+// instruction 9 clocks and its per-repeat clocks and bytes for each repeat it ran, a shift by CL 4
+// clocks a bit.
 //
 // The BIOS and DOS, which the engine answers natively: each call costs service_call_clocks, and a call
 // that fills or moves cells (a scroll, a clear, a write with a count) service_cell_clocks more per cell.
