@@ -24,46 +24,9 @@ bios_set_cursor:
     int 0x10
     ret
 
-; routed_write_cell: one cell at the routed position; the position does not advance. Direct output
-; stores it between two edges of the retrace signal, with interrupts off for the store.
-; In: AL = character, BL = attribute. Clobbers AX, BX. Preserves CX, DX.
-routed_write_cell:
-    push cx
-    cmp byte [direct_video], 1
-    jne .bios
-    push dx
-    mov ah, bl
-    mov cx, ax
-    mov dx, [crt_status_port]
-.out_of_retrace:
-    in al, dx
-    test al, 1
-    jnz .out_of_retrace
-    cli
-.into_retrace:
-    in al, dx
-    test al, 1
-    jz .into_retrace
-    push es
-    mov es, [video_segment]
-    mov bx, [cell_offset]
-    mov [es:bx], cx
-    sti
-    pop es
-    pop dx
-    pop cx
-    ret
-.bios:
-    mov ah, 0x09
-    xor bh, bh
-    mov cx, 1
-    int 0x10
-    pop cx
-    ret
-
-; write_cells: CX cells from the bytes at SI in one attribute, one a column from DL on, each as a
-; routed position and a routed write of it would put it; the routed position ends on the last cell.
-; The output mode is looked at once for the run.
+; write_cells: the routed writes: CX cells from the bytes at SI in one attribute, one a column from
+; DL on, each written at its own routed position, which ends on the last cell; the position does not
+; advance past it. The output mode is looked at once for the run: it changes only at a key read.
 ; In: SI, CX = count (1 to 80), BL = attribute, DH = row, DL = column. Out: SI and DL past the cells.
 ; Clobbers AX, BX, CX.
 write_cells:
@@ -86,8 +49,8 @@ write_cells:
 section code_d
 
 ; write_cells_direct: write_cells in direct output: each cell stored between two edges of the
-; retrace signal with interrupts off for the store, as routed_write_cell stores one, from the offset
-; routed_set_cursor would give the first; cell_offset ends at the last cell. In and Out: as write_cells.
+; retrace signal, with interrupts off for the store, from the offset routed_set_cursor gives the
+; first; cell_offset ends at the last cell. In and Out: as write_cells.
 write_cells_direct:
     push di
     push es

@@ -69,13 +69,16 @@ read_column:
     cmp al, TILDE
     jne .show
     call read_code
-    jnc read_column                 ; the code took no column
-    mov al, TILDE                   ; the byte after it opens the next column
+    jnc read_column                 ; the code took no column; else the byte after it opens the next
 .show:
     cmp byte [hide_text], 0
     jne .shown                      ; hidden text still takes its column
+    dec si                          ; the byte shown, read or a tilde, stands just before SI
+    mov cx, 1
     mov bl, [text_attribute]
-    call routed_write_cell
+    push dx
+    call write_cells
+    pop dx
 .shown:
     clc
     ret
