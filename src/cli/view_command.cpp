@@ -47,7 +47,9 @@ constexpr const char* usage_text =
     "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10 jump to the\n"
     "document's markers, F find, C find again, N go to line, T write to a file or printer,\n"
     "Ctrl+S or Alt+S scroll by itself (U backward; Ins faster, Del slower, Space pause),\n"
-    "S switch direct video output, Esc quit. Ctrl+C quits and Ctrl+Z suspends in every state.\n"
+    "S switch direct video output, Esc quit. On a text read plain also q quit, Space and b page,\n"
+    "/ find, g and G first and last page, Enter and j a line on, k back. Ctrl+C quits and\n"
+    "Ctrl+Z suspends in every state; while a document's command runs they are its own.\n"
     "\n"
     "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
     "'selfdoc COMMAND --help' describes each command; a value follows its option or an '='.\n";
@@ -70,7 +72,11 @@ constexpr CommandSyntax<ViewLine> view_syntax{
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
     "from the terminal. The terminal needs at least 80x24 (at 24 rows the title bar is not shown).\n"
-    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does. A character of a text that CP437\n"
+    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does; while a document's command runs\n"
+    "they go to that command, as in a shell. With --plain a pager's keys work too: q quits,\n"
+    "Space and b page, / finds, g and G go to the first and last page, Enter and j a line on,\n"
+    "k a line back. A printer command's standard error stays off the page; when printing fails,\n"
+    "its first line follows the viewer's message. A character of a text that CP437\n"
     "lacks shows as a stand-in, and a line on standard error counts them when the viewer ends.\n",
     "FILE", 1, 1, view_options};
 // clang-format on
@@ -87,7 +93,9 @@ int show(const std::string& path, const ViewLine& line) {
     LoadedDocument loaded = document_of(path, line.text);
     if (!loaded.image) return bad_input(loaded.error);
     if (path == standard_input_operand) take_keys_from_terminal();
-    const int code = view_in_terminal(*loaded.image, line.terminal);
+    TerminalOptions terminal = line.terminal;
+    terminal.pager_keys = loaded.plain;  // a text read plain; an image keeps the viewer's own keys
+    const int code = view_in_terminal(*loaded.image, terminal);
     report_replaced(loaded.substituted);
     return code;
 }

@@ -33,10 +33,10 @@ int watch_command(Args args) {
     if (ended) return *ended;
     const std::string path = operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
-    const LoadedDocument first = document_of(path);
+    const LoadedDocument first = regular_document_of(path);
     if (!first.image) return bad_input(first.error);
     return watch_document(
-        path, *first.image, [&path] { return document_of(path); }, line.terminal);
+        path, *first.image, [&path] { return regular_document_of(path); }, line.terminal);
 }
 
 }  // namespace selfdoc::cli

@@ -34,6 +34,7 @@ LoadedDocument load_document_bytes(std::span<const uint8_t> bytes, std::string_v
     PackedImage packed = pack_image(bytes, options);
     LoadedDocument loaded{std::move(packed.image), std::move(packed.error)};
     loaded.substituted = packed.substituted;
+    loaded.plain = text.plain;
     return loaded;
 }
 

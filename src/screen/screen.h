@@ -5,10 +5,9 @@
 #include <span>
 
 #include "base/viewer.h"
+#include "layout/pc_constants.h"
 
 namespace selfdoc {
-
-inline constexpr uint8_t bar_attribute = 0x70;
 
 // The two routed operations: each looks at direct_video when called.
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column);
@@ -17,7 +16,9 @@ void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute);
 // One row drawn column by column as the two routed operations would draw it. The cells of a run are
 // gathered and written in one call: through the BIOS, with the cursor set where the last
 // routed_set_cursor would have left it; by direct output, each cell stored in retrace as the PC would
-// see it stored alone, with cell_offset kept as each routed_set_cursor sets it.
+// see it stored alone, with cell_offset kept as each routed_set_cursor sets it. It is worth its
+// lines: keys_through_the_player takes 169,700 instructions a key with it and 250,800 with each cell
+// set and written alone (callgrind, 1,000 keys; docs/performance.md).
 class RowCells {
 public:
     RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}
@@ -43,6 +44,11 @@ private:
 
 void draw_title_bar(Viewer& v);
 void draw_status_bar(Viewer& v);
+// Whether the screen stands as draw_status_bar leaves it, in either output mode: row 24 of `video` shows
+// `status_line` in the bars' colours, and the cursor rests where drawing the bar leaves it. In a prompt
+// the row holds the prompt, or the cursor stands in the field.
+bool shows_status_bar(std::span<const uint8_t> status_line, std::span<const uint8_t, video_buffer_bytes> video,
+                      CursorPosition cursor);
 void update_status_numbers(Viewer& v);
 void clear_text_window(Viewer& v);
 void scroll_text_up(Viewer& v);
