@@ -29,6 +29,13 @@ constexpr bool is_later_opcode(uint8_t byte) {
 
 constexpr unsigned max_prefixes = 4;
 
+// Where the opcode stands in `code`, past at most max_prefixes prefixes.
+unsigned opcode_place(std::span<const uint8_t> code) {
+    unsigned at = 0;
+    while (at < max_prefixes && is_prefix(code[at])) ++at;
+    return at;
+}
+
 Machine& machine_of(x86emu_t* cpu) { return *static_cast<Machine*>(cpu->_private); }
 
 constexpr unsigned access_bytes(unsigned type) {
@@ -175,8 +182,7 @@ std::array<uint8_t, longest_instruction> Machine::next_code() const {
 
 // The opcode of the instruction at `code`, past its prefixes, when it is not one of the 8086's.
 std::optional<uint8_t> Machine::later_opcode(std::span<const uint8_t> code) const {
-    unsigned at = 0;
-    while (at < max_prefixes && is_prefix(code[at])) ++at;
+    const unsigned at = opcode_place(code);
     if (is_later_opcode(code[at])) return code[at];
     return std::nullopt;
 }
@@ -186,8 +192,7 @@ std::optional<uint8_t> Machine::later_opcode(std::span<const uint8_t> code) cons
 bool Machine::moves_ss_with_interrupts_on(std::span<const uint8_t> code) const {
     constexpr uint8_t pop_ss = 0x17, move_to_segment = 0x8E, ss_field = 2;
     if ((cpu_->x86.R_FLG & F_IF) == 0) return false;
-    unsigned at = 0;
-    while (at < max_prefixes && is_prefix(code[at])) ++at;
+    const unsigned at = opcode_place(code);
     return code[at] == pop_ss || (code[at] == move_to_segment && ((code[at + 1] >> 3) & 7) == ss_field);
 }
 
