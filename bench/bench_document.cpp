@@ -15,6 +15,19 @@ std::unique_ptr<DocumentImage> colour_document(const std::string& title) {
     return image;
 }
 
+std::vector<uint8_t> largest_text() {
+    constexpr int last_line_length = 72;  // so that L + 2N comes to the largest size exactly
+    const std::string phrase = "the thin thread then thickens, and the three of them think this through; ";
+    std::string text;
+    for (int line = 0; line < largest_full_lines; ++line) {
+        std::string row;
+        while (row.size() < 78) row += phrase;
+        text += row.substr(0, 78) + "\r\n";
+    }
+    text += std::string(last_line_length - 3, '.') + "~#9\r\n";
+    return {text.begin(), text.end()};
+}
+
 std::string moving_key_script(int keys) {
     static const char* const cycle[] = {"<Down>", "<Down>", "<PgDn>", "<Up>",   "<Right>",
                                         "<Left>", "<PgUp>", "<End>",  "<Home>", "s"};

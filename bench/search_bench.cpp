@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_document.h"
 #include "image/stored_fields.h"
 #include "platform/virtual_pc.h"
 #include "prompts/search.h"
@@ -12,22 +13,6 @@
 
 namespace selfdoc {
 namespace {
-
-constexpr int full_lines = 725;       // of 78 characters
-constexpr int last_line_length = 72;  // so that L + 2N comes to the largest size exactly
-
-// Prose with many "T"s and "TH"s for a pattern that begins so, and a marker 9 only at the very end.
-std::vector<uint8_t> largest_text() {
-    const std::string phrase = "the thin thread then thickens, and the three of them think this through; ";
-    std::string text;
-    for (int line = 0; line < full_lines; ++line) {
-        std::string row;
-        while (row.size() < 78) row += phrase;
-        text += row.substr(0, 78) + "\r\n";
-    }
-    text += std::string(last_line_length - 3, '.') + "~#9\r\n";
-    return {text.begin(), text.end()};
-}
 
 struct LargestDocument {
     std::unique_ptr<DocumentImage> image = std::make_unique<DocumentImage>();
@@ -37,7 +22,7 @@ struct LargestDocument {
     LargestDocument() {
         const uint8_t title[] = {'B', 'E', 'N', 'C', 'H'};
         write_stored_fields(*image, title);
-        write_text_and_line_table(*image, largest_text());
+        write_text_and_line_table(*image, bench::largest_text());
         pc = std::make_unique<VirtualPc>(*image, client, VirtualPcSetup{});
     }
     bool has_largest_size() const {
@@ -72,7 +57,8 @@ void BM_MarkerJumpAcrossTheLargestDocument(benchmark::State& state) {
         const LoopEntry entry = jump_to_marker(viewer, '9');
         benchmark::DoNotOptimize(entry);
     }
-    if (document.image->get(field::top_line) != full_lines) state.SkipWithError("the marker was not found");
+    if (document.image->get(field::top_line) != bench::largest_full_lines)
+        state.SkipWithError("the marker was not found");
 }
 
 BENCHMARK(BM_FailedSearchOverTheLargestDocument)->Unit(benchmark::kMicrosecond);

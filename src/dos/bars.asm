@@ -26,18 +26,12 @@ draw_status_bar:
     ret
 
 ; draw_bar_cells: for each column, the routed position then the byte with the bar attribute.
-; In: SI = 80 bytes, DH = row. Out: DL = 80, SI past the bytes. Clobbers AX, BX.
+; In: SI = 80 bytes, DH = row. Out: DL = 80, SI past the bytes. Clobbers AX, BX, CX.
 draw_bar_cells:
     xor dl, dl
-.cell:
-    call routed_set_cursor
-    lodsb
+    mov cx, columns
     mov bl, bar_attribute
-    call routed_write_cell
-    inc dl
-    cmp dl, columns
-    jb .cell
-    ret
+    jmp write_cells
 
 ; update_status_numbers: top_line + 1 into the four Row digits and column_offset + 1 into the three
 ; Col digits of status_line, then the status bar. Clobbers AX, BX, CX, DX.

@@ -188,8 +188,10 @@ draw_field:
     cmp al, CR
     je .home
     push cx
+    push ax                         ; the BIOS keeps no AL across the cursor call
     mov ah, 0x02
     int 0x10
+    pop ax
     mov ah, 0x09
     mov cx, 1
     int 0x10

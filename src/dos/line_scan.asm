@@ -55,101 +55,63 @@ test_whole_line:
     xor bx, bx
 
 ; test_line: runs the line test on line AX from its byte BX; a negative start, or one past the
-; line's CR, finds nothing. Out: CF clear, AX = line, SI = end position when the test succeeds.
-; Clobbers BX, CX.
+; line's CR, finds nothing. The test reads up to line_bound; a place found behind a CR of the line's
+; own is not the line's, so it counts only when the line's first CR does not come before its end.
+; Out: CF clear, AX = line, SI = end position when the test succeeds. Clobbers BX, CX.
 test_line:
     push ax
+    mov cx, bx
     call line_start
-    test bx, bx
-    jz .test
+    push si                         ; the line's start
+    xchg ax, bx                     ; its LineTable entry
+    call line_bound
+    test cx, cx
     jl .none
-    call line_end
-    add si, bx
+    add si, cx
     jc .none
-    cmp si, cx
-    ja .none
-.test:
+    mov cx, bx
+    sub cx, si
+    jb .none
     call bp
+    jc .none
+    pop bx
+    xchg bx, si
+    call line_end
+    xchg bx, si
+    cmp cx, si
+    jb .not_found                   ; the line ended before what was found
     pop ax
-    ret
+    ret                             ; CF clear from the compare
 .none:
+    pop si
+.not_found:
     pop ax
     stc
     ret
 
-; line_end: the address of the line's first CR, or the end of the text when none comes first.
-; In: SI = the line's start. Out: CX. Clobbers nothing else.
+; line_end: the address of the first CR from SI, or the end of the text when none comes first.
+; In: SI. Out: CX. Clobbers nothing else.
 line_end:
-    mov cx, si
-.byte:
-    cmp cx, [line_table_address]
-    jae .text_end
-    xchg bx, cx
-    cmp byte [bx], CR
-    xchg bx, cx
-    je .done
-    inc cx
-    jmp .byte
+    push ax
+    push di
+    mov di, si
+    mov cx, [line_table_address]
+    sub cx, si
+    jbe .text_end
+    mov al, CR
+    repne scasb
+    jne .text_end
+    dec di
+    mov cx, di
+    jmp .done
 .text_end:
     mov cx, [line_table_address]
 .done:
-    ret
-
-; next_line_byte: the byte at SI unless the line or the text ends there.
-; Out: CF clear and AL = the byte, SI past it; CF set at the line's CR (taken) or the text's end.
-next_line_byte:
-    cmp si, [line_table_address]
-    jae .ended
-    lodsb
-    cmp al, CR
-    je .ended
-    clc
-    ret
-.ended:
-    stc
-    ret
-
-; match_in_line: the line from SI against the stored pattern (length 0 is taken as 1); letters
-; a to z of the text fold to capitals. Out: CF clear and SI just past the match; CF set for none.
-; Clobbers AX, BX, CX. Preserves DX, DI.
-match_in_line:
-    mov cx, [search_pattern_length]
-    cmp cx, 1
-    adc cx, 0
-.start:
-    call next_line_byte
-    jc .none
-    call fold_letter
-    cmp al, [search_pattern_buffer]
-    jne .start
-    push si
-    push cx
-    mov bx, search_pattern_buffer + 1
-.rest:
-    dec cx
-    jz .match
-    call next_line_byte
-    jc .line_ends                   ; no later start can fit before the line's end either
-    call fold_letter
-    cmp al, [bx]
-    jne .differs
-    inc bx
-    jmp .rest
-.differs:
-    pop cx
-    pop si
-    jmp .start
-.match:
-    pop cx
+    pop di
     pop ax
-    clc
     ret
-.line_ends:
-    pop cx
-    pop si
-.none:
-    stc
-    ret
+
+section code_a
 
 ; fold_letter: a to z become capitals. In/Out: AL.
 fold_letter:
@@ -161,29 +123,147 @@ fold_letter:
 .done:
     ret
 
-; find_marker_in_line: the marker "~#" DL from SI to the line's end; "~~" is an escaped tilde.
-; Out: CF clear and SI just past the marker character; CF set for none. Clobbers AX.
+; find_marker_in_line: the marker "~#" DL in the CX bytes from SI; "~~" is an escaped tilde. Each
+; tilde is found by a string scan. Out: CF clear and SI just past the marker character; CF set for
+; none. Clobbers AX, CX. Preserves DX, DI.
 find_marker_in_line:
-    call next_line_byte
-    jc .done
-    cmp al, TILDE
-    jne find_marker_in_line
+    push di
+.scan:
+    jcxz .none
+    mov di, si
+    mov al, TILDE
+    repne scasb
+    jne .none
+    mov si, di
 .tilde:
-    call next_line_byte
-    jc .done
+    jcxz .none
+    lodsb
+    dec cx
     cmp al, '#'
-    jne find_marker_in_line
-    call next_line_byte
-    jc .done
+    jne .scan
+    jcxz .none
+    lodsb
+    dec cx
     cmp al, dl
-    je .done                        ; CF clear from the compare
+    je .found                       ; CF clear from the compare
     cmp al, TILDE
     je .tilde
-    jmp find_marker_in_line
+    jmp .scan
+.none:
+    stc
+.found:
+    pop di
+    ret
+
+section code_c
+
+; match_in_line: the stored pattern (length 0 is taken as 1) in the CX bytes from SI; letters a to z
+; of the text fold to capitals. The places whose byte can start a match are found by next_start: a
+; capital's either case, with bit 5 set in both; any other byte as it stands.
+; Out: CF clear and SI just past the match; CF set for none. Clobbers AX, BX, CX, DX. Preserves DI.
+match_in_line:
+    push di
+    call pattern_length
+    sub cx, ax
+    jb .none
+    inc cx                          ; the places where the pattern fits
+    mov di, si
+    add di, cx                      ; one past the last of them
+    mov bl, [search_pattern_buffer]
+    xor dx, dx
+    mov al, bl
+    sub al, 'A'
+    cmp al, 26
+    jae .next
+    or bl, 0x20
+    mov dx, 0x2020
+.next:
+    call next_start
+    jc .none
+    push si
+    call pattern_at
+    pop ax
+    je .found                       ; CF clear
+    xchg ax, si
+    inc si
+    jmp .next
+.none:
+    stc
+.found:
+    pop di
+    ret
+
+; next_start: the first place from SI before DI whose byte, with the bits of DL set, is BL; two bytes
+; are read at a time. In: DH = DL. Out: CF clear and SI = the place; CF set for none. Clobbers AX.
+next_start:
+    cmp si, di
+    jae .none
+.pair:
+    lodsw
+    or ax, dx
+    cmp al, bl
+    je .first
+    cmp ah, bl
+    je .second
+    cmp si, di
+    jb .pair
+.none:
+    stc
+    ret
+.first:
+    dec si
+.second:
+    dec si
+    cmp si, di
+    cmc                             ; set when the place lies past the last
+    ret
+
+; pattern_at: whether the stored pattern stands at SI, letters a to z of the text folded to capitals.
+; Out: ZF set, CF clear and SI past it when it does. Clobbers AX, CX. Preserves BX.
+pattern_at:
+    push bx
+    call pattern_length
+    xchg ax, cx
+    mov bx, search_pattern_buffer
+.byte:
+    lodsb
+    call fold_letter
+    cmp al, [bx]
+    jne .done
+    inc bx
+    loop .byte
+    cmp al, al                      ; every byte agreed: ZF set, CF clear
 .done:
+    pop bx
     ret
 
 section code_b
+
+; line_bound: where the line test stops reading in the line from SI whose LineTable entry is at BX:
+; the CR before the next line's start where one stands there (found by the LineTable, not read for),
+; else the line's first CR or the text's end. Out: BX. Clobbers nothing else.
+line_bound:
+    mov bx, [bx + 2]
+    dec bx
+    dec bx
+    cmp bx, si
+    jb .first_cr
+    cmp byte [bx], CR
+    je .done
+.first_cr:
+    push cx
+    call line_end
+    mov bx, cx
+    pop cx
+.done:
+    ret
+
+; pattern_length: the stored pattern's length, 0 taken as 1. Out: AX.
+pattern_length:
+    mov ax, [search_pattern_length]
+    cmp ax, 1
+    adc ax, 0
+    ret
 
 scan_start      dw 0                ; the scan's start line
 scan_last       dw 0                ; its last real line, N - 2

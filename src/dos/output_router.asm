@@ -24,17 +24,50 @@ bios_set_cursor:
     int 0x10
     ret
 
-; routed_write_cell: one cell at the routed position; the position does not advance. Direct output
-; stores it between two edges of the retrace signal, with interrupts off for the store.
-; In: AL = character, BL = attribute. Clobbers AX, BX. Preserves CX, DX.
-routed_write_cell:
-    push cx
+; write_cells: the routed writes: CX cells from the bytes at SI in one attribute, one a column from
+; DL on, each written at its own routed position, which ends on the last cell; the position does not
+; advance past it. The output mode is looked at once for the run: it changes only at a key read.
+; In: SI, CX = count (1 to 80), BL = attribute, DH = row, DL = column. Out: SI and DL past the cells.
+; Clobbers AX, BX, CX.
+write_cells:
     cmp byte [direct_video], 1
-    jne .bios
+    je write_cells_direct
+    xor bh, bh
+.cell:
+    mov ah, 0x02                    ; set_cursor; AL is loaded after it, which the BIOS does not keep
+    int 0x10
+    lodsb
+    push cx
+    mov cx, 1
+    mov ah, 0x09                    ; write_char_attr
+    int 0x10
+    pop cx
+    inc dl
+    loop .cell
+    ret
+
+section code_d
+
+; write_cells_direct: write_cells in direct output: each cell stored between two edges of the
+; retrace signal, with interrupts off for the store, from the offset routed_set_cursor gives the
+; first; cell_offset ends at the last cell. In and Out: as write_cells.
+write_cells_direct:
+    push di
+    push es
+    mov al, columns
+    mul dh
+    add al, dl
+    adc ah, 0
+    shl ax, 1
+    mov di, ax
+    add dl, cl
     push dx
-    mov ah, bl
-    mov cx, ax
+    mov es, [video_segment]
     mov dx, [crt_status_port]
+    mov ah, bl                      ; the attribute: each cell's high byte
+.cell:
+    lodsb
+    xchg ax, bx
 .out_of_retrace:
     in al, dx
     test al, 1
@@ -44,19 +77,16 @@ routed_write_cell:
     in al, dx
     test al, 1
     jz .into_retrace
-    push es
-    mov es, [video_segment]
-    mov bx, [cell_offset]
-    mov [es:bx], cx
+    xchg ax, bx
+    stosw
     sti
-    pop es
+    loop .cell
+    dec di
+    dec di
+    mov [cell_offset], di
     pop dx
-    pop cx
+    pop es
+    pop di
     ret
-.bios:
-    mov ah, 0x09
-    xor bh, bh
-    mov cx, 1
-    int 0x10
-    pop cx
-    ret
+
+section code_a

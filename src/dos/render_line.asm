@@ -10,6 +10,9 @@ render_line:
     mov dh, [render_row]
     xor dl, dl
 .column:
+    call draw_plain_run
+    cmp dl, columns
+    jae .done
     call routed_set_cursor
     call read_column
     jc .done
@@ -18,6 +21,40 @@ render_line:
     jb .column
 .done:
     ret
+
+section code_b
+
+; draw_plain_run: the bytes from SI that open no code and do not end the line, one a column from DL
+; up to column 79, shown in text_attribute as read_column shows each; none while text is hidden.
+; In: SI, DH = row, DL = column (below 80). Out: SI and DL past the run. Clobbers AX, BX, CX.
+draw_plain_run:
+    cmp byte [hide_text], 0
+    jne .none
+    mov cx, columns
+    sub cl, dl
+    mov bx, si
+.byte:
+    mov al, [bx]
+    cmp al, TILDE
+    je .measured
+    cmp al, CR
+    ja .plain
+    je .measured
+    cmp al, LF
+    je .measured
+.plain:
+    inc bx
+    loop .byte
+.measured:
+    mov cx, bx
+    sub cx, si
+    jcxz .none
+    mov bl, [text_attribute]
+    jmp write_cells
+.none:
+    ret
+
+section code_a
 
 ; read_column: reads bytes from SI until one is shown in column DL or the line ends; colour codes
 ; and markers met on the way take no column, and commands run where they stand.
@@ -32,13 +69,16 @@ read_column:
     cmp al, TILDE
     jne .show
     call read_code
-    jnc read_column                 ; the code took no column
-    mov al, TILDE                   ; the byte after it opens the next column
+    jnc read_column                 ; the code took no column; else the byte after it opens the next
 .show:
     cmp byte [hide_text], 0
     jne .shown                      ; hidden text still takes its column
+    dec si                          ; the byte shown, read or a tilde, stands just before SI
+    mov cx, 1
     mov bl, [text_attribute]
-    call routed_write_cell
+    push dx
+    call write_cells
+    pop dx
 .shown:
     clc
     ret

@@ -18,7 +18,9 @@ run_command:
     jne .done
     call write_command_tail
     push si
+    push bp                         ; the scrolls of the first PC's BIOS lose BP
     call clear_command_screen
+    pop bp
     cmp bp, longest_command_text
     ja .press_key
     call find_comspec
@@ -117,7 +119,8 @@ find_comspec:
     ret
 
 ; start_interpreter: the interpreter runs through the load-and-execute service with the stack
-; position saved in the image and restored from it afterwards, since the service keeps no register.
+; position saved in the image and restored from it afterwards, since the service keeps no register;
+; the restore runs with interrupts off, as the first 8088s do not hold them off after a move to SS.
 ; In: AX = the path's segment, DX = its offset. Clobbers every register but CS.
 start_interpreter:
     mov [saved_stack_segment], ss
@@ -126,8 +129,10 @@ start_interpreter:
     mov ds, ax
     mov ax, 0x4B00
     int 0x21
+    cli                             ; an 8088 lets an interrupt in between the two moves
     mov ss, [cs:saved_stack_segment]
     mov sp, [cs:saved_stack_pointer]
+    sti
     push cs
     pop ds
     push cs

@@ -24,6 +24,7 @@ EmulatedPlay play_image_code(const DocumentImage& document, const PlayOptions& o
         *engine = run_image_code(image, pc, limits);
     });
     if (play.result.ok && engine->stop != EngineStop::exited) play.failure = engine->reason;
+    play.engine = *engine;
     return play;
 }
 

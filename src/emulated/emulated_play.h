@@ -14,6 +14,7 @@ std::string emulated_refusal(const DocumentImage& image);
 struct EmulatedPlay {
     PlayResult result;
     std::string failure;  // why there is no result to trust (refused, ran away, ...); empty when it ran
+    EngineResult engine;  // how the code's run ended, and what it ran and called
 };
 
 // Plays `document` as play() does, running the image's own code on the 8086 engine.

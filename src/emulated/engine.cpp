@@ -1,4 +1,5 @@
 // The engine's processor: libx86emu set up as DOS starts a program, its handlers, and the run to the end.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -27,6 +28,13 @@ constexpr bool is_later_opcode(uint8_t byte) {
 }
 
 constexpr unsigned max_prefixes = 4;
+
+// Where the opcode stands in `code`, past at most max_prefixes prefixes.
+unsigned opcode_place(std::span<const uint8_t> code) {
+    unsigned at = 0;
+    while (at < max_prefixes && is_prefix(code[at])) ++at;
+    return at;
+}
 
 Machine& machine_of(x86emu_t* cpu) { return *static_cast<Machine*>(cpu->_private); }
 
@@ -62,17 +70,23 @@ const char* exception_name(uint8_t number) {
 
 int on_interrupt(x86emu_t* cpu, u8 number, unsigned type) {
     Machine& machine = machine_of(cpu);
+    const uint8_t function = cpu->x86.R_AH;
     // libx86emu raises the divide error as it raises INT 0; no DOS program calls INT 0 itself.
     if ((type & 0xFF) != INTR_TYPE_SOFT || number == 0) {
         char reason[80];
         std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
                       exception_name(number));
         machine.stop(EngineStop::faulted, reason);
-    } else if (!machine.answer_interrupt(number)) {
+        return 1;
+    }
+    machine.before_service(number, function);
+    if (machine.answer_interrupt(number)) {
+        machine.after_service(number, function);
+    } else {
         char reason[96];
         std::snprintf(reason, sizeof reason,
                       "the code called INT %02Xh with AH=%02Xh, a service this PC does not offer", unsigned{number},
-                      unsigned{cpu->x86.R_AH});
+                      unsigned{function});
         machine.stop(EngineStop::unanswered, reason);
     }
     return 1;  // handled here: the processor does not go through the vector table
@@ -132,28 +146,124 @@ bool Machine::before_instruction() {
         if (enabled) pc_.enable_interrupts();
         else pc_.disable_interrupts();
     }
-    if (const auto opcode = later_opcode()) {
+    const std::array<uint8_t, longest_instruction> code = next_code();
+    if (const auto opcode = later_opcode(code)) {
         char reason[80];
         std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have",
                       unsigned{*opcode});
         stop(EngineStop::faulted, reason);
         return false;
     }
-    ++instructions_;
+    if (moves_ss_with_interrupts_on(code)) {
+        stop(EngineStop::faulted, "the code moved SS with interrupts enabled, where an 8088 lets an interrupt in "
+                                  "before SP follows");
+        return false;
+    }
+    count_instruction(code);
     if (++since_wait_ <= limits_.instructions_between_waits) return true;
     stop(EngineStop::ran_away, "the code ran " + std::to_string(limits_.instructions_between_waits) +
                                    " instructions without waiting for a key or the clock");
     return false;
 }
 
-// The opcode of the next instruction, past its prefixes, when it is not one of the 8086's.
-std::optional<uint8_t> Machine::later_opcode() const {
-    const uint32_t start = uint32_t{cpu_->x86.R_CS} << 4;
-    uint16_t ip = cpu_->x86.R_IP;
-    uint8_t byte = static_cast<uint8_t>(load(start + ip, 1));
-    for (unsigned i = 0; i < max_prefixes && is_prefix(byte); ++i) byte = static_cast<uint8_t>(load(start + ++ip, 1));
-    if (is_later_opcode(byte)) return byte;
+// The bytes at CS:IP, read straight from the image while they lie in the program segment.
+std::array<uint8_t, longest_instruction> Machine::next_code() const {
+    constexpr uint32_t program_start = uint32_t{VirtualPc::loaded_segment} << 4;
+    std::array<uint8_t, longest_instruction> code;
+    const uint32_t start = (uint32_t{cpu_->x86.R_CS} << 4) + cpu_->x86.R_IP;
+    if (start >= program_start && start - program_start + code.size() <= DocumentImage::size) {
+        const auto bytes = image_.all().subspan(start - program_start, code.size());
+        std::copy(bytes.begin(), bytes.end(), code.begin());
+    } else {
+        for (unsigned i = 0; i < code.size(); ++i) code[i] = load_byte(start + i);
+    }
+    return code;
+}
+
+// The opcode of the instruction at `code`, past its prefixes, when it is not one of the 8086's.
+std::optional<uint8_t> Machine::later_opcode(std::span<const uint8_t> code) const {
+    const unsigned at = opcode_place(code);
+    if (is_later_opcode(code[at])) return code[at];
     return std::nullopt;
+}
+
+// MOV SS (8Eh with reg field 2) or POP SS. Later processors hold interrupts off for the instruction after
+// either; the first 8088s do not, so a stack switch there is made with interrupts disabled.
+bool Machine::moves_ss_with_interrupts_on(std::span<const uint8_t> code) const {
+    constexpr uint8_t pop_ss = 0x17, move_to_segment = 0x8E, ss_field = 2;
+    if ((cpu_->x86.R_FLG & F_IF) == 0) return false;
+    const unsigned at = opcode_place(code);
+    return code[at] == pop_ss || (code[at] == move_to_segment && ((code[at + 1] >> 3) & 7) == ss_field);
+}
+
+// The instruction about to run is decoded for its cost; the one before it, now that it has run, is
+// counted with whether it jumped and how often it repeated.
+void Machine::count_instruction(std::span<const uint8_t, longest_instruction> code) {
+    count_pending_instruction();
+    pending_ = {instruction_cost(code), cpu_->x86.R_CS, cpu_->x86.R_IP, cpu_->x86.R_CX, false};
+    ++counts_.instructions;
+}
+
+void Machine::count_pending_instruction() {
+    if (pending_.counted) return;
+    pending_.counted = true;
+    const auto& r = cpu_->x86;
+    const bool jumped = r.R_CS != pending_.cs || r.R_IP != static_cast<uint16_t>(pending_.ip + pending_.cost.length);
+    const auto repeats = static_cast<uint16_t>(pending_.cx - r.R_CX);
+    counts_.clocks += clocks_run(pending_.cost, jumped, repeats, static_cast<uint8_t>(pending_.cx));
+}
+
+namespace {
+
+// The cells a service fills or moves: a scroll's window, a write's count.
+uint64_t cells_of_service(const x86emu_regs_t& r, uint8_t number, uint8_t function) {
+    if (number != 0x10) return 0;
+    if (function == 0x09) return r.R_CX;
+    if (function != 0x06 && function != 0x07) return 0;
+    if (r.R_DH < r.R_CH || r.R_DL < r.R_CL) return 0;
+    return uint64_t{r.R_DH - r.R_CH + 1u} * (r.R_DL - r.R_CL + 1u);
+}
+
+}  // namespace
+
+// The INT instruction is counted whole before the service runs, so that what a key read finds counted
+// is all the code ran up to it.
+void Machine::before_service(uint8_t number, uint8_t function) {
+    count_pending_instruction();
+    ++counts_.services[static_cast<uint16_t>(number << 8 | function)];
+    counts_.service_cells += cells_of_service(cpu_->x86, number, function);
+    if (number == 0x16 && function == 0x00) result_.at_key_reads.push_back(counts_);
+}
+
+void Machine::after_service(uint8_t number, uint8_t function) {
+    if (limits_.bios != BiosRegisters::junked || stopped_) return;
+    const ServiceContract* contract = service_contract(number, function);
+    if (!contract) return;
+    ServiceRegisters registers = service_registers();
+    leave_junk(*contract, registers, junk_);
+    set_service_registers(registers);
+}
+
+ServiceRegisters Machine::service_registers() const {
+    const auto& r = cpu_->x86;
+    return {r.R_AX, r.R_BX, r.R_CX, r.R_DX, r.R_SI, r.R_DI, r.R_BP, static_cast<uint16_t>(r.R_FLG),
+            r.R_DS, r.R_ES, r.R_SS, r.R_SP};
+}
+
+void Machine::set_service_registers(const ServiceRegisters& s) {
+    auto& r = cpu_->x86;
+    r.R_AX = s.ax;
+    r.R_BX = s.bx;
+    r.R_CX = s.cx;
+    r.R_DX = s.dx;
+    r.R_SI = s.si;
+    r.R_DI = s.di;
+    r.R_BP = s.bp;
+    r.R_SP = s.sp;
+    r.R_FLG = (r.R_FLG & ~0xFFFFu) | s.flags;
+    set_segment(cpu_, r.R_DS_SEL, s.ds);
+    set_segment(cpu_, r.R_ES_SEL, s.es);
+    set_segment(cpu_, r.R_SS_SEL, s.ss);
 }
 
 EngineResult Machine::run() {
@@ -162,7 +272,8 @@ EngineResult Machine::run() {
         const bool halted = (cpu_->x86.mode & _MODE_HALTED) != 0;
         stop(EngineStop::faulted, halted ? "the code halted with no interrupt to wake it" : "the processor stopped");
     }
-    result_.instructions = instructions_;
+    count_pending_instruction();
+    result_.counts = counts_;
     return result_;
 }
 

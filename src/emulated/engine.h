@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "emulated/cycle_model.h"
 #include "layout/document_image.h"
 #include "platform/virtual_pc.h"
 
@@ -19,15 +21,25 @@ enum class EngineStop : uint8_t {
 
 struct EngineResult {
     EngineStop stop = EngineStop::exited;
-    std::string reason;         // what happened and where; empty when the program exited
-    uint64_t instructions = 0;  // instructions run in all
+    std::string reason;           // what happened and where; empty when the program exited
+    emulated::CodeCounts counts;  // the code's instructions, their clocks and the services it called, in all
+    std::vector<emulated::CodeCounts> at_key_reads;  // the same as each key read was asked for
 };
 
+// What the BIOS and DOS services keep of the registers they return nothing in.
+enum class BiosRegisters : uint8_t {
+    kept,    // all of them, as DOSBox and the virtual PC keep them
+    junked,  // only those each service's interface promises to keep (bios_contracts.cpp); the others
+             // come back as junk, as the PC's own BIOS may leave them
+};
+
+// The bounds of a run and the BIOS it meets.
 struct EngineLimits {
     // Instructions the code may run without a wait: a key read, a tick read or a key check that
     // finds no key (each moves virtual time, so a run that waits ends at the tick limit). Once the
     // run has ended and the PC only winds the viewer down, only key reads count as waits.
     uint64_t instructions_between_waits = 50'000'000;
+    BiosRegisters bios = BiosRegisters::kept;
 };
 
 // Runs the program in `image` from 1000h:0100h as DOS starts a COM-style image: CS, DS, ES and SS at

@@ -3,10 +3,12 @@
 
 #include <x86emu.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "emulated/bios_contracts.h"
 #include "emulated/engine.h"
 
 namespace selfdoc::emulated {
@@ -29,6 +31,9 @@ public:
 
     // The interrupts the PC answers (services.cpp); false when it offers no such service.
     bool answer_interrupt(uint8_t number);
+    // Around each answered service: the counts, and a strict BIOS's junk (engine.cpp).
+    void before_service(uint8_t number, uint8_t function);
+    void after_service(uint8_t number, uint8_t function);
 
     // Called before each instruction; false stops the run.
     bool before_instruction();
@@ -48,7 +53,13 @@ private:
     void set_zero(bool on);
     FarPointer at_ds_dx() const;
     std::string where() const;  // CS:IP of the instruction that is running
-    std::optional<uint8_t> later_opcode() const;
+    std::array<uint8_t, longest_instruction> next_code() const;
+    std::optional<uint8_t> later_opcode(std::span<const uint8_t> code) const;
+    bool moves_ss_with_interrupts_on(std::span<const uint8_t> code) const;
+    void count_instruction(std::span<const uint8_t, emulated::longest_instruction> code);
+    void count_pending_instruction();
+    emulated::ServiceRegisters service_registers() const;
+    void set_service_registers(const emulated::ServiceRegisters& registers);
 
     uint8_t load_byte(uint32_t linear) const;
     void store_byte(uint32_t linear, uint8_t value);
@@ -59,7 +70,15 @@ private:
     EngineLimits limits_;
     uint16_t adapter_segment_;  // the video buffer of the mode the PC reports
     uint64_t since_wait_ = 0;   // instructions since the last wait
-    uint64_t instructions_ = 0;
+    CodeCounts counts_;
+    // The instruction that runs now, counted once the next begins: its cost as decoded and what tells
+    // whether it jumped and how often it repeated.
+    struct Pending {
+        InstructionCost cost;
+        uint16_t cs = 0, ip = 0, cx = 0;
+        bool counted = true;
+    } pending_;
+    JunkSource junk_;
     bool interrupts_enabled_ = true;  // the interrupt flag as the PC was last told
     bool stopped_ = false;
     EngineResult result_;

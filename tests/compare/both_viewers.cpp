@@ -10,7 +10,12 @@ std::string compare_scenario(const Scenario& scenario) {
     options.keys = scenario.keys;
     options.video_mode = scenario.mode;
     options.environment = scenario.environment;
-    return first_difference(run_cpp_viewer(*document, options), run_dos_viewer(*document, options));
+    const ViewerRun cpp = run_cpp_viewer(*document, options);
+    for (const BiosRegisters bios : test::both_bioses)
+        if (const std::string difference = first_difference(cpp, run_dos_viewer(*document, options, bios));
+            !difference.empty())
+            return test::over_bios(bios, difference);
+    return {};
 }
 
 }  // namespace selfdoc::compare

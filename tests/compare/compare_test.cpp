@@ -133,8 +133,10 @@ TEST_F(BothViewers, PromptsSearchGoToLineWriteAndAutoScroll) {
 
 // The soak's documents with the 16-bit viewer laid in, under random keys: most over the markup-heavy
 // ones. The runs follow each other by seed until a document has had its keys, every other one on the
-// monochrome adapter.
-TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
+// monochrome adapter; the 16-bit viewer meets the kind BIOS and the strict one.
+class RandomKeys : public AgreementTest, public ::testing::WithParamInterface<BiosRegisters> {};
+
+TEST_P(RandomKeys, OverTheSoakDocuments) {
     const std::map<std::string, uint32_t> keys_per_document = {
         {"markup", 5000}, {"commands", 5000}, {"plain", 1000}, {"largest", 1000}};
     constexpr int keys_per_script = 500;
@@ -147,7 +149,7 @@ TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
             options.keys = soak::RandomKeys(seed).script(keys_per_script);
             options.video_mode = seed % 2 == 0 ? 7 : 3;
             const ViewerRun cpp = run_cpp_viewer(image, options);
-            const ViewerRun dos = run_dos_viewer(image, options);
+            const ViewerRun dos = run_dos_viewer(image, options, GetParam());
             ASSERT_EQ(first_difference(cpp, dos), "")
                 << document.name << ", seed " << seed << ", mode " << int{options.video_mode};
             ASSERT_FALSE(cpp.result.frames.empty());
@@ -155,6 +157,10 @@ TEST_F(BothViewers, RandomKeysOverTheSoakDocuments) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bios, RandomKeys, ::testing::ValuesIn(test::both_bioses), [](const auto& info) {
+    return std::string(info.param == BiosRegisters::kept ? "KeepingEveryRegister" : "KeepingOnlyWhatItPromises");
+});
 
 }  // namespace
 }  // namespace selfdoc::compare

@@ -22,6 +22,12 @@ std::vector<FieldSetting> stored_bytes(InputFieldAt f, const std::string& bytes)
     return settings;
 }
 
+// The settings with the stored search_pattern_length as well.
+std::vector<FieldSetting> with_length(std::vector<FieldSetting> settings, uint8_t length) {
+    settings.push_back({Field<uint8_t>{field::search_pattern_length.address}, length});
+    return settings;
+}
+
 class DosViewerPaths : public AgreementTest {};
 
 // Each D draws a line that holds the next D: hundreds of steps inside one another, deeper than the
@@ -93,8 +99,32 @@ TEST_F(DosViewerPaths, LineScansAtTheirEdges) {
         {"a stored length with no search", lines_of(40, "q"), "C C <Esc>", 3, {},
          {{Field<uint8_t>{field::search_pattern_length.address}, 2}}},
         {"go to the end of the text", lines_of(40, "x"), "N 41 <Enter> <Up> <Down> N 42 <Enter> <Esc>"},
+        // The first byte is looked for two bytes at a time: places at either byte of a pair, at a line's
+        // last byte, and one that would end past it.
+        {"first bytes at even and odd places", lines_of(30, "x") + "xA\nxxA\nxAB\nxxAB\nxA\nB\n" + lines_of(30, "y"),
+         "F A <Enter> C C C C F AB <Enter> C C F <Space> <Enter> <Esc>"},
+        {"a capital's case looked for by bit 5, other bytes as they stand",
+         lines_of(30, "x") + "`x @Y {z [Z\n" + lines_of(30, "y"), "F @X <Enter> F @y <Enter> F [z <Enter> F {Z <Enter> <Esc>"},
+        {"a stored pattern in lower case finds nothing", lines_of(40, "ab"), "C <Esc>", 3, {},
+         with_length(stored_bytes(field::search_pattern, "ab"), 2)},
+        {"a stored pattern holding a CR finds nothing", lines_of(40, "ab"), "C <Esc>", 3, {},
+         with_length(stored_bytes(field::search_pattern, "B\rA"), 3)},
+        {"markers at the ends of lines", lines_of(30, "x") + "end ~#\n5 start\nend ~\n#5\nend~#5\n" + lines_of(30, "y"),
+         "<F5> <F5> <Esc>"},
     });
     // clang-format on
+}
+
+// Every redraw of a field sets the cursor before each cell's write; the PC's own BIOS does not keep AL
+// across the cursor call, so the character is loaded for the write after it.
+TEST_F(DosViewerPaths, FieldRedrawsOverABiosThatKeepsOnlyWhatItPromises) {
+    const std::string text = lines_of(60, "needle");
+    expect_agreement({
+        {"a field drawn again after a backspace", text, "F a b <Bksp> <Esc> <Esc>"},
+        {"a search pattern shown by the next prompt", text, "F needle <Enter> F <Esc> <Esc>"},
+        {"a file name shown by the next prompt", text, "T out <Enter> T <Esc> <Esc>"},
+        {"a line number drawn again after a delete", text, "N 1 2 <Left> <Del> <Esc> <Esc>"},
+    });
 }
 
 TEST_F(DosViewerPaths, EditorAtItsEdges) {

@@ -122,5 +122,26 @@ TEST_F(DosplayCommand, ATextFileIsPackedWithTheViewerAndPlayed) {
     EXPECT_NE(sample.out.find("selfdoc: a guided tour"), std::string::npos) << sample.out;
 }
 
+// --strict-bios runs the viewer over a BIOS that keeps only what each service promises: its prompts
+// show what play shows. --count adds, on standard error, what the code ran up to each key read and
+// in all; standard output stays play's.
+TEST_F(DosplayCommand, TakesAStrictBiosAndCountsWhatTheCodeRan) {
+    const std::string text = (dir_ / "doc.txt").string();
+    std::ofstream(text) << "first line\nsecond line\n";
+    const std::string keys = " --keys 'F a b <Bksp>'";
+    const std::string dosplay = std::string(SELFDOC_DOSPLAY_BINARY) + " " + text;
+    const CommandRun played = run_shell(std::string(SELFDOC_BINARY) + " play " + text + keys, false);
+    const CommandRun strict = run_shell(dosplay + " --strict-bios" + keys, false);
+    EXPECT_EQ(strict.status, 0);
+    EXPECT_EQ(strict.out, played.out);
+
+    EXPECT_EQ(run_shell(dosplay + " --count" + keys, false).out, played.out);
+    const CommandRun counts = test::run_shell(dosplay + " --count --keys '<Down>' 2>&1 >/dev/null");
+    EXPECT_EQ(counts.status, 0);
+    for (const char* shown : {"key read  instructions", "\n        1 ", "\n        2 ", "\n   in all ",
+                              "BIOS and DOS calls: INT 10h AH=02h "})
+        EXPECT_NE(counts.out.find(shown), std::string::npos) << shown << " in\n" << counts.out;
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -143,6 +143,10 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
         {"halt", EngineStop::faulted, "halted"},
         {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
+        {"stack_switch_unguarded", EngineStop::faulted,
+         "moved SS with interrupts enabled, where an 8088 lets an interrupt in before SP follows at 1000h:02F5h"},
+        {"pop_ss_unguarded", EngineStop::faulted, "moved SS with interrupts enabled"},
+        {"stack_switch", EngineStop::exited, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -151,6 +155,27 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         EXPECT_EQ(result.stop, c.stop);
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
         EXPECT_EQ(quiet.pc.exited(), c.stop == EngineStop::exited);
+    }
+}
+
+// Over the kind BIOS every register comes back as it went in; over the strict one, those that the
+// service does not promise to keep come back as junk: AX after setting the cursor, AX and BP after a scroll.
+TEST(Engine, AStrictBiosKeepsOnlyWhatEachServicePromises) {
+    struct Case {
+        BiosRegisters bios;
+        bool ax_kept, bp_kept_by_scroll;
+    } cases[] = {{BiosRegisters::kept, true, true}, {BiosRegisters::junked, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bios == BiosRegisters::kept ? "kept" : "junked");
+        test::QuietPc quiet(image_with_program("registers"));
+        const EngineResult result = run_image_code(*quiet.image, quiet.pc, {.bios = c.bios});
+        ASSERT_EQ(result.stop, EngineStop::exited) << result.reason;
+        const DocumentImage& image = *quiet.image;
+        EXPECT_EQ(result_word(image, 0) == 0x0255, c.ax_kept);
+        const uint16_t kept[] = {0x0007, 0x1111, 0x0305, 0x2222, 0x3333, 0x4444};  // BX, CX, DX, SI, DI, BP
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(result_word(image, i + 1), kept[i]) << i;
+        EXPECT_EQ(result_word(image, 7) == 0x0601, c.ax_kept);
+        EXPECT_EQ(result_word(image, 8) == 0x4444, c.bp_kept_by_scroll);
     }
 }
 

@@ -159,8 +159,8 @@ ViewerRun cpp_viewer_run(const DocumentImage& document, const PlayOptions& optio
 namespace {
 
 // One viewer's run in a scratch folder of its own, with the files it wrote there.
-ViewerRun run_in_scratch_folder(ViewerRun (*viewer)(const DocumentImage&, const PlayOptions&),
-                                const DocumentImage& document, const PlayOptions& options) {
+template <typename Viewer>
+ViewerRun run_in_scratch_folder(const Viewer& viewer, const DocumentImage& document, const PlayOptions& options) {
     const ScratchFolder folder;
     ViewerRun run = run_in(folder.path(), [&] { return viewer(document, with_printer(options)); });
     if (run.failure.empty()) run.files = files_in(folder.path());
@@ -173,16 +173,17 @@ ViewerRun run_cpp_viewer(const DocumentImage& document, const PlayOptions& optio
     return run_in_scratch_folder(cpp_viewer_run, document, options);
 }
 
-ViewerRun dos_viewer_run(const DocumentImage& document, const PlayOptions& options) {
-    EmulatedPlay play = play_image_code(document, options);
+ViewerRun dos_viewer_run(const DocumentImage& document, const PlayOptions& options, BiosRegisters bios) {
+    EmulatedPlay play = play_image_code(document, options, {.bios = bios});
     ViewerRun run;
     run.result = std::move(play.result);
     run.failure = std::move(play.failure);
     return run;
 }
 
-ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& options) {
-    return run_in_scratch_folder(dos_viewer_run, document, options);
+ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& options, BiosRegisters bios) {
+    const auto over_bios = [bios](const DocumentImage& d, const PlayOptions& o) { return dos_viewer_run(d, o, bios); };
+    return run_in_scratch_folder(over_bios, document, options);
 }
 
 std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos) {
@@ -196,7 +197,12 @@ std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos) {
     return {};
 }
 
-// The 16-bit viewer's folder is seeded before the C++ viewer runs, so that both start from the same files.
+std::string over_bios(BiosRegisters bios, const std::string& difference) {
+    if (bios == BiosRegisters::kept || difference.empty()) return difference;
+    return "under a strict BIOS: " + difference;
+}
+
+// Each 16-bit run's folder is seeded before the C++ viewer runs, so that all start from the same files.
 PlayResult play_both(const DocumentImage& document, const PlayOptions& options, const fs::path& test_folder) {
     const CarriedCode code = carried_code(document);
     std::optional<ScratchFolder> fresh;
@@ -204,17 +210,21 @@ PlayResult play_both(const DocumentImage& document, const PlayOptions& options, 
     const fs::path& here = fresh ? fresh->path() : test_folder;
     const auto cpp_run = [&] { return cpp_viewer_run(document, options); };
     if (code == CarriedCode::other) return std::move(run_in(here, cpp_run).result);
-    const ScratchFolder dos_folder;
-    if (!test_folder.empty()) seed(dos_folder.path(), test_folder);
+    const ScratchFolder dos_folders[std::size(both_bioses)];
+    if (!test_folder.empty())
+        for (const ScratchFolder& folder : dos_folders) seed(folder.path(), test_folder);
     ViewerRun cpp = run_in(here, cpp_run);
     if (!cpp.result.ok) return std::move(cpp.result);
+    cpp.files = written_files(here, cpp.result.written);
     DocumentImage with_viewer = document;
     if (code == CarriedCode::none) lay_dos_viewer(with_viewer);
-    ViewerRun dos = run_in(dos_folder.path(), [&] { return dos_viewer_run(with_viewer, options); });
-    cpp.files = written_files(here, cpp.result.written);
-    dos.files = written_files(dos_folder.path(), dos.result.written);
-    const std::string difference = first_difference(cpp, dos);
-    if (!difference.empty()) ADD_FAILURE() << "the 16-bit viewer differs from the C++ viewer: " << difference;
+    for (size_t i = 0; i < std::size(both_bioses); ++i) {
+        const fs::path& folder = dos_folders[i].path();
+        ViewerRun dos = run_in(folder, [&] { return dos_viewer_run(with_viewer, options, both_bioses[i]); });
+        dos.files = written_files(folder, dos.result.written);
+        const std::string difference = over_bios(both_bioses[i], first_difference(cpp, dos));
+        if (!difference.empty()) ADD_FAILURE() << "the 16-bit viewer differs from the C++ viewer: " << difference;
+    }
     return std::move(cpp.result);
 }
 
