@@ -14,8 +14,14 @@ namespace {
 
 constexpr size_t max_path = 256;  // longer paths, or ones without their zero byte, are refused
 
-bool same_name(std::string_view name, std::string_view device) {
+// The device part of a name: what stands before its colon and its extension.
+std::string_view device_part(std::string_view name) {
     if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+    return name.substr(0, name.find('.'));
+}
+
+bool same_name(std::string_view name, std::string_view device) {
+    name = device_part(name);
     return name.size() == device.size() && std::equal(name.begin(), name.end(), device.begin(), [](char a, char b) {
                return std::toupper(static_cast<unsigned char>(a)) == b;
            });

@@ -27,10 +27,13 @@ struct TargetCase {
 TEST(DeviceNames, MapToPrinterNullOrHostPath) {
     // clang-format off
     const TargetCase cases[] = {
-        {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},   {"Prn", DosTarget::printer},
-        {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device}, {"NUL:", DosTarget::null_device},
-        {"LPT3", DosTarget::host_file},    {"LPT1.TXT", DosTarget::host_file}, {"LPT1::", DosTarget::host_file},
-        {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},      {"dir/LPT1", DosTarget::host_file},
+        {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},       {"Prn", DosTarget::printer},
+        {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device},     {"NUL:", DosTarget::null_device},
+        {"LPT1.TXT", DosTarget::printer},  {"lpt2.doc:", DosTarget::printer},   {"PRN.", DosTarget::printer},
+        {"Nul.Txt", DosTarget::null_device}, {"NUL.A.B", DosTarget::null_device},
+        {"LPT3", DosTarget::host_file},    {"LPT3.TXT", DosTarget::host_file},  {"LPT1::", DosTarget::host_file},
+        {"NULL.TXT", DosTarget::host_file}, {".NUL", DosTarget::host_file},     {"LPT1X.TXT", DosTarget::host_file},
+        {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},          {"dir/LPT1", DosTarget::host_file},
     };
     // clang-format on
     for (const TargetCase& c : cases) EXPECT_EQ(dos_target(c.name), c.target) << '"' << c.name << '"';

@@ -71,6 +71,8 @@ TEST_F(WriteText, NamesThatWriteNothingBringThePageBack) {
         {"Esc at the prompt", "T ab <Esc>"},
         {"the NUL device", "T NUL <Enter>"},
         {"the NUL device in small letters with a colon", "T nul: <Enter>"},
+        {"the NUL device with an extension", "T NUL.TXT <Enter>"},
+        {"the NUL device with an extension and a colon", "T nul.doc: <Enter>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +89,7 @@ TEST_F(WriteText, EscEmptiesTheName) {
 }
 
 TEST_F(WriteText, PrinterNamesReachThePrinterCommand) {
-    for (const char* name : {"LPT1", "lpt2:", "PRN"}) {
+    for (const char* name : {"LPT1", "lpt2:", "PRN", "lpt1.doc", "Prn.txt:"}) {
         SCOPED_TRACE(name);
         const auto result = run_document_in(dir_, *document_, "T " + std::string(name) + " <Enter>", {},
                                             "cat > printed.txt");
