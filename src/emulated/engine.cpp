@@ -176,6 +176,7 @@ void Machine::end_program(uint8_t code) {
 }  // namespace emulated
 
 EngineResult run_image_code(DocumentImage& image, VirtualPc& pc, EngineLimits limits) {
+    pc.enter_sandbox();
     emulated::Machine machine(image, pc, limits);
     return machine.run();
 }

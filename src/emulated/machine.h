@@ -47,7 +47,8 @@ private:
     void set_carry(bool on);
     void set_zero(bool on);
     FarPointer at_ds_dx() const;
-    std::string where() const;  // CS:IP of the instruction that is running
+    uint16_t dos_error() const;  // the PC's error code of the DOS service just answered
+    std::string where() const;   // CS:IP of the instruction that is running
     std::optional<uint8_t> later_opcode() const;
 
     uint8_t load_byte(uint32_t linear) const;
@@ -59,6 +60,7 @@ private:
     EngineLimits limits_;
     uint16_t adapter_segment_;  // the video buffer of the mode the PC reports
     uint64_t since_wait_ = 0;   // instructions since the last wait
+    uint32_t key_reads_after_end_ = 0;
     uint64_t instructions_ = 0;
     bool interrupts_enabled_ = true;  // the interrupt flag as the PC was last told
     bool stopped_ = false;

@@ -111,8 +111,13 @@ TEST_F(EngineFiles, DosFileServicesWriteThroughThePcAndReportFailuresInTheCarry)
 }
 
 TEST(Engine, ExecStartsTheProgramWithTheParameterBlocksTail) {
-    const PlayResult r = play_program_named("run_command", "");
+    PlayOptions options;
+    options.environment = {"COMSPEC=/bin/sh"};
+    EmulatedPlay play = play_image_code(*image_with_program("run_command"), options);
+    ASSERT_EQ(play.failure, "");
+    const PlayResult& r = play.result;
     EXPECT_EQ(r.end, "exit");
+    EXPECT_EQ(result_word(*r.image, 1), 0);  // the carry is clear
     EXPECT_EQ(r.memory_resizes, std::vector<uint16_t>{0x0123});
     EXPECT_EQ(r.commands, std::vector<std::string>{"/C echo run"});
     EXPECT_EQ(row_text(r, 0, 0, 3), "run");  // what it printed came through the teletype
@@ -143,6 +148,7 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
         {"halt", EngineStop::faulted, "halted"},
         {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
+        {"read_forever", EngineStop::ran_away, "read 2000 keys after the run ended"},  // the quiet PC drains at once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

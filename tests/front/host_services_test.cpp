@@ -61,7 +61,9 @@ protected:
 TEST_F(HostServices, CommandTextReachesTheShellWholeAndItsOutputLandsOnTheScreen) {
     const std::string out = (dir_ / "out").string();
     const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > " + out + "; echo err >&2";
-    const PlayResult r = play_program(*doc_, PlayOptions{}, [&](Viewer& v) {
+    PlayOptions options;
+    options.environment = {"COMSPEC=/bin/sh"};
+    const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
         v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
         v.pc.set_cursor(0, 0);
         exec_command(v, "/bin/sh", text);
