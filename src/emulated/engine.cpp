@@ -26,7 +26,9 @@ constexpr bool is_later_opcode(uint8_t byte) {
            byte == 0xC9 || byte == 0xD6 || byte == 0xF1;
 }
 
-constexpr unsigned max_prefixes = 4;
+// More prefixes than any 8086 program puts before one instruction. A long run of REP prefixes makes
+// libx86emu write past its own buffers (some 50 of them), so the run stops well before that.
+constexpr unsigned max_prefixes = 14;
 
 Machine& machine_of(x86emu_t* cpu) { return *static_cast<Machine*>(cpu->_private); }
 
@@ -132,11 +134,8 @@ bool Machine::before_instruction() {
         if (enabled) pc_.enable_interrupts();
         else pc_.disable_interrupts();
     }
-    if (const auto opcode = later_opcode()) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have",
-                      unsigned{*opcode});
-        stop(EngineStop::faulted, reason);
+    if (const std::optional<std::string> refusal = refused_instruction()) {
+        stop(EngineStop::faulted, *refusal);
         return false;
     }
     ++instructions_;
@@ -146,14 +145,19 @@ bool Machine::before_instruction() {
     return false;
 }
 
-// The opcode of the next instruction, past its prefixes, when it is not one of the 8086's.
-std::optional<uint8_t> Machine::later_opcode() const {
+// Why the next instruction is not run: more than max_prefixes prefixes, or an opcode past them that
+// is not one of the 8086's. Nothing for any other.
+std::optional<std::string> Machine::refused_instruction() const {
     const uint32_t start = uint32_t{cpu_->x86.R_CS} << 4;
     uint16_t ip = cpu_->x86.R_IP;
     uint8_t byte = static_cast<uint8_t>(load(start + ip, 1));
-    for (unsigned i = 0; i < max_prefixes && is_prefix(byte); ++i) byte = static_cast<uint8_t>(load(start + ++ip, 1));
-    if (is_later_opcode(byte)) return byte;
-    return std::nullopt;
+    for (unsigned prefixes = 0; is_prefix(byte); byte = static_cast<uint8_t>(load(start + ++ip, 1)))
+        if (++prefixes > max_prefixes)
+            return "the code put more than " + std::to_string(max_prefixes) + " prefixes before one instruction";
+    if (!is_later_opcode(byte)) return std::nullopt;
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have", unsigned{byte});
+    return reason;
 }
 
 EngineResult Machine::run() {

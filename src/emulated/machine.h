@@ -49,7 +49,7 @@ private:
     FarPointer at_ds_dx() const;
     uint16_t dos_error() const;  // the PC's error code of the DOS service just answered
     std::string where() const;   // CS:IP of the instruction that is running
-    std::optional<uint8_t> later_opcode() const;
+    std::optional<std::string> refused_instruction() const;
 
     uint8_t load_byte(uint32_t linear) const;
     void store_byte(uint32_t linear, uint8_t value);

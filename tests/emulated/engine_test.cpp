@@ -146,6 +146,8 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"unanswered", EngineStop::unanswered, "INT 21h with AH=30h"},
         {"return", EngineStop::exited, ""},
         {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
+        {"prefixed_later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
+        {"many_prefixes", EngineStop::faulted, "more than 14 prefixes before one instruction at 1000h:02F3h"},
         {"halt", EngineStop::faulted, "halted"},
         {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
         {"read_forever", EngineStop::ran_away, "read 2000 keys after the run ended"},  // the quiet PC drains at once
