@@ -62,14 +62,31 @@ const char* exception_name(uint8_t number) {
     }
 }
 
+std::string exception_reason(uint8_t number) {
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
+                  exception_name(number));
+    return reason;
+}
+
+constexpr uint8_t divide_error = 0;
+constexpr uint8_t aam_opcode = 0xD4;
+constexpr uint8_t word_group_opcode = 0xF7;  // its ModRM reg field 7: IDIV of a word
+constexpr uint32_t lowest_dividend = 0x80000000;
+
+// The divisions that the 8086 answers with a divide error but libx86emu works out on the host, where
+// they trap and end us: AAM with a base of 0, and IDIV of a word when DX:AX is -2^31, whose quotient
+// fits no word whatever the divisor.
+bool traps_on_the_host(uint8_t opcode, uint8_t next, uint32_t dx_ax) {
+    if (opcode == aam_opcode) return next == 0;
+    return opcode == word_group_opcode && ((next >> 3) & 7) == 7 && dx_ax == lowest_dividend;
+}
+
 int on_interrupt(x86emu_t* cpu, u8 number, unsigned type) {
     Machine& machine = machine_of(cpu);
     // libx86emu raises the divide error as it raises INT 0; no DOS program calls INT 0 itself.
-    if ((type & 0xFF) != INTR_TYPE_SOFT || number == 0) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
-                      exception_name(number));
-        machine.stop(EngineStop::faulted, reason);
+    if ((type & 0xFF) != INTR_TYPE_SOFT || number == divide_error) {
+        machine.stop(EngineStop::faulted, exception_reason(number));
     } else if (!machine.answer_interrupt(number)) {
         char reason[96];
         std::snprintf(reason, sizeof reason,
@@ -145,8 +162,9 @@ bool Machine::before_instruction() {
     return false;
 }
 
-// Why the next instruction is not run: more than max_prefixes prefixes, or an opcode past them that
-// is not one of the 8086's. Nothing for any other.
+// Why the next instruction is not run: more than max_prefixes prefixes, a division that would trap on
+// the host (the divide error the 8086 raises for it), or an opcode past them that is not one of the
+// 8086's. Nothing for any other.
 std::optional<std::string> Machine::refused_instruction() const {
     const uint32_t start = uint32_t{cpu_->x86.R_CS} << 4;
     uint16_t ip = cpu_->x86.R_IP;
@@ -154,6 +172,9 @@ std::optional<std::string> Machine::refused_instruction() const {
     for (unsigned prefixes = 0; is_prefix(byte); byte = static_cast<uint8_t>(load(start + ++ip, 1)))
         if (++prefixes > max_prefixes)
             return "the code put more than " + std::to_string(max_prefixes) + " prefixes before one instruction";
+    const uint32_t dx_ax = uint32_t{cpu_->x86.R_DX} << 16 | cpu_->x86.R_AX;
+    const auto next = static_cast<uint8_t>(load(start + static_cast<uint16_t>(ip + 1), 1));
+    if (traps_on_the_host(byte, next, dx_ax)) return exception_reason(divide_error);
     if (!is_later_opcode(byte)) return std::nullopt;
     char reason[80];
     std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have", unsigned{byte});

@@ -150,6 +150,8 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"many_prefixes", EngineStop::faulted, "more than 14 prefixes before one instruction at 1000h:02F3h"},
         {"halt", EngineStop::faulted, "halted"},
         {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
+        {"word_divide_overflow", EngineStop::faulted, "exception 0, a divide error at 1000h:02FBh"},
+        {"adjust_base_zero", EngineStop::faulted, "exception 0, a divide error at 1000h:02F6h"},
         {"read_forever", EngineStop::ran_away, "read 2000 keys after the run ended"},  // the quiet PC drains at once
     };
     for (const Case& c : cases) {
