@@ -144,6 +144,29 @@ struct MeasuredRun {
     long peak_kib = 0;
 };
 
+// Our environment for a measured child. A sanitizer build keeps the blocks the program frees in a
+// quarantine, which is not the program's memory; the child keeps none.
+std::vector<std::string> measured_environment() {
+    std::vector<std::string> environment;
+    bool asan_options = false;
+    for (char** entry = environ; *entry; ++entry) {
+        environment.emplace_back(*entry);
+        if (environment.back().starts_with("ASAN_OPTIONS=")) {
+            environment.back() += ":quarantine_size_mb=0";
+            asan_options = true;
+        }
+    }
+    if (!asan_options) environment.emplace_back("ASAN_OPTIONS=quarantine_size_mb=0");
+    return environment;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs selfdoc-dosplay with `arguments` in `folder`, its output in files of `outputs`.
 MeasuredRun run_dosplay_in(const fs::path& folder, const fs::path& outputs, const std::vector<std::string>& arguments) {
     const std::string out = (outputs / "stdout").string(), err = (outputs / "stderr").string();
@@ -154,12 +177,11 @@ MeasuredRun run_dosplay_in(const fs::path& folder, const fs::path& outputs, cons
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<std::string> words{SELFDOC_DOSPLAY_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> environment = measured_environment();
+    const std::vector<char*> argv = pointers_to(words), envp = pointers_to(environment);
     MeasuredRun run;
     pid_t pid = 0;
-    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};

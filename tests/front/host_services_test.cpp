@@ -53,14 +53,14 @@ bool ends(pid_t pid) {
     return false;
 }
 
-class HostServices : public test::ScratchDir {
+class HostServices : public test::InScratchDirectory {
 protected:
     std::unique_ptr<DocumentImage> doc_ = test::make_document("x\n");
 };
 
 TEST_F(HostServices, CommandTextReachesTheShellWholeAndItsOutputLandsOnTheScreen) {
-    const std::string out = (dir_ / "out").string();
-    const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > " + out + "; echo err >&2";
+    // The command runs in the working folder, the test's own; a tail is 126 bytes at most.
+    const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > out; echo err >&2";
     PlayOptions options;
     options.environment = {"COMSPEC=/bin/sh"};
     const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
