@@ -116,11 +116,10 @@ TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWit
         // Long enough for the shell to start and write its pid on a loaded machine under the sanitizers.
         options.command_timeout_ms = 1500;
         options.max_ticks = 50;
-        const std::string text = "cd '" + dir_.string() + "'; " + c.command;
         const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
             v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
             v.pc.set_cursor(0, 0);
-            exec_command(v, "/bin/sh", text);
+            exec_command(v, "/bin/sh", c.command);  // in the working folder, the test's own
             v.pc.exit_program(0);
         });
         EXPECT_EQ(r.end, "exit");
