@@ -81,7 +81,7 @@ bench-web: build
 
 # libFuzzer targets (clang): a short run of each over its seeds, and a long run.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS ?= image_file pack key_script viewer start_state key_decoder terminal_output
+FUZZ_TARGETS ?= image_file pack key_script viewer start_state key_decoder terminal_output engine
 FUZZ_SMOKE_RUNS ?= 2000
 FUZZ_RUNS ?= 1000000
 FUZZ_WORK ?= fuzz-corpus-work

@@ -27,8 +27,6 @@ constexpr bool is_later_opcode(uint8_t byte) {
            byte == 0xC9 || byte == 0xD6 || byte == 0xF1;
 }
 
-constexpr unsigned max_prefixes = 4;
-
 // Where the opcode stands in `code`, past at most max_prefixes prefixes.
 unsigned opcode_place(std::span<const uint8_t> code) {
     unsigned at = 0;
@@ -68,15 +66,32 @@ const char* exception_name(uint8_t number) {
     }
 }
 
+std::string exception_reason(uint8_t number) {
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
+                  exception_name(number));
+    return reason;
+}
+
+constexpr uint8_t divide_error = 0;
+constexpr uint8_t aam_opcode = 0xD4;
+constexpr uint8_t word_group_opcode = 0xF7;  // its ModRM reg field 7: IDIV of a word
+constexpr uint32_t lowest_dividend = 0x80000000;
+
+// The divisions that the 8086 answers with a divide error but libx86emu works out on the host, where
+// they trap and end us: AAM with a base of 0, and IDIV of a word when DX:AX is -2^31, whose quotient
+// fits no word whatever the divisor.
+bool traps_on_the_host(uint8_t opcode, uint8_t next, uint32_t dx_ax) {
+    if (opcode == aam_opcode) return next == 0;
+    return opcode == word_group_opcode && ((next >> 3) & 7) == 7 && dx_ax == lowest_dividend;
+}
+
 int on_interrupt(x86emu_t* cpu, u8 number, unsigned type) {
     Machine& machine = machine_of(cpu);
     const uint8_t function = cpu->x86.R_AH;
     // libx86emu raises the divide error as it raises INT 0; no DOS program calls INT 0 itself.
-    if ((type & 0xFF) != INTR_TYPE_SOFT || number == 0) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason, "the processor raised exception %u, %s", unsigned{number},
-                      exception_name(number));
-        machine.stop(EngineStop::faulted, reason);
+    if ((type & 0xFF) != INTR_TYPE_SOFT || number == divide_error) {
+        machine.stop(EngineStop::faulted, exception_reason(number));
         return 1;
     }
     machine.before_service(number, function);
@@ -146,12 +161,9 @@ bool Machine::before_instruction() {
         if (enabled) pc_.enable_interrupts();
         else pc_.disable_interrupts();
     }
-    const std::array<uint8_t, longest_instruction> code = next_code();
-    if (const auto opcode = later_opcode(code)) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have",
-                      unsigned{*opcode});
-        stop(EngineStop::faulted, reason);
+    const std::array<uint8_t, code_window> code = next_code();
+    if (const std::optional<std::string> refusal = refused_instruction(code)) {
+        stop(EngineStop::faulted, *refusal);
         return false;
     }
     if (moves_ss_with_interrupts_on(code)) {
@@ -159,7 +171,7 @@ bool Machine::before_instruction() {
                                   "before SP follows");
         return false;
     }
-    count_instruction(code);
+    count_instruction(std::span<const uint8_t, longest_instruction>(code.data(), longest_instruction));
     if (++since_wait_ <= limits_.instructions_between_waits) return true;
     stop(EngineStop::ran_away, "the code ran " + std::to_string(limits_.instructions_between_waits) +
                                    " instructions without waiting for a key or the clock");
@@ -167,9 +179,9 @@ bool Machine::before_instruction() {
 }
 
 // The bytes at CS:IP, read straight from the image while they lie in the program segment.
-std::array<uint8_t, longest_instruction> Machine::next_code() const {
+std::array<uint8_t, code_window> Machine::next_code() const {
     constexpr uint32_t program_start = uint32_t{VirtualPc::loaded_segment} << 4;
-    std::array<uint8_t, longest_instruction> code;
+    std::array<uint8_t, code_window> code;
     const uint32_t start = (uint32_t{cpu_->x86.R_CS} << 4) + cpu_->x86.R_IP;
     if (start >= program_start && start - program_start + code.size() <= DocumentImage::size) {
         const auto bytes = image_.all().subspan(start - program_start, code.size());
@@ -180,11 +192,20 @@ std::array<uint8_t, longest_instruction> Machine::next_code() const {
     return code;
 }
 
-// The opcode of the instruction at `code`, past its prefixes, when it is not one of the 8086's.
-std::optional<uint8_t> Machine::later_opcode(std::span<const uint8_t> code) const {
+// Why the instruction at `code` is not run: more than max_prefixes prefixes, a division that would
+// trap on the host (the divide error the 8086 raises for it), or an opcode past them that is not one
+// of the 8086's. Nothing for any other.
+std::optional<std::string> Machine::refused_instruction(std::span<const uint8_t> code) const {
     const unsigned at = opcode_place(code);
-    if (is_later_opcode(code[at])) return code[at];
-    return std::nullopt;
+    if (is_prefix(code[at]))
+        return "the code put more than " + std::to_string(max_prefixes) + " prefixes before one instruction";
+    const uint32_t dx_ax = uint32_t{cpu_->x86.R_DX} << 16 | cpu_->x86.R_AX;
+    if (traps_on_the_host(code[at], code[at + 1], dx_ax)) return exception_reason(divide_error);
+    if (!is_later_opcode(code[at])) return std::nullopt;
+    char reason[80];
+    std::snprintf(reason, sizeof reason, "the code used opcode %02Xh, which the 8086 does not have",
+                  unsigned{code[at]});
+    return reason;
 }
 
 // MOV SS (8Eh with reg field 2) or POP SS. Later processors hold interrupts off for the instruction after
@@ -287,6 +308,7 @@ void Machine::end_program(uint8_t code) {
 }  // namespace emulated
 
 EngineResult run_image_code(DocumentImage& image, VirtualPc& pc, EngineLimits limits) {
+    pc.enter_sandbox();
     emulated::Machine machine(image, pc, limits);
     return machine.run();
 }

@@ -39,13 +39,19 @@ struct EngineLimits {
     // finds no key (each moves virtual time, so a run that waits ends at the tick limit). Once the
     // run has ended and the PC only winds the viewer down, only key reads count as waits.
     uint64_t instructions_between_waits = 50'000'000;
+    // Key reads the code may make once the run has ended before the engine stops it: more than the
+    // player answers before it leaves such code behind, so that only a client that cannot (a fuzz
+    // target's, on the engine's own thread) sees the stop.
+    uint32_t key_reads_after_end = 2000;
     BiosRegisters bios = BiosRegisters::kept;
 };
 
 // Runs the program in `image` from 1000h:0100h as DOS starts a COM-style image: CS, DS, ES and SS at
 // the program segment, SP at FFFEh. The program segment is `image` itself, the environment block and
 // the video memory are the PC's; the BIOS video, keyboard and timer services and the DOS services go
-// to `pc` one by one, in its virtual time. Returns when the program ends or cannot go on.
+// to `pc` one by one, in its virtual time. The code may be anyone's: `pc` enters its sandbox first
+// (VirtualPc::enter_sandbox), and a program start loads only the interpreter COMSPEC names. Returns
+// when the program ends or cannot go on.
 EngineResult run_image_code(DocumentImage& image, VirtualPc& pc, EngineLimits limits = {});
 
 }  // namespace selfdoc

@@ -3,6 +3,7 @@
 
 #include <x86emu.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,13 @@
 #include "emulated/engine.h"
 
 namespace selfdoc::emulated {
+
+// More prefixes than any 8086 program puts before one instruction. A long run of REP prefixes makes
+// libx86emu write past its own buffers (some 50 of them), so the run stops well before that.
+inline constexpr unsigned max_prefixes = 14;
+// The bytes at CS:IP read before an instruction runs: room for its prefixes, opcode and ModR/M byte,
+// and for what the cycle model reads.
+inline constexpr unsigned code_window = std::max(max_prefixes + 2, longest_instruction);
 
 // One run of an image's code. The processor's memory and port accesses, its interrupts and every
 // instruction come here through libx86emu's handlers.
@@ -52,9 +60,10 @@ private:
     void set_carry(bool on);
     void set_zero(bool on);
     FarPointer at_ds_dx() const;
-    std::string where() const;  // CS:IP of the instruction that is running
-    std::array<uint8_t, longest_instruction> next_code() const;
-    std::optional<uint8_t> later_opcode(std::span<const uint8_t> code) const;
+    uint16_t dos_error() const;  // the PC's error code of the DOS service just answered
+    std::string where() const;   // CS:IP of the instruction that is running
+    std::array<uint8_t, code_window> next_code() const;
+    std::optional<std::string> refused_instruction(std::span<const uint8_t> code) const;
     bool moves_ss_with_interrupts_on(std::span<const uint8_t> code) const;
     void count_instruction(std::span<const uint8_t, emulated::longest_instruction> code);
     void count_pending_instruction();
@@ -79,6 +88,7 @@ private:
         bool counted = true;
     } pending_;
     JunkSource junk_;
+    uint32_t key_reads_after_end_ = 0;
     bool interrupts_enabled_ = true;  // the interrupt flag as the PC was last told
     bool stopped_ = false;
     EngineResult result_;

@@ -4,11 +4,6 @@
 namespace selfdoc::emulated {
 namespace {
 
-// DOS error codes in AX when the carry flag is set.
-constexpr uint16_t error_file_not_found = 2;
-constexpr uint16_t error_access_denied = 5;
-constexpr uint16_t error_invalid_handle = 6;
-
 constexpr uint16_t colour_cursor_shape = 0x0607;  // start and end scan lines, as the BIOS reports them
 constexpr uint16_t mono_cursor_shape = 0x0B0C;
 
@@ -36,6 +31,8 @@ void Machine::set_zero(bool on) {
 }
 
 FarPointer Machine::at_ds_dx() const { return {cpu_->x86.R_DS, cpu_->x86.R_DX}; }
+
+uint16_t Machine::dos_error() const { return static_cast<uint16_t>(pc_.dos_error()); }
 
 // INT 10h: AH selects the service. The PC shows display page 0 only: setting the cursor of another
 // page, or writing cells there, changes nothing that shows.
@@ -75,6 +72,9 @@ bool Machine::answer_keyboard() {
     if (r.R_AH == 0x00) {
         const KeyPress key = pc_.read_key();
         waited();
+        if (pc_.drained() && ++key_reads_after_end_ > limits_.key_reads_after_end)
+            stop(EngineStop::ran_away, "the code read " + std::to_string(limits_.key_reads_after_end) +
+                                           " keys after the run ended and did not end");
         r.R_AH = key.scan;
         r.R_AL = key.character;
         return true;
@@ -101,7 +101,7 @@ bool Machine::answer_timer() {
     return true;
 }
 
-// INT 21h: AH selects the service. Failures set the carry flag with an error code in AX.
+// INT 21h: AH selects the service. Failures set the carry flag with the PC's error code in AX.
 bool Machine::answer_dos() {
     auto& r = cpu_->x86;
     switch (r.R_AH) {
@@ -125,23 +125,23 @@ bool Machine::answer_dos_file() {
     switch (r.R_AH) {
     case 0x3C:
         handle = pc_.create_file(at_ds_dx());
-        r.R_AX = handle.value_or(error_access_denied);
+        r.R_AX = handle.value_or(dos_error());
         set_carry(!handle);
         return true;
     case 0x3D:
         handle = pc_.open_file(at_ds_dx());
-        r.R_AX = handle.value_or(error_file_not_found);
+        r.R_AX = handle.value_or(dos_error());
         set_carry(!handle);
         return true;
     case 0x3E: {
         const bool closed = pc_.close_file(r.R_BX);
-        if (!closed) r.R_AX = error_invalid_handle;
+        if (!closed) r.R_AX = dos_error();
         set_carry(!closed);
         return true;
     }
     case 0x40: {
         const std::optional<uint16_t> written = pc_.write_file(r.R_BX, at_ds_dx(), r.R_CX);
-        r.R_AX = written.value_or(error_access_denied);
+        r.R_AX = written.value_or(dos_error());
         set_carry(!written);
         return true;
     }
@@ -161,7 +161,8 @@ bool Machine::answer_dos_program() {
     case 0x4B:
         if (r.R_AL != 0x00) return false;
         pc_.exec_program(at_ds_dx(), {r.R_ES, r.R_BX});
-        set_carry(false);
+        if (pc_.dos_error() != DosError::none) r.R_AX = dos_error();
+        set_carry(pc_.dos_error() != DosError::none);
         return true;
     case 0x4C: end_program(r.R_AL); return true;
     default: return false;

@@ -12,7 +12,8 @@ enum class DosTarget : uint8_t {
     null_device,  // NUL: bytes are discarded
 };
 
-// Device names match in any case, with or without a trailing colon.
+// Device names match in any case, with or without an extension ("NUL.TXT", "lpt1.doc") and a trailing
+// colon, as DOS takes them.
 DosTarget dos_target(std::string_view name);
 
 }  // namespace selfdoc

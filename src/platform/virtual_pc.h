@@ -116,6 +116,19 @@ inline bool moves_whole_rows(const WindowScroll& scroll) {
     return scroll.count > 0 && scroll.window.left == 0 && scroll.window.right == screen_columns - 1;
 }
 
+// Records a run keeps of each kind (files and devices tried, commands started, memory resizes): the
+// first ones, and a count of the rest, so that code that repeats a call for ever cannot fill memory.
+inline constexpr size_t kept_records = 1000;
+
+// The DOS error codes the file and program services give back in AX, with the carry set.
+enum class DosError : uint16_t {
+    none = 0,
+    file_not_found = 2,
+    path_not_found = 3,
+    access_denied = 5,
+    invalid_handle = 6,
+};
+
 // A file or device the viewer tried to write, in the order it was created or opened.
 struct WrittenFile {
     std::string name;   // as the viewer named it
@@ -195,11 +208,19 @@ public:
     bool drained() const { return drained_; }
     bool exited() const { return exited_; }
     uint8_t exit_code() const { return exit_code_; }
+    // Confines the PC for code nobody vouches for: DOS file names stay in the working folder (see
+    // sandboxed_name) and writes within sandbox_file_bytes and sandbox_run_bytes. For good.
+    void enter_sandbox() { sandboxed_ = true; }
+    bool sandboxed() const { return sandboxed_; }
+    // What the last DOS file or program service gave back: none when it succeeded.
+    DosError dos_error() const { return dos_error_; }
 
-    // Records of what the viewer did.
+    // Records of what the viewer did: the first kept_records of each, and how many more there were.
     const std::vector<WrittenFile>& written() const { return written_; }
     const std::vector<std::string>& commands() const { return commands_; }  // tails without their CR
     const std::vector<uint16_t>& memory_resizes() const { return memory_resizes_; }
+    uint64_t written_not_listed() const { return written_not_listed_; }
+    uint64_t commands_not_listed() const { return commands_not_listed_; }
 
     // Linear memory as the PC maps it: the program segment onto the image, the environment block, else 0.
     uint8_t read_linear(uint32_t linear) const;
@@ -212,7 +233,8 @@ private:
         enum class Kind : uint8_t { closed, host_file, printer, null_device } kind = Kind::closed;
         std::unique_ptr<HostFile> host;  // host_file: where its bytes go
         std::vector<uint8_t> printed;    // printer: bytes collected until the close
-        size_t record = 0;               // index in written_
+        std::optional<size_t> record;    // index in written_; none past the kept records
+        uint32_t taken = 0;              // bytes its writes took
     };
     static constexpr uint16_t first_handle = 5;  // 0 to 4 are the standard devices
     static constexpr size_t handle_count = 15;
@@ -229,11 +251,14 @@ private:
     void teletype_line_feed();
     std::optional<uint16_t> open_target(FarPointer path, bool create);
     std::optional<uint16_t> take_handle(OpenFile file, std::string name, bool create);
-    void record_failed_open(const std::string& name, bool create, int error);
-    size_t record_for(std::string name, bool create);
+    std::optional<uint16_t> refuse_open(const std::string& name, bool create, int error, DosError code);
+    std::optional<size_t> record_for(std::string name, bool create);
     void note_error(const OpenFile& file, std::string error);
+    uint16_t write_allowance(const OpenFile& file, uint16_t count);
+    std::optional<uint16_t> write_target(OpenFile& file, std::span<const uint8_t> bytes);
     std::optional<uint16_t> write_host_file(OpenFile& file, std::span<const uint8_t> bytes);
     OpenFile* file_of(uint16_t handle);
+    std::optional<std::string> comspec() const;
     void close_all_files();
     void build_environment(const std::vector<std::string>& environment);
 
@@ -262,11 +287,20 @@ private:
     std::array<OpenFile, handle_count> files_{};
     bool drained_ = false;
     uint8_t drained_escapes_ = keyboard_capacity;  // Esc keys a drained keyboard holds now
-    std::optional<size_t> failed_create_;          // record of a create that failed, for the open after it
+    struct FailedCreate {
+        std::string name;
+        std::optional<size_t> record;
+    };
+    std::optional<FailedCreate> failed_create_;  // a create that failed, for the open after it
     bool exited_ = false;
     uint8_t exit_code_ = 0;
+    bool sandboxed_ = false;
+    uint32_t output_taken_ = 0;  // bytes the writes of the run took, into files and printers
+    DosError dos_error_ = DosError::none;
     std::vector<WrittenFile> written_;
+    uint64_t written_not_listed_ = 0;
     std::vector<std::string> commands_;
+    uint64_t commands_not_listed_ = 0;
     std::vector<uint16_t> memory_resizes_;
 };
 

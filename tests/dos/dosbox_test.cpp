@@ -116,7 +116,7 @@ TEST_F(Dosbox, TheImagesViewerShowsWhatPlayShows) {
         {"embedded commands", command_text(), "<PgDn> x <PgDn> <PgDn> <F1> <Esc>", 3},
         {"search", numbered(90) + "needle\n", "F line 4 <Enter> C C f NEEDLE <Enter>", 3},
         {"go to line", numbered(90), "N 42 <Enter> N 9 <Bksp> 7 <Enter>", 7},
-        {"write", numbered(40), "T OUT <Enter> <Down> T NUL <Enter> T LOG.TXT <Enter>", 3},
+        {"write", numbered(40), "T OUT <Enter> <Down> T NUL <Enter> T LOG.TXT <Enter> T nul.txt <Enter>", 3},
         {"quit", numbered(40), "<PgDn> <Esc>", 3},
     };
     // clang-format on

@@ -111,8 +111,13 @@ TEST_F(EngineFiles, DosFileServicesWriteThroughThePcAndReportFailuresInTheCarry)
 }
 
 TEST(Engine, ExecStartsTheProgramWithTheParameterBlocksTail) {
-    const PlayResult r = play_program_named("run_command", "");
+    PlayOptions options;
+    options.environment = {"COMSPEC=/bin/sh"};
+    EmulatedPlay play = play_image_code(*image_with_program("run_command"), options);
+    ASSERT_EQ(play.failure, "");
+    const PlayResult& r = play.result;
     EXPECT_EQ(r.end, "exit");
+    EXPECT_EQ(result_word(*r.image, 1), 0);  // the carry is clear
     EXPECT_EQ(r.memory_resizes, std::vector<uint16_t>{0x0123});
     EXPECT_EQ(r.commands, std::vector<std::string>{"/C echo run"});
     EXPECT_EQ(row_text(r, 0, 0, 3), "run");  // what it printed came through the teletype
@@ -141,12 +146,17 @@ TEST(Engine, StopsWithTheReasonWhenTheCodeCannotGoOn) {
         {"unanswered", EngineStop::unanswered, "INT 21h with AH=30h"},
         {"return", EngineStop::exited, ""},
         {"later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
+        {"prefixed_later_instruction", EngineStop::faulted, "opcode C1h, which the 8086 does not have at 1000h:02F6h"},
+        {"many_prefixes", EngineStop::faulted, "more than 14 prefixes before one instruction at 1000h:02F3h"},
         {"halt", EngineStop::faulted, "halted"},
         {"divide", EngineStop::faulted, "exception 0, a divide error at 1000h:02F8h"},
         {"stack_switch_unguarded", EngineStop::faulted,
          "moved SS with interrupts enabled, where an 8088 lets an interrupt in before SP follows at 1000h:02F5h"},
         {"pop_ss_unguarded", EngineStop::faulted, "moved SS with interrupts enabled"},
         {"stack_switch", EngineStop::exited, ""},
+        {"word_divide_overflow", EngineStop::faulted, "exception 0, a divide error at 1000h:02FBh"},
+        {"adjust_base_zero", EngineStop::faulted, "exception 0, a divide error at 1000h:02F6h"},
+        {"read_forever", EngineStop::ran_away, "read 2000 keys after the run ended"},  // the quiet PC drains at once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

@@ -53,15 +53,17 @@ bool ends(pid_t pid) {
     return false;
 }
 
-class HostServices : public test::ScratchDir {
+class HostServices : public test::InScratchDirectory {
 protected:
     std::unique_ptr<DocumentImage> doc_ = test::make_document("x\n");
 };
 
 TEST_F(HostServices, CommandTextReachesTheShellWholeAndItsOutputLandsOnTheScreen) {
-    const std::string out = (dir_ / "out").string();
-    const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > " + out + "; echo err >&2";
-    const PlayResult r = play_program(*doc_, PlayOptions{}, [&](Viewer& v) {
+    // The command runs in the working folder, the test's own; a tail is 126 bytes at most.
+    const std::string text = "printf 'one\\ntwo'; echo \"q'>x\"; echo \"a  b\" > out; echo err >&2";
+    PlayOptions options;
+    options.environment = {"COMSPEC=/bin/sh"};
+    const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
         v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
         v.pc.set_cursor(0, 0);
         exec_command(v, "/bin/sh", text);
@@ -114,11 +116,10 @@ TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWit
         // Long enough for the shell to start and write its pid on a loaded machine under the sanitizers.
         options.command_timeout_ms = 1500;
         options.max_ticks = 50;
-        const std::string text = "cd '" + dir_.string() + "'; " + c.command;
         const PlayResult r = play_program(*doc_, options, [&](Viewer& v) {
             v.pc.scroll_window_down(0, ScreenWindow{}, 0x1F);
             v.pc.set_cursor(0, 0);
-            exec_command(v, "/bin/sh", text);
+            exec_command(v, "/bin/sh", c.command);  // in the working folder, the test's own
             v.pc.exit_program(0);
         });
         EXPECT_EQ(r.end, "exit");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/dos_files.h"
 #include "platform/test_client.h"
@@ -27,10 +28,13 @@ struct TargetCase {
 TEST(DeviceNames, MapToPrinterNullOrHostPath) {
     // clang-format off
     const TargetCase cases[] = {
-        {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},   {"Prn", DosTarget::printer},
-        {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device}, {"NUL:", DosTarget::null_device},
-        {"LPT3", DosTarget::host_file},    {"LPT1.TXT", DosTarget::host_file}, {"LPT1::", DosTarget::host_file},
-        {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},      {"dir/LPT1", DosTarget::host_file},
+        {"LPT1", DosTarget::printer},      {"lpt2:", DosTarget::printer},       {"Prn", DosTarget::printer},
+        {"PRN:", DosTarget::printer},      {"nul", DosTarget::null_device},     {"NUL:", DosTarget::null_device},
+        {"LPT1.TXT", DosTarget::printer},  {"lpt2.doc:", DosTarget::printer},   {"PRN.", DosTarget::printer},
+        {"Nul.Txt", DosTarget::null_device}, {"NUL.A.B", DosTarget::null_device},
+        {"LPT3", DosTarget::host_file},    {"LPT3.TXT", DosTarget::host_file},  {"LPT1::", DosTarget::host_file},
+        {"NULL.TXT", DosTarget::host_file}, {".NUL", DosTarget::host_file},     {"LPT1X.TXT", DosTarget::host_file},
+        {"out.txt", DosTarget::host_file}, {"", DosTarget::host_file},          {"dir/LPT1", DosTarget::host_file},
     };
     // clang-format on
     for (const TargetCase& c : cases) EXPECT_EQ(dos_target(c.name), c.target) << '"' << c.name << '"';
@@ -257,10 +261,10 @@ TEST_F(DosFiles, HandlesRunOutAtFifteenAndComeBackOnClose) {
 }
 
 // The tail as the viewer lays it out: a count byte, the text, a carriage return; the parameter block
-// points at it.
-FarPointer put_exec_block(PcFixture& f, std::string_view tail) {
+// points at it. A hostile count may say otherwise.
+FarPointer put_exec_block(PcFixture& f, std::string_view tail, std::optional<uint8_t> count = std::nullopt) {
     const uint16_t seg = f.pc.program_segment();
-    f.image.set_byte(0x3200, static_cast<uint8_t>(tail.size()));
+    f.image.set_byte(0x3200, count.value_or(static_cast<uint8_t>(tail.size())));
     f.put(0x3201, tail);
     f.image.set_byte(static_cast<uint16_t>(0x3201 + tail.size()), '\r');
     f.image.set_word(0x3100, 0);       // environment: a copy of ours
@@ -269,20 +273,34 @@ FarPointer put_exec_block(PcFixture& f, std::string_view tail) {
     return {seg, 0x3100};
 }
 
+std::unique_ptr<PcFixture> with_comspec(const std::string& program) {
+    return std::make_unique<PcFixture>(VirtualPcSetup{3, {"COMSPEC=" + program}});
+}
+
+// The interpreter gets what DOS hands on: the tail up to its carriage return, and 126 bytes at most,
+// whatever its count byte says.
 TEST(ExecProgram, HandsTheTextAfterTheSwitchToTheInterpreterAsOneArgument) {
+    const std::string long_text(140, 'x');
     struct Case {
         std::string tail;
+        std::optional<uint8_t> count;
+        std::string command;
         std::string argument;
     } cases[] = {
-        {"/C echo \"a b\" > 'out file'", "echo \"a b\" > 'out file'"},
-        {"/C ", ""},
-        {"dir", "dir"},
+        {"/C echo \"a b\" > 'out file'", {}, "/C echo \"a b\" > 'out file'", "echo \"a b\" > 'out file'"},
+        {"/C ", {}, "/C ", ""},
+        {"dir", {}, "dir", "dir"},
+        {"/C echo in\r; touch ../out", 255, "/C echo in", "echo in"},
+        {"/C " + long_text, 255, "/C " + long_text.substr(0, 123), long_text.substr(0, 123)},
+        {"/C echo in; touch ../out", 10, "/C echo in", "echo in"},
     };
     for (const Case& c : cases) {
-        auto f = std::make_unique<PcFixture>();
-        const FarPointer block = put_exec_block(*f, c.tail);
+        SCOPED_TRACE(c.tail);
+        auto f = with_comspec("/bin/sh");
+        const FarPointer block = put_exec_block(*f, c.tail, c.count);
         f->pc.exec_program(f->put(0x3000, "/bin/sh"), block);
-        EXPECT_EQ(f->pc.commands(), std::vector<std::string>{c.tail});
+        EXPECT_EQ(f->pc.dos_error(), DosError::none);
+        EXPECT_EQ(f->pc.commands(), std::vector<std::string>{c.command});
         ASSERT_EQ(f->client.interpreters.size(), 1u);
         EXPECT_EQ(f->client.interpreters[0].first, "/bin/sh");
         EXPECT_EQ(f->client.interpreters[0].second, c.argument);
@@ -290,17 +308,35 @@ TEST(ExecProgram, HandsTheTextAfterTheSwitchToTheInterpreterAsOneArgument) {
     }
 }
 
-// A program that cannot be loaded (none named, missing, not executable, a folder) does not start: no
-// command is recorded and the client runs nothing.
-TEST(ExecProgram, WithoutAProgramToStartStartsNothingAndRecordsNoCommand) {
-    for (const char* program : {"", "/nonexistent/sh", "/etc/passwd", "/tmp"}) {
-        SCOPED_TRACE(program);
-        auto f = std::make_unique<PcFixture>();
+// Only the interpreter that the environment's COMSPEC names is loaded, and only a program file: any
+// other start fails as a program DOS cannot find, records no command and runs nothing.
+TEST(ExecProgram, StartsOnlyTheInterpreterComspecNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* program;
+        bool starts;
+    } cases[] = {
+        {"COMSPEC", {"COMSPEC=/bin/sh"}, "/bin/sh", true},
+        {"COMSPEC behind another", {"A=1", "COMSPEC=/bin/sh"}, "/bin/sh", true},
+        {"no environment", {}, "/bin/sh", false},
+        {"another program", {"COMSPEC=/bin/sh"}, "/bin/cat", false},
+        {"a name that ends in COMSPEC", {"XCOMSPEC=/bin/sh"}, "/bin/sh", false},
+        {"COMSPEC in small letters", {"comspec=/bin/sh"}, "/bin/sh", false},
+        {"a COMSPEC of no program", {"COMSPEC="}, "", false},
+        {"a missing program", {"COMSPEC=/nonexistent/sh"}, "/nonexistent/sh", false},
+        {"a file that does not run", {"COMSPEC=/etc/passwd"}, "/etc/passwd", false},
+        {"a folder", {"COMSPEC=/tmp"}, "/tmp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = std::make_unique<PcFixture>(VirtualPcSetup{3, c.environment});
         const FarPointer block = put_exec_block(*f, "/C ver");
-        f->pc.exec_program(f->put(0x3000, program), block);
-        EXPECT_TRUE(f->pc.commands().empty());
-        EXPECT_TRUE(f->client.interpreters.empty());
-        EXPECT_TRUE(f->client.flushes.empty());
+        f->pc.exec_program(f->put(0x3000, c.program), block);
+        EXPECT_EQ(f->pc.dos_error(), c.starts ? DosError::none : DosError::file_not_found);
+        EXPECT_EQ(f->pc.commands().size(), c.starts ? 1u : 0u);
+        EXPECT_EQ(f->client.interpreters.size(), c.starts ? 1u : 0u);
+        EXPECT_EQ(f->client.flushes.size(), c.starts ? 1u : 0u);
     }
 }
 
@@ -308,6 +344,33 @@ TEST(ResizeMemory, RecordsTheParagraphs) {
     auto f = std::make_unique<PcFixture>();
     f->pc.resize_memory(814);
     EXPECT_EQ(f->pc.memory_resizes(), std::vector<uint16_t>{814});
+}
+
+// Code that repeats a call for ever keeps the first records of each kind and counts the rest; a
+// failed create and the open of its name after it are still one attempt.
+TEST_F(DosFiles, RecordsKeepTheFirstThousandAndCountTheRest) {
+    auto f = with_comspec("/bin/sh");
+    const FarPointer missing = f->put(0x4000, (dir_ / "no/such.txt").string());
+    const FarPointer block = put_exec_block(*f, "/C ver");
+    const FarPointer interpreter = f->put(0x3000, "/bin/sh");
+    for (size_t i = 0; i < kept_records + 5; ++i) {
+        EXPECT_EQ(f->pc.create_file(missing), std::nullopt);
+        EXPECT_EQ(f->pc.open_file(missing), std::nullopt);
+        f->pc.exec_program(interpreter, block);
+        f->pc.resize_memory(static_cast<uint16_t>(i));
+    }
+    EXPECT_EQ(f->pc.written().size(), kept_records);
+    EXPECT_EQ(f->pc.written_not_listed(), 5u);
+    EXPECT_EQ(f->pc.written().back().error, "open failed: No such file or directory");
+    EXPECT_EQ(f->pc.commands().size(), kept_records);
+    EXPECT_EQ(f->pc.commands_not_listed(), 5u);
+    EXPECT_EQ(f->pc.memory_resizes().size(), kept_records);
+    EXPECT_EQ(f->client.interpreters.size(), kept_records + 5);    // every start ran: only the record is bounded
+    const auto handle = f->pc.create_file(f->put(0x4000, "NUL"));  // a handle past the records still writes
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(f->pc.write_file(*handle, f->put(0x5000, "text"), 4), 4);
+    EXPECT_TRUE(f->pc.close_file(*handle));
+    EXPECT_EQ(f->pc.written_not_listed(), 6u);
 }
 
 }  // namespace

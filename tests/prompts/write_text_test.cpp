@@ -71,6 +71,8 @@ TEST_F(WriteText, NamesThatWriteNothingBringThePageBack) {
         {"Esc at the prompt", "T ab <Esc>"},
         {"the NUL device", "T NUL <Enter>"},
         {"the NUL device in small letters with a colon", "T nul: <Enter>"},
+        {"the NUL device with an extension", "T NUL.TXT <Enter>"},
+        {"the NUL device with an extension and a colon", "T nul.doc: <Enter>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +89,7 @@ TEST_F(WriteText, EscEmptiesTheName) {
 }
 
 TEST_F(WriteText, PrinterNamesReachThePrinterCommand) {
-    for (const char* name : {"LPT1", "lpt2:", "PRN"}) {
+    for (const char* name : {"LPT1", "lpt2:", "PRN", "lpt1.doc", "Prn.txt:"}) {
         SCOPED_TRACE(name);
         const auto result = run_document_in(dir_, *document_, "T " + std::string(name) + " <Enter>", {},
                                             "cat > printed.txt");
@@ -107,16 +109,18 @@ struct FailureCase {
 };
 
 // Every failure shows one message on row 24 until a key, which goes nowhere else (S toggles nothing).
+// The full disk is a name in the folder, which the engine's sandbox lets the 16-bit viewer write too.
 TEST_F(WriteText, FailuresShowTheMessageUntilAKey) {
     const FailureCase cases[] = {
         {"an empty name", "T <Enter>", "lp"},
         {"a missing directory", "T nodir/x.txt <Enter>", "lp"},
-        {"a full disk", "T /dev/full <Enter>", "lp"},
+        {"a full disk", "T full <Enter>", "lp"},
         {"a printer that fails", "T LPT1 <Enter>", "false"},
     };
+    std::filesystem::create_symlink("/dev/full", dir_ / "full");
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto waiting = run_document(*document_, c.keys, {}, c.printer);
+        const auto waiting = run_document_in(dir_, *document_, c.keys, {}, c.printer);
         EXPECT_EQ(waiting.end, "blocked");
         EXPECT_EQ(row_text(waiting, 24), padded(failure_message));
         EXPECT_EQ(waiting.attribute_at(24, 0), 0x70);
@@ -125,7 +129,7 @@ TEST_F(WriteText, FailuresShowTheMessageUntilAKey) {
         ASSERT_EQ(waiting.written.size(), 1u);
         EXPECT_NE(waiting.written[0].error, "");
 
-        const auto after = run_document(*document_, c.keys + " S", {}, c.printer);
+        const auto after = run_document_in(dir_, *document_, c.keys + " S", {}, c.printer);
         expect_page_back(after);
         EXPECT_EQ(after.image->get(field::direct_video), 0);
         EXPECT_EQ(after.frames.size(), waiting.frames.size() + 1);

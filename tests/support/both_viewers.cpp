@@ -55,10 +55,10 @@ ViewerRun run_in(const fs::path& folder, Play play) {
     return run;
 }
 
-// A copy of the files and folders of `from`, laid into `folder` (a run's fresh folder).
+// A copy of the files, folders and links of `from`, laid into `folder` (a run's fresh folder).
 void seed(const fs::path& folder, const fs::path& from) {
     std::error_code ignored;
-    if (!folder.empty()) fs::copy(from, folder, fs::copy_options::recursive, ignored);
+    if (!folder.empty()) fs::copy(from, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ignored);
 }
 
 PlayOptions with_printer(PlayOptions options) {

@@ -51,7 +51,9 @@ void HeadlessClient::end_run(VirtualPc& pc, const char* why) {
     result_.exit_code = pc.exit_code();
     result_.ticks = pc.ticks();
     result_.written = pc.written();
+    result_.written_not_listed = pc.written_not_listed();
     result_.commands = pc.commands();
+    result_.commands_not_listed = pc.commands_not_listed();
     result_.memory_resizes = pc.memory_resizes();
     result_.bells = pc.bells();
     result_.image = std::make_unique<DocumentImage>(image_);

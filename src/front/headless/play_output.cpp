@@ -109,6 +109,37 @@ void append_state(std::string& out, const DocumentImage& image) {
     out += '}';
 }
 
+// The files and devices tried, each with its bytes and its error, then the count of those past the
+// kept records when there were more.
+void append_written(std::string& out, const PlayResult& result) {
+    out += "\"written\":[";
+    for (size_t i = 0; i < result.written.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"name\":";
+        append_json_string(out, cp437_text(result.written[i].name));
+        append_number(out, "bytes", result.written[i].bytes);
+        if (!result.written[i].error.empty()) {
+            out += ",\"error\":";
+            append_json_string(out, result.written[i].error);
+        }
+        out += '}';
+    }
+    out += ']';
+    if (result.written_not_listed)
+        append_number(out, "written_not_listed", static_cast<long long>(result.written_not_listed));
+}
+
+void append_commands(std::string& out, const PlayResult& result) {
+    out += "\"commands\":[";
+    for (size_t i = 0; i < result.commands.size(); ++i) {
+        if (i) out += ',';
+        append_json_string(out, cp437_text(result.commands[i]));
+    }
+    out += ']';
+    if (result.commands_not_listed)
+        append_number(out, "commands_not_listed", static_cast<long long>(result.commands_not_listed));
+}
+
 }  // namespace
 
 std::string play_text(const PlayResult& result) {
@@ -142,24 +173,11 @@ std::string play_json_tail(const PlayResult& result) {
     append_number(out, "exit_code", result.exit_code, true);
     out += ",\n";
     append_number(out, "ticks", result.ticks, true);
-    out += ",\n\"written\":[";
-    for (size_t i = 0; i < result.written.size(); ++i) {
-        if (i) out += ',';
-        out += "{\"name\":";
-        append_json_string(out, cp437_text(result.written[i].name));
-        append_number(out, "bytes", result.written[i].bytes);
-        if (!result.written[i].error.empty()) {
-            out += ",\"error\":";
-            append_json_string(out, result.written[i].error);
-        }
-        out += '}';
-    }
-    out += "],\n\"commands\":[";
-    for (size_t i = 0; i < result.commands.size(); ++i) {
-        if (i) out += ',';
-        append_json_string(out, cp437_text(result.commands[i]));
-    }
-    out += "],\n\"state\":";
+    out += ",\n";
+    append_written(out, result);
+    out += ",\n";
+    append_commands(out, result);
+    out += ",\n\"state\":";
     if (result.image) append_state(out, *result.image);
     else out += "{}";
     out += "}\n";

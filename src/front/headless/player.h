@@ -54,8 +54,10 @@ struct PlayResult {
     std::string end;                 // "exit", "blocked" or "ticks"
     int exit_code = 0;
     uint32_t ticks = 0;
-    std::vector<WrittenFile> written;
-    std::vector<std::string> commands;     // command tails started, without their carriage return
+    std::vector<WrittenFile> written;      // the first kept_records files and devices tried
+    uint64_t written_not_listed = 0;       // those tried after them
+    std::vector<std::string> commands;     // command tails started, without their carriage return (kept_records)
+    uint64_t commands_not_listed = 0;      // those started after them
     std::vector<uint16_t> memory_resizes;  // paragraphs asked of resize_memory, in order
     uint32_t bells = 0;                    // BEL characters written through the teletype
     std::unique_ptr<DocumentImage> image;  // the segment when the run ended
