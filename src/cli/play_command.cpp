@@ -81,6 +81,7 @@ constexpr Option<PlayLine> play_options[] = {
      "end a command the document runs, with every process it started, after\nSECONDS (default 10; 0: no limit)",
      take_command_timeout},
     plain_text_option<PlayLine>,
+    markup_text_option<PlayLine>,
     tab_stop_option<PlayLine>,
 };
 
@@ -120,6 +121,7 @@ int play_command_with(Args args, const PlayRunner& runner) {
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
     write_all(stdout, line.json ? play_json(result) : play_text(result));
     report_replaced(document.substituted);
+    if (!operands.empty()) report_plain_reading(operands[0], document.slip);
     return finish_standard_output(exit_ok);
 }
 

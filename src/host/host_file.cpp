@@ -79,6 +79,12 @@ std::string write_in_place(const std::string& path, std::span<const uint8_t> byt
 FileBytes read_file_bytes(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {{}, failure(path, "cannot be read")};
+    FileBytes out = read_open_file(fd, path);
+    close(fd);
+    return out;
+}
+
+FileBytes read_open_file(int fd, const std::string& path) {
     struct stat info {};
     FileBytes out;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) out.error = path + ": is a directory";
@@ -89,9 +95,19 @@ FileBytes read_file_bytes(const std::string& path) {
         if (!read_to_end(fd, out.bytes)) out.error = failure(path, "cannot be read");
         else if (out.bytes.size() > max_file_bytes) out.error = too_large(path);
     }
-    close(fd);
     if (!out.ok()) out.bytes.clear();
     return out;
+}
+
+bool read_at(int fd, uint64_t offset, std::span<uint8_t> out) {
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // The bytes go to a new file beside the old one, which is renamed into place only once they are all
