@@ -47,7 +47,7 @@ run: viewer
 # then every test, in the normal build and in the sanitizer build, and a short run of each fuzz target.
 test: check-format test-fast test-sanitize fuzz-smoke
 
-# Lists the C++ files that .clang-format would lay out otherwise; format rewrites them in place.
+# Names the places that .clang-format would lay out otherwise; format rewrites them in place.
 check-format: deps-all
 	@echo "check the layout of the C++ files"
 	@./scripts/check-format

@@ -15,6 +15,7 @@
 #include "image/image_reader.h"
 #include "image/pack.h"
 #include "image/stored_fields.h"
+#include "layout/pc_constants.h"
 #include "soak/checked_run.h"
 
 namespace selfdoc::fuzzing {
@@ -93,10 +94,9 @@ inline bool reader_accepts(const DocumentImage& image) { return !find_image_faul
 // quit slot makes a document that no key leaves; the player abandons such a viewer, which a checked
 // run (on the viewer's own thread) cannot do, so such tables are no input either.
 inline bool esc_quits(const DocumentImage& image) {
-    constexpr uint8_t esc_scan = 0x01;
     constexpr size_t quit_position = 4;  // slot 5
     const auto table = image.bytes(field::key_scan_table);
-    const auto first_esc = std::ranges::find(table, esc_scan);
+    const auto first_esc = std::ranges::find(table, pc_key::esc.scan);
     return first_esc != table.end() && first_esc - table.begin() == static_cast<std::ptrdiff_t>(quit_position);
 }
 

@@ -10,21 +10,20 @@ option(SELFDOC_WEB "Build the web viewer with emscripten and embed it for pack -
 
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(WEB_VIEWER_SCRIPT ${WEB_DIR}/viewer.js)
-set(WEB_PARTS ${WEB_DIR}/web_parts.inc)
+set(WEB_PARTS ${EMBED_DIR}/web_parts.inc)
 
 if(SELFDOC_WEB)
   if(NOT SELFDOC_EMXX)
     message(FATAL_ERROR "SELFDOC_WEB needs emscripten's em++")
   endif()
   set(web_sources ${VIEWER_SOURCES} ${PORTABLE_HOST_SOURCES} ${WEB_ONLY_SOURCES})
-  list(APPEND web_sources ${DOS_BUILD_DIR}/dos_viewer_bytes.cpp)  # generated: the 16-bit viewer pack lays in
   file(GLOB_RECURSE web_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
   # Asyncify unwinds and rewinds the stack only at the client's two waits; the standard library and
   # the C runtime never reach them, so they are left as they are.
   set(web_asyncify_imports "['page_wait_for_key','page_sleep']")
   set(web_asyncify_remove "['std::*','__*','operator new*','mem*','str*','dlmalloc','dlfree','sbrk','selfdoc::cp437_*','selfdoc::document_title*','selfdoc::append_utf8*']")
   set(web_flags
-    -std=c++20 -Oz -DSELFDOC_VERSION="${PROJECT_VERSION}" -I${CMAKE_SOURCE_DIR}/src
+    -std=c++20 -Oz -DSELFDOC_VERSION="${PROJECT_VERSION}" -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}
     --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createSelfdocViewer -sENVIRONMENT=web -sSINGLE_FILE=1
     -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144
     -sASYNCIFY=1 -sASYNCIFY_IMPORTS=${web_asyncify_imports} -sASYNCIFY_REMOVE=${web_asyncify_remove}
@@ -34,23 +33,16 @@ if(SELFDOC_WEB)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_DIR}
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
             ${SELFDOC_EMXX} ${web_flags} ${web_sources} -o ${WEB_VIEWER_SCRIPT}
-    DEPENDS ${web_sources} ${web_headers} ${CMAKE_SOURCE_DIR}/web/web.cmake
+    DEPENDS ${web_sources} ${web_headers} ${EMBED_DIR}/dos_viewer.inc ${CMAKE_SOURCE_DIR}/web/web.cmake
     COMMENT "Compiling the web viewer with emscripten"
     VERBATIM)
-  set(web_inputs ${CMAKE_SOURCE_DIR}/web/page.html ${CMAKE_SOURCE_DIR}/web/page.css
-      ${CMAKE_SOURCE_DIR}/web/selfdoc.js ${WEB_VIEWER_SCRIPT} ${CMAKE_SOURCE_DIR}/web/font/cp437-8x16.hex)
-  add_custom_command(OUTPUT ${WEB_PARTS}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${WEB_PARTS} -DHTML=${CMAKE_SOURCE_DIR}/web/page.html
-            -DSTYLE=${CMAKE_SOURCE_DIR}/web/page.css -DPAGE_SCRIPT=${CMAKE_SOURCE_DIR}/web/selfdoc.js
-            -DVIEWER_SCRIPT=${WEB_VIEWER_SCRIPT} -DFONT=${CMAKE_SOURCE_DIR}/web/font/cp437-8x16.hex
-            -P ${CMAKE_SOURCE_DIR}/web/embed.cmake
-    DEPENDS ${web_inputs} ${CMAKE_SOURCE_DIR}/web/embed.cmake
-    COMMENT "Embedding the web page's parts"
-    VERBATIM)
-  add_custom_target(selfdoc_web_parts DEPENDS ${WEB_PARTS})
+  selfdoc_embed(selfdoc_web_parts ${WEB_PARTS}
+    web_html:text:${CMAKE_SOURCE_DIR}/web/page.html web_style:text:${CMAKE_SOURCE_DIR}/web/page.css
+    web_page_script:text:${CMAKE_SOURCE_DIR}/web/selfdoc.js web_viewer_script:text:${WEB_VIEWER_SCRIPT}
+    web_font:text:${CELL_FONT_HEX})
+  add_dependencies(selfdoc_web_parts selfdoc_dos_viewer_bytes)  # the web viewer carries it too
   add_dependencies(selfdoc_host selfdoc_web_parts)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/authoring/web_parts.cpp PROPERTIES
-    OBJECT_DEPENDS ${WEB_PARTS}
     COMPILE_DEFINITIONS "SELFDOC_WEB_PARTS=\"${WEB_PARTS}\""
     COMPILE_OPTIONS -Wno-overlength-strings)
 endif()

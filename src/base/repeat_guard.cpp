@@ -32,7 +32,7 @@ void count_repeat(DocumentImage& image) {
     if (count != 0xFFFF) image.set(field::abandoned_drawings, static_cast<uint16_t>(count + 1));
 }
 
-RenderOutcome note_abandoned(DocumentImage& image, View before, RenderOutcome outcome, bool counted) {
+RenderOutcome abandon_drawing(DocumentImage& image, View before, RenderOutcome outcome, bool counted) {
     if (outcome == RenderOutcome::continue_drawing || outcome == RenderOutcome::quit) return outcome;
     if (counted) count_repeat(image);
     if (view_after(image, outcome) == before) image.set(field::repeat_guard, guard_next_pass);

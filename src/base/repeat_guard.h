@@ -1,4 +1,5 @@
-// The guard that keeps a document's commands from redrawing the same page without end.
+// A drawing that a command gives up, and the guard that keeps a document's commands from redrawing
+// the same page without end.
 #pragma once
 
 #include "base/viewer.h"
@@ -27,7 +28,7 @@ void count_repeat(DocumentImage& image);
 
 // A command drawn at `before` gives up the drawing with `outcome`: counts it when `counted` and
 // guards the next pass when the main loop will draw the same view again. Hands `outcome` back.
-RenderOutcome note_abandoned(DocumentImage& image, View before, RenderOutcome outcome, bool counted = true);
+RenderOutcome abandon_drawing(DocumentImage& image, View before, RenderOutcome outcome, bool counted = true);
 
 // Hooks for the main loop: a key was read; a page was drawn to its end.
 void note_key_read(DocumentImage& image);

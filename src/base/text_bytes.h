@@ -1,4 +1,4 @@
-// The bytes that mean something in the document text and in typed keys, and the tests made on them.
+// The bytes that mean something in the document text, and the tests made on them.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,6 @@ inline constexpr uint8_t marker_sign = '#';  // "~#" and a digit: a jump marker
 inline constexpr uint8_t open_brace = '{';
 inline constexpr uint8_t close_brace = '}';
 inline constexpr uint8_t space = ' ';
-
-// Characters of keys, as the BIOS gives them.
-inline constexpr uint8_t enter = 0x0D;
-inline constexpr uint8_t escape = 0x1B;
-inline constexpr uint8_t backspace = 0x08;
 
 // The renderer ends a line at either byte of its CR LF; the scanners at the CR alone.
 constexpr bool ends_line(uint8_t b) { return b == carriage_return || b == line_feed; }

@@ -18,7 +18,7 @@ CommandResult step_command(Viewer& v, uint16_t letter, RenderOutcome (*step)(Vie
     const View before = current_view(v.image);
     const RenderOutcome stepped = step(v);
     const RenderOutcome outcome = stepped == RenderOutcome::continue_drawing ? RenderOutcome::restart : stepped;
-    return {note_abandoned(v.image, before, outcome, false), after_letter(letter)};
+    return {abandon_drawing(v.image, before, outcome, false), after_letter(letter)};
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ CommandResult scroll_forward_command(Viewer& v, uint16_t letter, uint8_t) {
 CommandResult top_command(Viewer& v, uint16_t letter, uint8_t) {
     if (view_commands_rest(v.image)) return go_on(after_letter(letter));
     const View before = current_view(v.image);
-    return {note_abandoned(v.image, before, RenderOutcome::home), after_letter(letter)};
+    return {abandon_drawing(v.image, before, RenderOutcome::home), after_letter(letter)};
 }
 
 // X{text}: the command interpreter runs the text; then the top of the document. Without "{" nothing
@@ -43,7 +43,7 @@ CommandResult run_command_command(Viewer& v, uint16_t letter, uint8_t) {
     const View before = current_view(v.image);
     run_command(v, argument.text);
     if (!argument.text) return go_on(argument.next);
-    return {note_abandoned(v.image, before, RenderOutcome::home), argument.next};
+    return {abandon_drawing(v.image, before, RenderOutcome::home), argument.next};
 }
 
 // "{text}": stores the text as the search pattern and searches for it from the line below the top line.
@@ -57,7 +57,7 @@ CommandResult search_command(Viewer& v, uint16_t letter, uint8_t) {
     v.image.set_byte(static_cast<uint16_t>(buffer + copied), 0);
     v.image.set(field::top_line, static_cast<int16_t>(v.image.get(field::top_line) + 1));
     (void)search_stored_pattern(v);
-    return {note_abandoned(v.image, before, RenderOutcome::restart), text.next};
+    return {abandon_drawing(v.image, before, RenderOutcome::restart), text.next};
 }
 
 }  // namespace selfdoc

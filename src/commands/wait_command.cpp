@@ -1,7 +1,7 @@
 // W: wait for a key, after dropping the keys typed ahead; Esc quits.
 #include "base/repeat_guard.h"
-#include "base/text_bytes.h"
 #include "commands/command_handlers.h"
+#include "layout/pc_constants.h"
 
 namespace selfdoc {
 namespace {
@@ -18,7 +18,7 @@ CommandResult wait_command(Viewer& v, uint16_t letter, uint8_t) {
     const KeyPress key = v.pc.read_key();
     note_key_read(v.image);  // a page that waits here repeats only while keys come, and Esc ends it
     const uint16_t next = after_letter(letter);
-    if (key.character == escape) return {RenderOutcome::quit, next};
+    if (key.character == pc_key::esc.character) return {RenderOutcome::quit, next};
     return go_on(next);
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/repeat_guard.h"
 #include "core/main_loop.h"
+#include "layout/pc_constants.h"
 #include "nav/auto_scroll.h"
 #include "nav/view_movement.h"
 #include "prompts/go_to_line.h"
@@ -14,8 +15,6 @@
 namespace selfdoc {
 namespace {
 
-constexpr uint8_t scan_f1 = 0x3B;
-constexpr uint8_t scan_f10 = 0x44;
 constexpr uint8_t marker_slot = 0;
 constexpr uint8_t quit_slot = 5;
 constexpr uint8_t up_slot = 9;
@@ -46,7 +45,7 @@ bool toggles_output_mode(uint8_t character) { return character == 'S' || charact
 
 // F1 to F9 name markers "1" to "9", F10 marker "0".
 uint8_t marker_of_function_key(uint8_t scan) {
-    return scan == scan_f10 ? uint8_t{'0'} : static_cast<uint8_t>('1' + (scan - scan_f1));
+    return scan == pc_key::f10.scan ? uint8_t{'0'} : static_cast<uint8_t>('1' + (scan - pc_key::f1.scan));
 }
 
 // The slot a scan code selects, if any: key_scan_table (as the segment holds it) first, then F1 to F10.
@@ -58,7 +57,7 @@ bool slot_of_scan(const DocumentImage& image, uint8_t scan, CommandKey& key) {
             return true;
         }
     }
-    if (scan < scan_f1 || scan > scan_f10) return false;
+    if (scan < pc_key::f1.scan || scan > pc_key::f10.scan) return false;
     key = {marker_slot, marker_of_function_key(scan)};
     return true;
 }

@@ -5,6 +5,7 @@
 #include "base/screen_geometry.h"
 #include "base/text_bytes.h"
 #include "core/key_dispatch.h"
+#include "layout/pc_constants.h"
 #include "nav/auto_scroll.h"
 #include "prompts/search.h"
 #include "render/render.h"
@@ -14,7 +15,6 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t monochrome_mode = 7;
-constexpr uint8_t quit_row_attribute = 0x17;  // light grey on blue
 
 bool accepted_mode(uint8_t mode) { return mode == 2 || mode == 3 || mode == monochrome_mode; }
 

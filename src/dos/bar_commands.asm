@@ -35,7 +35,7 @@ replace_bar_text:
     cmp al, '{'
     jne .done
     mov bx, 0xFFFF
-    call take_braced_text
+    call copy_braced_text
     push dx
     call bp
     pop dx

@@ -2,13 +2,14 @@
 
 section code_a
 
-; take_braced_text: reads the text after an opening "{" up to the first "}" or CR, which is taken
+; copy_braced_text: reads the text after an opening "{" up to the first "}" or CR, which is taken
 ; with it, or up to a bound with nothing further taken, and never past the end of the text.
-; At most CX bytes of it are copied to DI; the rest is taken and dropped.
+; At most CX bytes of it are copied to DI; the rest is taken and dropped. With CX = 0 it only finds
+; the text's end, as scan_braced_text does in the C++ viewer.
 ; In: SI = the byte after the "{", DI = destination, CX = room, BX = bound (FFFFh: none).
 ; Out: SI = where reading goes on, DI past the copied bytes, AX = the text's length.
 ; Clobbers BX, CX. Preserves DX.
-take_braced_text:
+copy_braced_text:
     push dx
     xor ax, ax
 .byte:
@@ -32,16 +33,17 @@ take_braced_text:
     pop dx
     ret
 
-; skip_braced_text: where a braced text after SI ends when nothing of it is used; a byte other
-; than "{" is taken alone. In: SI = the byte after the letter, BX = bound. Out: SI.
+; braced_argument: where reading goes on behind the argument of a command letter when nothing of
+; it is used: behind its braced text, or behind the one byte that stands there in place of a "{".
+; In: SI = the byte after the letter, BX = bound. Out: SI.
 ; Clobbers AX, BX, CX. Preserves DX, DI.
-skip_braced_text:
+braced_argument:
     cmp si, [line_table_address]
     jae .done
     lodsb
     cmp al, '{'
     jne .done
     xor cx, cx
-    jmp take_braced_text
+    jmp copy_braced_text
 .done:
     ret

@@ -16,9 +16,9 @@ edit_field:
 .key:
     xor ah, ah
     int 0x16
-    cmp al, ESC
+    cmp al, char_esc
     je .escape
-    cmp al, CR
+    cmp al, char_enter
     je .done
     call edit_key
     jmp .key
@@ -44,9 +44,9 @@ edit_key:
     je start_over
     cmp ah, scan_end
     je start_over
-    cmp al, BACKSPACE
+    cmp al, char_bksp
     je back_space
-    cmp al, ESC
+    cmp al, char_esc
     jle .ignored                    ; 1Ch to 7Fh are typed: the character as a signed byte is above Esc's
     call field_capacity
     cmp bp, cx
@@ -144,7 +144,7 @@ type_character:
 .put:
     mov [di + bp + 1], al
     mov ah, 0x09
-    mov bx, field_attribute
+    mov bx, field_blank_attribute
     mov cx, 1
     int 0x10
     inc bp
@@ -175,11 +175,11 @@ draw_field:
     call field_capacity
     jcxz .contents
     mov ax, 0x0920
-    mov bx, field_attribute
+    mov bx, field_blank_attribute
     int 0x10
 .contents:
     lea si, [di + 1]
-    mov bx, bar_attribute           ; page 0, 70h
+    mov bx, field_contents_attribute ; page 0, 70h
 .cell:
     jcxz .home
     lodsb

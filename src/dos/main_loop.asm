@@ -40,7 +40,8 @@ apply_leading_colour:
     ret
 
 ; continue_loop_at: goes on in the main loop at an entry, with the stack back at the loop's level.
-; Used for every action's result, and by abandon_drawing for a drawing given up at any depth.
+; Used for every action's result, and by abandon_drawing (repeat_guard.asm) for a drawing given up
+; at any depth.
 ; In: AL = loop entry. Does not return.
 continue_loop_at:
     mov sp, loop_stack
@@ -115,71 +116,9 @@ quit_viewer:
     mov ax, 0x4C00
     int 0x21
 
-; abandon_callers: a command that gives up the drawing it was met in calls this first. It adds the
-; view the command starts at to the run of nested commands (see abandon_drawing), puts the stack
-; back at the main loop's level and returns to the command, which goes on from there: sound, since
-; every routine between the loop and the command would only hand the outcome on. This also keeps
-; commands that draw lines holding commands of their own (D after D) from growing the stack.
-; In: nothing. Clobbers AX, BX, CX.
-abandon_callers:
-    mov ax, [top_line]
-    mov cx, [column_offset]
-    cmp byte [chain_active], 0
-    jne .extend
-    mov byte [chain_active], 1
-    mov [chain_column], cx
-    mov [chain_lowest], ax
-    mov [chain_highest], ax
-.extend:
-    cmp ax, [chain_lowest]
-    jge .below_highest
-    mov [chain_lowest], ax
-.below_highest:
-    cmp ax, [chain_highest]
-    jle .reset
-    mov [chain_highest], ax
-.reset:
-    pop bx
-    mov sp, loop_stack
-    jmp bx
-
-; abandon_drawing: ends a run of nested commands with its outcome. When the loop will draw a view
-; that one of them started at, the next pass lets view commands rest (the repeat guard). The views
-; the nested commands started at are one line apart in turn, so they fill the range from
-; chain_lowest to chain_highest at chain_column. A quit sets no guard.
-; In: AL = entry_redraw, entry_home or entry_quit. Does not return.
-abandon_drawing:
-    cmp al, entry_quit
-    je .go_on
-    xor bx, bx                      ; home draws line 0, column 0
-    xor cx, cx
-    cmp al, entry_home
-    je .compare
-    mov bx, [top_line]
-    mov cx, [column_offset]
-.compare:
-    cmp byte [chain_active], 0
-    je .go_on
-    cmp cx, [chain_column]
-    jne .go_on
-    cmp bx, [chain_lowest]
-    jl .go_on
-    cmp bx, [chain_highest]
-    jg .go_on
-    mov byte [repeat_guard], 1
-.go_on:
-    mov byte [chain_active], 0
-    jmp continue_loop_at
-
 section code_b
 
 loop_entries:
     dw loop_home, loop_redraw, loop_status, loop_checks, quit_viewer
-
-; The run of nested commands that give up one drawing (abandon_callers).
-chain_active    db 0
-chain_column    dw 0
-chain_lowest    dw 0
-chain_highest   dw 0
 
 section code_a

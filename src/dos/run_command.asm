@@ -57,7 +57,7 @@ write_command_tail:
     mov di, si
     xor cx, cx
     mov bx, 0xFFFF
-    call take_braced_text           ; AX = the text's length, SI = where drawing goes on
+    call copy_braced_text           ; AX = the text's length, SI = where drawing goes on
     push si
     mov si, di
     mov di, command_tail + 3

@@ -16,7 +16,7 @@ ask_on_status_row:
     mov dh, status_row
     call bios_set_cursor
     call edit_field
-    cmp al, CR
+    cmp al, char_enter
     jne .refused
     cmp byte [di + 1], 0
     je .refused

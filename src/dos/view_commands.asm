@@ -53,7 +53,7 @@ run_command_command:
     jmp abandon_drawing
 .rest:
     mov bx, 0xFFFF
-    jmp skip_braced_text
+    jmp braced_argument
 
 ; search_command: "{text}": the text becomes the search pattern, searched for from the line below
 ; the top line.
@@ -67,7 +67,7 @@ search_command:
     stosb
     mov cx, 63
     mov bx, cx
-    call take_braced_text
+    call copy_braced_text
     mov byte [di], 0
     inc word [top_line]
     call search_stored_pattern
@@ -76,4 +76,4 @@ search_command:
     jmp abandon_drawing
 .rest:
     xor cx, cx
-    jmp take_braced_text
+    jmp copy_braced_text

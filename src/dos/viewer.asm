@@ -8,7 +8,7 @@
 ;   embedded command that lets the drawing go on, preserves DX (row and column of the renderer),
 ;   DI and BP.
 ; - A drawing routine returns only when the drawing goes on. A command that gives up the drawing
-;   leaves through abandon_callers and abandon_drawing (main_loop.asm): the stack goes back to the
+;   leaves through abandon_callers and abandon_drawing (repeat_guard.asm): the stack goes back to the
 ;   main loop's level and the loop goes on at the entry the outcome names. That is sound because
 ;   nothing of an abandoned drawing is ever resumed: every caller up to the main loop would only
 ;   hand the outcome on.
@@ -24,6 +24,7 @@ bits 16
 org 0x100
 
 %include "document_image.inc"
+%include "pc_constants.inc"
 %include "constants.inc"
 
 ; The areas: their starts and ends (exclusive) at load addresses.

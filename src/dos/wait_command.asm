@@ -13,7 +13,7 @@ wait_command:
 .wait:
     call take_key
     mov word [abandoned_drawings], 0   ; a page that waits here repeats only while keys come
-    cmp al, ESC
+    cmp al, char_esc
     jne .done
     mov al, entry_quit
     jmp abandon_drawing

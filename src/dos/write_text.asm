@@ -15,7 +15,7 @@ write_text:
     mov di, file_name_field
     call clear_past_drawn_contents
     call edit_field
-    cmp al, CR
+    cmp al, char_enter
     jne .done
     mov dx, file_name_field_buffer
     call write_named_file

@@ -2,50 +2,16 @@
 #include "front/key_script.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <limits>
 
+#include "layout/pc_constants.h"
 #include "text/cp437.h"
 #include "text/text_encoding.h"
 
 namespace selfdoc {
 namespace {
-
-// Named keys: name, scan code, character.
-struct NamedKey {
-    std::string_view name;
-    uint8_t scan;
-    uint8_t character;
-};
-
-// clang-format off
-constexpr std::array<NamedKey, 15> named_keys{{
-    {"Up", 0x48, 0},     {"Down", 0x50, 0},    {"Left", 0x4B, 0},    {"Right", 0x4D, 0},
-    {"PgUp", 0x49, 0},   {"PgDn", 0x51, 0},    {"Home", 0x47, 0},    {"End", 0x4F, 0},
-    {"Ins", 0x52, 0},    {"Del", 0x53, 0},     {"Esc", 0x01, 0x1B},  {"Enter", 0x1C, 0x0D},
-    {"Bksp", 0x0E, 0x08}, {"Tab", 0x0F, 0x09}, {"Space", 0x39, 0x20},
-}};
-// clang-format on
-
-constexpr uint8_t f1_scan = 0x3B;
-constexpr uint8_t shift_f1_scan = 0x54;
-
-// The US keyboard by rows: the characters each key gives, unshifted and shifted, from a first scan code.
-struct KeyRow {
-    uint8_t first_scan;
-    std::string_view plain;
-    std::string_view shifted;
-};
-
-constexpr std::array<KeyRow, 5> key_rows{{
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {0x39, " ", " "},
-}};
 
 bool same_text(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -75,19 +41,6 @@ std::optional<T> number(std::string_view word, int base) {
     return value;
 }
 
-// F1..F10 and Shift-F1..Shift-F10.
-std::optional<KeyPress> function_key(std::string_view name) {
-    uint8_t first = f1_scan;
-    if (name.size() > 6 && same_text(name.substr(0, 6), "Shift-")) {
-        name.remove_prefix(6);
-        first = shift_f1_scan;
-    }
-    if (name.size() < 2 || std::tolower(static_cast<unsigned char>(name[0])) != 'f') return std::nullopt;
-    const auto n = number<unsigned>(name.substr(1), 10);
-    if (!n || *n < 1 || *n > 10 || name[1] == '0') return std::nullopt;
-    return KeyPress{static_cast<uint8_t>(first + *n - 1), 0};
-}
-
 // Ctrl-X gives the control character of the letter, Alt-X no character; both the letter's scan code.
 std::optional<KeyPress> modified_letter(std::string_view name) {
     if (name.size() != 6 && name.size() != 5) return std::nullopt;
@@ -100,10 +53,10 @@ std::optional<KeyPress> modified_letter(std::string_view name) {
     return std::nullopt;
 }
 
+// The PC's named keys, F1 to F10 and Shift-F1 to Shift-F10 among them, in any case.
 std::optional<KeyPress> named_key(std::string_view name) {
-    for (const NamedKey& k : named_keys)
-        if (same_text(name, k.name)) return KeyPress{k.scan, k.character};
-    if (auto key = function_key(name)) return key;
+    for (const PcKey& k : pc_key_table)
+        if (same_text(name, k.name)) return pressed(k);
     return modified_letter(name);
 }
 
@@ -159,16 +112,12 @@ std::string add_bracketed(ScriptBuilder& builder, std::string_view inside) {
 }  // namespace
 
 std::optional<KeyPress> typed_key(char32_t character) {
-    for (const KeyRow& row : key_rows) {
-        for (size_t i = 0; i < row.plain.size(); ++i) {
-            const auto scan = static_cast<uint8_t>(row.first_scan + i);
-            if (character == static_cast<unsigned char>(row.plain[i]))
-                return KeyPress{scan, static_cast<uint8_t>(character)};
-            if (character == static_cast<unsigned char>(row.shifted[i]))
-                return KeyPress{scan, static_cast<uint8_t>(character)};
-        }
+    if (character == pc_key::space.character) return pressed(pc_key::space);
+    if (character < 0x80) {
+        const uint8_t scan = layout::typing_scan(static_cast<char>(character));
+        if (scan == 0) return std::nullopt;
+        return KeyPress{scan, static_cast<uint8_t>(character)};
     }
-    if (character < 0x80) return std::nullopt;
     if (const std::optional<uint8_t> byte = cp437_from_unicode(character)) return KeyPress{0, *byte};
     return std::nullopt;
 }

@@ -26,7 +26,7 @@ struct KeyScriptParse {
     std::string error;                // names the bad item
 };
 
-// Items are separated by white space. "<Name>" is one key (see the table in key_script.cpp),
+// Items are separated by white space. "<Name>" is one key (pc_key_table in layout/pc_constants.h),
 // "<key SS CC>" a raw scan code and character in hex, "<wait N>" holds the keys after it back for
 // N ticks; any other character is typed as itself, as a US keyboard gives it.
 KeyScriptParse parse_key_script(std::string_view text);

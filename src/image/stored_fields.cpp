@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "layout/pc_constants.h"
 #include "platform/pc.h"
 
 namespace selfdoc {
@@ -19,8 +20,12 @@ constexpr auto write_prompt_text = "  If you want to write to a file enter the f
                                    "  ENTER: $"sv;
 constexpr auto status_text =
     "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0000,Col=000 "sv;
-constexpr uint8_t key_scans[] = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
-                                 0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16};
+// Slots 1 to 15: the view keys, Esc, then T, F, C, N and S and U with Ctrl or Alt held.
+constexpr uint8_t key_scans[] = {pc_key::left.scan,        pc_key::right.scan,       pc_key::home.scan,
+                                 pc_key::end.scan,         pc_key::esc.scan,         pc_key::pgup.scan,
+                                 pc_key::pgdn.scan,        pc_key::down.scan,        pc_key::up.scan,
+                                 layout::typing_scan('t'), layout::typing_scan('f'), layout::typing_scan('c'),
+                                 layout::typing_scan('n'), layout::typing_scan('s'), layout::typing_scan('u')};
 
 static_assert(press_key_text.size() == field::press_key_message.width);
 static_assert(wrong_mode_text.size() == field::wrong_mode_message.width);

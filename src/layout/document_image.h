@@ -32,13 +32,6 @@ struct InputFieldAt {
     constexpr uint16_t end() const { return static_cast<uint16_t>(address + 1 + buffer_width); }
 };
 
-namespace psp {
-inline constexpr Field<uint16_t> environment_segment{0x002C};
-inline constexpr Block first_fcb{0x005C, 16};
-inline constexpr Block second_fcb{0x006C, 20};
-inline constexpr uint16_t image_start = 0x0100;
-}  // namespace psp
-
 // One row of the stored layout: a field's name as the code spells it, its load address and its size.
 // Image offset = load address - 0100h; file offset = image offset + 40h.
 struct LayoutRow {
@@ -115,6 +108,15 @@ inline constexpr std::array work_byte_table{
     LayoutRow{"abandoned_drawings", 0x096E, 2},
 };
 
+// Places of the segment outside the image's fields: those of the program segment prefix that DOS fills
+// in and the run command reads, and the text's first byte (the text's length is the document's).
+inline constexpr std::array segment_place_table{
+    LayoutRow{"psp_environment_segment", 0x002C, 2},
+    LayoutRow{"psp_first_fcb", 0x005C, 16},
+    LayoutRow{"psp_second_fcb", 0x006C, 20},
+    LayoutRow{"text_address", 0x1768, 0},
+};
+
 namespace layout {
 
 // Not constexpr: a lookup that reaches it is no constant, and the field it initialises does not build.
@@ -126,6 +128,8 @@ constexpr LayoutRow row(std::string_view name) {
     for (const LayoutRow& r : code_area_table)
         if (r.name == name) return r;
     for (const LayoutRow& r : work_byte_table)
+        if (r.name == name) return r;
+    for (const LayoutRow& r : segment_place_table)
         if (r.name == name) return r;
     missing_or_mis_sized_row();
     return {};
@@ -163,6 +167,13 @@ constexpr bool tiles_the_image(uint16_t text_start) {
 }
 
 }  // namespace layout
+
+namespace psp {
+inline constexpr Field<uint16_t> environment_segment = layout::field_named<uint16_t>("psp_environment_segment");
+inline constexpr Block first_fcb = layout::block_named("psp_first_fcb");
+inline constexpr Block second_fcb = layout::block_named("psp_second_fcb");
+inline constexpr uint16_t image_start = 0x0100;
+}  // namespace psp
 
 // The fields of the stored layout, typed, at their load addresses. Each says what it holds and who
 // changes it while the viewer runs; "stored" means only the image sets it.
@@ -248,7 +259,7 @@ inline constexpr Block command_tail = layout::block_named("command_tail");
 // The program-start parameters: the run command fills in its segment words.
 inline constexpr Block exec_parameter_block = layout::block_named("exec_parameter_block");
 inline constexpr Block run_command_code = layout::block_named("run_command_code");
-inline constexpr uint16_t text_address = 0x1768;
+inline constexpr uint16_t text_address = layout::row("text_address").address;
 
 // Work bytes inside the second code area, where the program keeps data of its own.
 // The auto-scroll period in mask form: auto-scroll sets it at its start, Ins and Del change it.

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "base/text_bytes.h"
+#include "layout/pc_constants.h"
 #include "nav/view_movement.h"
 
 namespace selfdoc {
@@ -12,8 +12,6 @@ namespace {
 constexpr uint16_t start_mask = 0xFFF8;    // 8 ticks
 constexpr uint16_t fastest_mask = 0xFFFF;  // 1 tick
 constexpr uint16_t slowest_mask = 0xFF00;  // 256 ticks
-constexpr uint8_t scan_ins = 0x52;
-constexpr uint8_t scan_del = 0x53;
 
 // The period p in mask form is -p; these halve or double p through the mask.
 uint16_t halved_period(uint16_t mask) {
@@ -41,7 +39,7 @@ std::optional<LoopEntry> pause(Viewer& v) {
     std::optional<KeyPress> key;
     while (!(key = v.pc.peek_key())) {
     }
-    if (key->character != space) return stop_by_key(v);
+    if (key->character != pc_key::space.character) return stop_by_key(v);
     (void)v.pc.read_key();
     return std::nullopt;
 }
@@ -52,13 +50,13 @@ std::optional<LoopEntry> check_keys(Viewer& v) {
         const std::optional<KeyPress> key = v.pc.peek_key();
         if (!key) return std::nullopt;
         const uint16_t mask = v.image.get(field::tick_mask);
-        if (key->scan == scan_ins) {
+        if (key->scan == pc_key::ins.scan) {
             (void)v.pc.read_key();
             if (mask != fastest_mask) v.image.set(field::tick_mask, halved_period(mask));
-        } else if (key->scan == scan_del) {
+        } else if (key->scan == pc_key::del.scan) {
             (void)v.pc.read_key();
             if (mask != slowest_mask) v.image.set(field::tick_mask, doubled_period(mask));
-        } else if (key->character == space) {
+        } else if (key->character == pc_key::space.character) {
             (void)v.pc.read_key();
             return pause(v);
         } else {

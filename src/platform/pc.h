@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "layout/pc_constants.h"
+
 namespace selfdoc {
 
 // A key as the BIOS keyboard service gives it: scan code and character (0 for keys without one).
@@ -13,6 +15,9 @@ struct KeyPress {
     uint8_t character = 0;
     friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
+
+// A named key as the BIOS gives it.
+constexpr KeyPress pressed(const PcKey& key) { return {key.scan, key.character}; }
 
 struct CursorPosition {
     uint8_t row = 0;

@@ -133,7 +133,7 @@ public:
     static constexpr uint16_t mono_video_segment = selfdoc::mono_video_segment;
     static constexpr uint16_t colour_status_port = colour_crt_status_port;
     static constexpr uint16_t mono_status_port = mono_crt_status_port;
-    static constexpr KeyPress esc_key{0x01, 0x1B};
+    static constexpr KeyPress esc_key = pressed(pc_key::esc);
 
     // Writes the environment segment into the prefix word at 2Ch of `image`.
     VirtualPc(DocumentImage& image, PcClient& client, VirtualPcSetup setup);

@@ -4,19 +4,10 @@
 #include <algorithm>
 
 #include "base/text_bytes.h"
+#include "layout/pc_constants.h"
 
 namespace selfdoc {
 namespace {
-
-constexpr uint8_t blank_attribute = 0x71;     // blank cells and characters as they are typed
-constexpr uint8_t contents_attribute = 0x70;  // contents when the whole field is drawn
-
-constexpr uint8_t scan_delete = 0x53;
-constexpr uint8_t scan_left = 0x4B;
-constexpr uint8_t scan_right = 0x4D;
-constexpr uint8_t scan_insert = 0x52;
-constexpr uint8_t scan_home = 0x47;
-constexpr uint8_t scan_end = 0x4F;
 
 // One edit in progress: the field, its first cell on the screen, and the index under the cursor.
 struct Edit {
@@ -82,26 +73,26 @@ void type_character(Edit& e, uint8_t character) {
         redraw(e);
     }
     e.at(e.index) = character;
-    e.v.pc.write_char_attr(character, blank_attribute, 1);
+    e.v.pc.write_char_attr(character, field_blank_attribute, 1);
     ++e.index;
     e.place_cursor();
 }
 
 // 1Ch to 7Fh are typed: the character as a signed byte is above 1Bh.
-bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > escape; }
+bool is_typed(uint8_t character) { return static_cast<int8_t>(character) > pc_key::esc.character; }
 
 // One key that does not end the edit, in the order the keys are told apart.
-void handle_key(Edit& e, KeyPress key) {
+void edit_key(Edit& e, KeyPress key) {
     switch (key.scan) {
-    case scan_delete: delete_step(e); return;
-    case scan_left: move_left(e); return;
-    case scan_right: move_right(e); return;
-    case scan_insert: flip_insert_mode(e); return;
-    case scan_home:
-    case scan_end: start_over(e); return;
+    case pc_key::del.scan: delete_step(e); return;
+    case pc_key::left.scan: move_left(e); return;
+    case pc_key::right.scan: move_right(e); return;
+    case pc_key::ins.scan: flip_insert_mode(e); return;
+    case pc_key::home.scan:
+    case pc_key::end.scan: start_over(e); return;
     default: break;
     }
-    if (key.character == backspace) back_space(e);
+    if (key.character == pc_key::bksp.character) back_space(e);
     else if (is_typed(key.character) && e.index < e.capacity) type_character(e, key.character);
 }
 
@@ -116,12 +107,12 @@ KeyPress edit_field(Viewer& v, InputFieldAt field) {
     draw_field(v, field);
     for (;;) {
         const KeyPress key = v.pc.read_key();
-        if (key.character == escape) {
+        if (key.character == pc_key::esc.character) {
             clear_field(v, field);
             return key;
         }
-        if (key.character == enter) return key;
-        handle_key(e, key);
+        if (key.character == pc_key::enter.character) return key;
+        edit_key(e, key);
     }
 }
 
@@ -129,10 +120,10 @@ void draw_field(Viewer& v, InputFieldAt field) {
     const CursorPosition start = v.pc.get_cursor();
     const uint8_t capacity = field_capacity(v.image, field);
     const auto buffer = v.image.buffer(field);
-    v.pc.write_char_attr(' ', blank_attribute, capacity);
+    v.pc.write_char_attr(' ', field_blank_attribute, capacity);
     for (uint8_t k = 0; k < drawn_length(v.image, field); ++k) {
         v.pc.set_cursor(start.row, static_cast<uint8_t>(start.column + k));
-        v.pc.write_char_attr(buffer[k], contents_attribute, 1);
+        v.pc.write_char_attr(buffer[k], field_contents_attribute, 1);
     }
     v.pc.set_cursor(start.row, start.column);
 }
@@ -144,12 +135,6 @@ uint8_t drawn_length(const DocumentImage& image, InputFieldAt field) {
     uint8_t length = 0;
     while (length < capacity && buffer[length] != 0 && buffer[length] != carriage_return) ++length;
     return length;
-}
-
-void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field) {
-    const auto buffer = image.buffer(field);
-    std::fill(buffer.begin() + drawn_length(image, field), buffer.begin() + field_capacity(image, field) + 1,
-              uint8_t{0});
 }
 
 void clear_field(Viewer& v, InputFieldAt field) {

@@ -10,9 +10,7 @@ KeyPress edit_field(Viewer& v, InputFieldAt field);
 void draw_field(Viewer& v, InputFieldAt field);
 void clear_field(Viewer& v, InputFieldAt field);
 
-// Bytes from the end of what draw_field shows up to the M-th cell's terminator become zero, so that
-// the contents are what the prompt shows, whatever was stored behind a carriage return or a zero.
-void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field);
+// How many bytes of the contents draw_field shows: up to the first zero byte or CR, at most M.
 uint8_t drawn_length(const DocumentImage& image, InputFieldAt field);
 
 // The field's maximum length M as the segment holds it, never more than its buffer leaves room for.

@@ -4,14 +4,13 @@
 #include <optional>
 
 #include "base/screen_geometry.h"
+#include "layout/pc_constants.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint16_t environment_scan_bytes = 255;
-constexpr uint8_t screen_attribute = 0x1F;
-constexpr uint16_t stack_start = 0x15DB;
 constexpr char comspec_name[] = "COMSPEC";
 constexpr uint16_t comspec_name_length = sizeof comspec_name - 1;
 
@@ -46,28 +45,24 @@ bool write_command_text(DocumentImage& image, const BracedText& text) {
     return fits;
 }
 
-// True when the seven bytes before offset `equals` of the block are COMSPEC and start a string.
-bool names_comspec(Viewer& v, uint16_t segment, uint16_t equals) {
-    if (equals < comspec_name_length) return false;
-    const auto name = static_cast<uint16_t>(equals - comspec_name_length);
-    if (name != 0 && v.pc.read_memory({segment, static_cast<uint16_t>(name - 1)}) != 0) return false;
-    for (uint16_t i = 0; i < comspec_name_length; ++i)
-        if (v.pc.read_memory({segment, static_cast<uint16_t>(name + i)}) != comspec_name[i]) return false;
-    return true;
-}
-
-// The value of COMSPEC in the environment block: its "=" lies within the block's first 255 bytes.
+// The value of COMSPEC in the environment block: an "=" within the block's first 255 bytes whose seven
+// bytes before it are COMSPEC and start a string.
 std::optional<FarPointer> find_comspec(Viewer& v) {
     const uint16_t segment = v.image.get(psp::environment_segment);
-    for (uint16_t i = 0; i < environment_scan_bytes; ++i) {
-        if (v.pc.read_memory({segment, i}) != '=') continue;
-        if (names_comspec(v, segment, i)) return FarPointer{segment, static_cast<uint16_t>(i + 1)};
+    const auto byte_at = [&](int offset) { return v.pc.read_memory({segment, static_cast<uint16_t>(offset)}); };
+    for (int equals = 0; equals < environment_scan_bytes; ++equals) {
+        if (byte_at(equals) != '=' || equals < comspec_name_length) continue;
+        const int name = equals - comspec_name_length;
+        if (name != 0 && byte_at(name - 1) != 0) continue;
+        int same = 0;
+        while (same < comspec_name_length && byte_at(name + same) == comspec_name[same]) ++same;
+        if (same == comspec_name_length) return FarPointer{segment, static_cast<uint16_t>(equals + 1)};
     }
     return std::nullopt;
 }
 
 void clear_screen(Viewer& v) {
-    v.pc.scroll_window_down(0, whole_screen, screen_attribute);
+    v.pc.scroll_window_down(0, whole_screen, command_screen_attribute);
     routed_set_cursor(v, 0, 0);
 }
 

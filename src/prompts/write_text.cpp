@@ -1,18 +1,27 @@
 // The T key: the whole stored text, byte for byte, to the file or printer device the user names.
 #include "prompts/write_text.h"
 
+#include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "base/screen_geometry.h"
-#include "base/text_bytes.h"
+#include "layout/pc_constants.h"
 #include "prompts/line_editor.h"
+#include "prompts/status_prompt.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
 namespace {
 
-constexpr std::string_view failure_message = "The text could not be written. Press a key.";
+constexpr uint8_t failure_message[] = "The text could not be written. Press a key.";
+
+// The path is what the prompt shows: the bytes behind the drawn contents, up to and with the M-th
+// cell's terminator, become zero, whatever was stored behind a carriage return or a zero.
+void clear_past_drawn_contents(DocumentImage& image, InputFieldAt field) {
+    const auto buffer = image.buffer(field);
+    std::fill(buffer.begin() + drawn_length(image, field), buffer.begin() + field_capacity(image, field) + 1,
+              uint8_t{0});
+}
 
 // A handle to the named file, and whether it came from the open after a failed create.
 struct Target {
@@ -41,7 +50,7 @@ bool write_and_close(Viewer& v, Target target) {
 void report_failure(Viewer& v) {
     v.pc.scroll_window_down(0, status_window, bar_attribute);
     v.pc.set_cursor(status_row, 0);
-    for (const char c : failure_message) v.pc.write_teletype(static_cast<uint8_t>(c));
+    write_teletype_text(v, failure_message);
     (void)v.pc.read_key();
 }
 
@@ -52,7 +61,7 @@ LoopEntry write_text(Viewer& v) {
     v.pc.set_cursor(2, 0);
     v.pc.print_string(v.at(field::write_prompt.address));
     clear_past_drawn_contents(v.image, field::file_name_field);
-    if (edit_field(v, field::file_name_field).character != enter) return LoopEntry::redraw;
+    if (edit_field(v, field::file_name_field).character != pc_key::enter.character) return LoopEntry::redraw;
     const std::optional<Target> target = open_named_file(v);
     if (!target || !write_and_close(v, *target)) report_failure(v);
     return LoopEntry::redraw;

@@ -1,9 +1,6 @@
 // The output router: set position and write one cell, to the BIOS or straight into the video buffer; rows in runs.
 #include "screen/screen.h"
 
-#include <algorithm>
-#include <bit>
-
 namespace selfdoc {
 namespace {
 
@@ -20,24 +17,9 @@ void store_direct(Viewer& v, uint16_t offset, std::span<const uint8_t> cells) {
     v.pc.store_cells_in_retrace(v.image.get(field::crt_status_port), v.image.get(field::video_segment), offset, cells);
 }
 
-// The characters as cells in `attribute`, as video memory holds them. Where the host is little-endian
-// four cells go in one 64-bit store, the characters spread into every other byte, since the row's text
-// and the status bar are written on every step.
+// The characters as cells in `attribute`, as video memory holds them.
 void fill_cells(uint8_t* cells, std::span<const uint8_t> characters, uint8_t attribute) {
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        const uint64_t attributes = uint64_t{attribute} * 0x0100010001000100;
-        for (; i + 4 <= characters.size(); i += 4) {
-            uint32_t four = 0;
-            std::copy_n(characters.data() + i, sizeof four, reinterpret_cast<uint8_t*>(&four));
-            uint64_t spread = four;
-            spread = (spread | spread << 16) & 0x0000FFFF0000FFFF;
-            spread = (spread | spread << 8) & 0x00FF00FF00FF00FF;
-            spread |= attributes;
-            std::copy_n(reinterpret_cast<const uint8_t*>(&spread), sizeof spread, cells + i * cell_bytes);
-        }
-    }
-    for (; i < characters.size(); ++i) {
+    for (size_t i = 0; i < characters.size(); ++i) {
         cells[i * cell_bytes] = characters[i];
         cells[i * cell_bytes + 1] = attribute;
     }

@@ -5,10 +5,9 @@
 #include <span>
 
 #include "base/viewer.h"
+#include "layout/pc_constants.h"
 
 namespace selfdoc {
-
-inline constexpr uint8_t bar_attribute = 0x70;
 
 // The two routed operations: each looks at direct_video when called.
 void routed_set_cursor(Viewer& v, uint8_t row, uint8_t column);
@@ -17,7 +16,9 @@ void routed_write_char_attr(Viewer& v, uint8_t character, uint8_t attribute);
 // One row drawn column by column as the two routed operations would draw it. The cells of a run are
 // gathered and written in one call: through the BIOS, with the cursor set where the last
 // routed_set_cursor would have left it; by direct output, each cell stored in retrace as the PC would
-// see it stored alone, with cell_offset kept as each routed_set_cursor sets it.
+// see it stored alone, with cell_offset kept as each routed_set_cursor sets it. It is worth its
+// lines: keys_through_the_player takes 169,700 instructions a key with it and 250,800 with each cell
+// set and written alone (callgrind, 1,000 keys; docs/performance.md).
 class RowCells {
 public:
     RowCells(Viewer& v, uint8_t row) : v_(v), row_(row) {}

@@ -40,7 +40,8 @@ std::vector<std::string> quoted_includes(const std::string& text) {
     return headers;
 }
 
-// Every folder of src/ with the other folders its files include.
+// Every folder of src/ with the other folders of src/ its files include (the build's generated files,
+// "embedded/...", are no folder of the tree).
 FolderGraph include_graph(const fs::path& src) {
     FolderGraph graph;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
@@ -50,7 +51,7 @@ FolderGraph include_graph(const fs::path& src) {
         graph[from];
         for (const std::string& header : quoted_includes(test::read_text(entry.path()))) {
             const std::string to = folder_of(header);
-            if (!to.empty() && to != from) graph[from].insert(to);
+            if (!to.empty() && to != from && fs::is_directory(src / to)) graph[from].insert(to);
         }
     }
     return graph;

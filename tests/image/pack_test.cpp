@@ -61,6 +61,10 @@ TEST(Pack, ReferenceDocumentHasTheStoredSizesAndHeader) {
     EXPECT_EQ(test::word_at(file, fields + field::text_length.address), 6716);
     EXPECT_EQ(test::word_at(file, fields + field::line_count.address), 155);
     EXPECT_EQ(test::word_at(file, fields + field::line_table_address.address), 0x31A4);
+    const std::vector<uint8_t> key_scans = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
+                                            0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16};
+    const auto stored_scans = file.begin() + static_cast<std::ptrdiff_t>(fields + field::key_scan_table.address);
+    EXPECT_EQ(std::vector<uint8_t>(stored_scans, stored_scans + 15), key_scans);
     EXPECT_EQ(stored_bytes(*load(packed)), text);
 }
 

@@ -156,11 +156,21 @@ ViewerRun cpp_viewer_run(const DocumentImage& document, const PlayOptions& optio
     return run;
 }
 
-ViewerRun run_cpp_viewer(const DocumentImage& document, const PlayOptions& options) {
+namespace {
+
+// One viewer's run in a scratch folder of its own, with the files it wrote there.
+ViewerRun run_in_scratch_folder(ViewerRun (*viewer)(const DocumentImage&, const PlayOptions&),
+                                const DocumentImage& document, const PlayOptions& options) {
     const ScratchFolder folder;
-    ViewerRun run = run_in(folder.path(), [&] { return cpp_viewer_run(document, with_printer(options)); });
+    ViewerRun run = run_in(folder.path(), [&] { return viewer(document, with_printer(options)); });
     if (run.failure.empty()) run.files = files_in(folder.path());
     return run;
+}
+
+}  // namespace
+
+ViewerRun run_cpp_viewer(const DocumentImage& document, const PlayOptions& options) {
+    return run_in_scratch_folder(cpp_viewer_run, document, options);
 }
 
 ViewerRun dos_viewer_run(const DocumentImage& document, const PlayOptions& options) {
@@ -172,10 +182,7 @@ ViewerRun dos_viewer_run(const DocumentImage& document, const PlayOptions& optio
 }
 
 ViewerRun run_dos_viewer(const DocumentImage& document, const PlayOptions& options) {
-    const ScratchFolder folder;
-    ViewerRun run = run_in(folder.path(), [&] { return dos_viewer_run(document, with_printer(options)); });
-    if (run.failure.empty()) run.files = files_in(folder.path());
-    return run;
+    return run_in_scratch_folder(dos_viewer_run, document, options);
 }
 
 std::string first_difference(const ViewerRun& cpp, const ViewerRun& dos) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "front/terminal/terminal_info.h"
+#include "layout/pc_constants.h"
 #include "text/cp437.h"
 #include "text/text_encoding.h"
 
@@ -17,18 +18,8 @@ constexpr size_t longest_sequence = 32;  // a longer unfinished sequence is drop
 // US keyboard scan codes of the ASCII characters; 0 for none. Shifted characters share their key's code.
 constexpr std::array<uint8_t, 128> ascii_scan_codes = [] {
     std::array<uint8_t, 128> t{};
-    // clang-format off
-    constexpr std::string_view rows[][2] = {
-        {"1234567890-=", "!@#$%^&*()_+"}, {"qwertyuiop[]", "QWERTYUIOP{}"},
-        {"asdfghjkl;'`", "ASDFGHJKL:\"~"}, {"\\zxcvbnm,./", "|ZXCVBNM<>?"}};
-    // clang-format on
-    constexpr uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t i = 0; i < rows[r][0].size(); ++i) {
-            t[static_cast<uint8_t>(rows[r][0][i])] = static_cast<uint8_t>(first_scan[r] + i);
-            t[static_cast<uint8_t>(rows[r][1][i])] = static_cast<uint8_t>(first_scan[r] + i);
-        }
-    t[' '] = 0x39;
+    for (size_t c = 0; c < t.size(); ++c) t[c] = layout::typing_scan(static_cast<char>(c));
+    t[' '] = pc_key::space.scan;
     return t;
 }();
 
@@ -37,12 +28,14 @@ struct ControlKey {
     uint8_t byte;
     KeyPress key;
 };
+// clang-format off
 constexpr ControlKey control_keys[] = {
-    {0x08, {0x0E, 0x08}}, {0x7F, {0x0E, 0x08}},  // Backspace, from either byte
-    {0x09, {0x0F, 0x09}}, {0x0D, {0x1C, 0x0D}},  // Tab, Enter
-    {0x1C, {0x2B, 0x1C}}, {0x1D, {0x1B, 0x1D}},  // Ctrl+\ and Ctrl+]
-    {0x1E, {0x07, 0x1E}}, {0x1F, {0x0C, 0x1F}},  // Ctrl+^ and Ctrl+_
+    {0x08, pressed(pc_key::bksp)}, {0x7F, pressed(pc_key::bksp)},  // Backspace, from either byte
+    {0x09, pressed(pc_key::tab)}, {0x0D, pressed(pc_key::enter)},
+    {0x1C, {layout::typing_scan('\\'), 0x1C}}, {0x1D, {layout::typing_scan(']'), 0x1D}},  // Ctrl+\ and Ctrl+]
+    {0x1E, {layout::typing_scan('6'), 0x1E}}, {0x1F, {layout::typing_scan('-'), 0x1F}},   // Ctrl+^ and Ctrl+_
 };
+// clang-format on
 
 // The keys that terminals send as sequences, with the PC scan codes plain, with Shift, Ctrl and Alt.
 // clang-format off
@@ -52,14 +45,22 @@ enum class NamedKey : uint8_t { f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f1
 struct NamedScans {
     uint8_t plain, shift, ctrl, alt;
 };
+constexpr uint8_t scan_of(std::string_view name) { return layout::key_named(name).scan; }
+// clang-format off
 constexpr NamedScans named_scans[] = {
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},
-    {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D},
-    {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F}, {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1},
-    {0x52, 0x52, 0x92, 0xA2}, {0x53, 0x53, 0x93, 0xA3},
+    {scan_of("F1"), scan_of("Shift-F1"), 0x5E, 0x68},   {scan_of("F2"), scan_of("Shift-F2"), 0x5F, 0x69},
+    {scan_of("F3"), scan_of("Shift-F3"), 0x60, 0x6A},   {scan_of("F4"), scan_of("Shift-F4"), 0x61, 0x6B},
+    {scan_of("F5"), scan_of("Shift-F5"), 0x62, 0x6C},   {scan_of("F6"), scan_of("Shift-F6"), 0x63, 0x6D},
+    {scan_of("F7"), scan_of("Shift-F7"), 0x64, 0x6E},   {scan_of("F8"), scan_of("Shift-F8"), 0x65, 0x6F},
+    {scan_of("F9"), scan_of("Shift-F9"), 0x66, 0x70},   {scan_of("F10"), scan_of("Shift-F10"), 0x67, 0x71},
+    {0x85, 0x87, 0x89, 0x8B},                           {0x86, 0x88, 0x8A, 0x8C},  // F11, F12
+    {scan_of("Up"), scan_of("Up"), 0x8D, 0x98},         {scan_of("Down"), scan_of("Down"), 0x91, 0xA0},
+    {scan_of("Left"), scan_of("Left"), 0x73, 0x9B},     {scan_of("Right"), scan_of("Right"), 0x74, 0x9D},
+    {scan_of("Home"), scan_of("Home"), 0x77, 0x97},     {scan_of("End"), scan_of("End"), 0x75, 0x9F},
+    {scan_of("PgUp"), scan_of("PgUp"), 0x84, 0x99},     {scan_of("PgDn"), scan_of("PgDn"), 0x76, 0xA1},
+    {scan_of("Ins"), scan_of("Ins"), 0x92, 0xA2},       {scan_of("Del"), scan_of("Del"), 0x93, 0xA3},
 };
+// clang-format on
 static_assert(std::size(named_scans) == static_cast<size_t>(NamedKey::none));
 
 // The number of "CSI n ~" and the final letter of "CSI A" / "SS3 A" forms.
@@ -172,12 +173,13 @@ std::vector<KeySequence> terminfo_key_sequences() {
     };
     // clang-format off
     static constexpr Capability capabilities[] = {
-        {"kf1", {0x3B, 0}},  {"kf2", {0x3C, 0}},   {"kf3", {0x3D, 0}},   {"kf4", {0x3E, 0}},
-        {"kf5", {0x3F, 0}},  {"kf6", {0x40, 0}},   {"kf7", {0x41, 0}},   {"kf8", {0x42, 0}},
-        {"kf9", {0x43, 0}},  {"kf10", {0x44, 0}},  {"kcuu1", {0x48, 0}}, {"kcud1", {0x50, 0}},
-        {"kcub1", {0x4B, 0}}, {"kcuf1", {0x4D, 0}}, {"khome", {0x47, 0}}, {"kend", {0x4F, 0}},
-        {"kpp", {0x49, 0}},  {"knp", {0x51, 0}},   {"kich1", {0x52, 0}}, {"kdch1", {0x53, 0}},
-        {"kcbt", {0x0F, 0}},
+        {"kf1", {scan_of("F1"), 0}},     {"kf2", {scan_of("F2"), 0}},       {"kf3", {scan_of("F3"), 0}},
+        {"kf4", {scan_of("F4"), 0}},     {"kf5", {scan_of("F5"), 0}},       {"kf6", {scan_of("F6"), 0}},
+        {"kf7", {scan_of("F7"), 0}},     {"kf8", {scan_of("F8"), 0}},       {"kf9", {scan_of("F9"), 0}},
+        {"kf10", {scan_of("F10"), 0}},   {"kcuu1", {scan_of("Up"), 0}},     {"kcud1", {scan_of("Down"), 0}},
+        {"kcub1", {scan_of("Left"), 0}}, {"kcuf1", {scan_of("Right"), 0}},  {"khome", {scan_of("Home"), 0}},
+        {"kend", {scan_of("End"), 0}},   {"kpp", {scan_of("PgUp"), 0}},     {"knp", {scan_of("PgDn"), 0}},
+        {"kich1", {scan_of("Ins"), 0}},  {"kdch1", {scan_of("Del"), 0}},    {"kcbt", {scan_of("Tab"), 0}},
     };
     // clang-format on
     std::vector<KeySequence> out;
@@ -243,7 +245,7 @@ std::optional<KeyPress> KeyDecoder::expire() {
     if (buffer_.empty()) return std::nullopt;
     const bool lone_escape = buffer_.size() == 1 && static_cast<uint8_t>(buffer_[0]) == esc;
     buffer_.clear();
-    if (lone_escape) return KeyPress{0x01, esc};
+    if (lone_escape) return pressed(pc_key::esc);
     return std::nullopt;
 }
 
@@ -303,10 +305,11 @@ KeyDecoder::Step KeyDecoder::decode_escape() const {
 // Esc and one more byte: Alt with that key (its scan code, no character), else the Esc key alone.
 KeyDecoder::Step KeyDecoder::alt_key(char second) {
     const auto byte = static_cast<uint8_t>(second);
-    if (byte == 0x7F) return {Match::key, 2, KeyPress{0x0E, 0}};
-    if (byte >= 0x80 || byte <= ' ' || ascii_scan_codes[byte] == 0) return {Match::key, 1, KeyPress{0x01, esc}};
+    if (byte == 0x7F) return {Match::key, 2, KeyPress{pc_key::bksp.scan, 0}};
+    if (byte >= 0x80 || byte <= ' ' || ascii_scan_codes[byte] == 0) return {Match::key, 1, pressed(pc_key::esc)};
     const uint8_t scan = ascii_scan_codes[byte];
-    const bool digit_row = scan >= 0x02 && scan <= 0x0D;  // Alt+1 .. Alt+= have codes of their own
+    const bool digit_row = scan >= layout::typing_scan('1') &&
+                           scan <= layout::typing_scan('=');  // Alt+1 .. Alt+= have codes of their own
     return {Match::key, 2, KeyPress{static_cast<uint8_t>(digit_row ? scan + 0x76 : scan), 0}};
 }
 
@@ -355,7 +358,7 @@ KeyDecoder::Step KeyDecoder::mouse_report(std::string_view bytes, size_t length)
 
 // The key of a complete CSI or SS3 sequence with its parameters.
 std::optional<KeyPress> KeyDecoder::sequence_key(char introducer, char final, std::array<int, 2> p) {
-    if (introducer == '[' && final == 'Z') return KeyPress{0x0F, 0};  // Shift+Tab
+    if (introducer == '[' && final == 'Z') return KeyPress{pc_key::tab.scan, 0};  // Shift+Tab
     const NamedKey key = introducer == '[' && final == '~' ? tilde_key(p[0]) : letter_key(final);
     if (key == NamedKey::none) return std::nullopt;
     if (final == '~') return modified(key, p[1]);
