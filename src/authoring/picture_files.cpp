@@ -1,7 +1,6 @@
 // Pictures of the screen as files: PNG through libpng, GIF through giflib, SVG and HTML as text.
 #include "authoring/picture_files.h"
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <set>
@@ -16,12 +15,6 @@ namespace {
 void append_to(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
-}
-
-int append_gif_bytes(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
 }
 
 std::string hex_colour(uint8_t index) {
@@ -97,37 +90,67 @@ std::vector<uint8_t> png_file(const ScreenPicture& picture) {
     return out;
 }
 
-std::vector<uint8_t> gif_file(std::span<const TimedPicture> frames) {
-    std::vector<uint8_t> out;
-    if (frames.empty()) return out;
+GifAnimation::~GifAnimation() {
     int error = 0;
-    GifFileType* gif = EGifOpen(&out, append_gif_bytes, &error);
-    if (!gif) return {};
+    if (gif_) EGifCloseFile(gif_, &error);
+}
+
+// giflib's bytes wait in `pending_` and go on in pieces of a good size.
+int GifAnimation::take_bytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* animation = static_cast<GifAnimation*>(gif->UserData);
+    animation->pending_.insert(animation->pending_.end(), data, data + length);
+    return length;
+}
+
+bool GifAnimation::pass_on() {
+    if (!failed_ && !pending_.empty() && !out_(pending_)) failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
+// The screen's size and colours, and the application extension that browsers read to loop for ever.
+bool GifAnimation::open(const ScreenPicture& first) {
+    int error = 0;
+    gif_ = EGifOpen(this, take_bytes, &error);
+    if (!gif_) return false;
+    EGifSetGifVersion(gif_, true);
     GifColorType colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = {pc_palette[i].r, pc_palette[i].g, pc_palette[i].b};
     ColorMapObject* map = GifMakeMapObject(16, colours);
-    const ScreenPicture& first = frames.front().picture;
-    bool ok = EGifPutScreenDesc(gif, first.width, first.height, 4, 0, map) == GIF_OK;
-    // Loop for ever: the application extension that browsers read.
+    bool ok = map && EGifPutScreenDesc(gif_, first.width, first.height, 4, 0, map) == GIF_OK;
+    GifFreeMapObject(map);  // the screen keeps a copy of its own
     static const GifByteType loop_name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType loop_for_ever[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof loop_name, loop_name) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof loop_for_ever, loop_for_ever) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
-    for (const TimedPicture& frame : frames) {
-        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, frame.delay_cs, NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, frame.picture.width, frame.picture.height, false, nullptr) == GIF_OK;
-        for (int y = 0; ok && y < frame.picture.height; ++y)
-            ok = EGifPutLine(gif, const_cast<GifPixelType*>(frame.picture.pixels.data() + y * frame.picture.width),
-                             frame.picture.width) == GIF_OK;
-    }
-    GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) return {};
-    return out;
+    return ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif_, sizeof loop_name, loop_name) == GIF_OK &&
+           EGifPutExtensionBlock(gif_, sizeof loop_for_ever, loop_for_ever) == GIF_OK &&
+           EGifPutExtensionTrailer(gif_) == GIF_OK;
+}
+
+bool GifAnimation::put_frame(const ScreenPicture& picture, uint16_t delay_cs) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delay_cs, NO_TRANSPARENT_COLOR};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
+              EGifPutImageDesc(gif_, 0, 0, picture.width, picture.height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < picture.height; ++y)
+        ok = EGifPutLine(gif_, const_cast<GifPixelType*>(picture.pixels.data() + y * picture.width), picture.width) ==
+             GIF_OK;
+    return ok;
+}
+
+bool GifAnimation::add(const ScreenPicture& picture, uint16_t delay_cs) {
+    if (failed_) return false;
+    if ((!gif_ && !open(picture)) || !put_frame(picture, delay_cs)) failed_ = true;
+    return pass_on();
+}
+
+bool GifAnimation::finish() {
+    int error = 0;
+    const bool closed = gif_ && EGifCloseFile(gif_, &error) == GIF_OK;
+    gif_ = nullptr;
+    if (!closed) failed_ = true;
+    return pass_on();
 }
 
 std::string svg_file(std::span<const uint8_t, video_buffer_bytes> video, CellWidth cell) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "base/braced_text.h"
 #include "base/screen_geometry.h"
@@ -20,14 +22,15 @@ namespace {
 
 constexpr int settle_ms = 40;  // an editor's save comes as several events: wait for the last
 
-// Watches the folder, since editors often save by writing a new file and renaming it over the old.
+// Watches the file's folder, since editors often save by writing a new file and renaming it over the
+// old. A symbolic link is followed: its target's folder is watched too, so that editing the target
+// shows, and a link pointed elsewhere has its new target watched from the change on.
 class FolderWatch {
 public:
-    explicit FolderWatch(const std::string& path) : name_(std::filesystem::path(path).filename().string()) {
+    explicit FolderWatch(const std::string& path) : path_(path) {
         fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (folder.empty()) folder = ".";
-        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+        watch(path);
+        follow_link();
     }
     ~FolderWatch() {
         if (fd_ >= 0) close(fd_);
@@ -43,24 +46,52 @@ public:
             pollfd more{fd_, POLLIN, 0};
             if (poll(&more, 1, settle_ms) <= 0) break;
         }
+        if (changed) follow_link();
         return changed;
     }
 
 private:
+    // A name in a folder: the watch of the folder, and the name events must carry.
+    struct Watched {
+        int folder;
+        std::string name;
+        bool operator==(const Watched&) const = default;
+    };
+
+    void watch(const std::filesystem::path& file) {
+        std::filesystem::path folder = file.parent_path();
+        if (folder.empty()) folder = ".";
+        const int folder_watch = fd_ < 0
+                                     ? -1
+                                     : inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+        const Watched watched{folder_watch, file.filename().string()};
+        if (folder_watch >= 0 && std::ranges::find(watched_, watched) == watched_.end()) watched_.push_back(watched);
+    }
+
+    // The file a link leads to, through every link on the way.
+    void follow_link() {
+        std::error_code failed;
+        if (!std::filesystem::is_symlink(path_, failed)) return;
+        const std::filesystem::path target = std::filesystem::canonical(path_, failed);
+        if (!failed) watch(target);
+    }
+
     bool read_events(bool& changed) {
         alignas(inotify_event) char buffer[4096];
         const ssize_t n = read(fd_, buffer, sizeof buffer);
         if (n <= 0) return false;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name_ == event->name) changed = true;
+            if (event->len > 0 && std::ranges::find(watched_, Watched{event->wd, event->name}) != watched_.end())
+                changed = true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
         return true;
     }
 
-    std::string name_;
+    std::string path_;
     int fd_ = -1;
+    std::vector<Watched> watched_;  // the path's own name, and each target a link has led to
 };
 
 // A message in CP437 for the status row: characters CP437 lacks as their stand-ins, control bytes as

@@ -55,6 +55,12 @@ LoadedDocument document_of(const std::string& path, const TextLoading& text) {
     return load_document_bytes(file.bytes, name_of(path), piped);
 }
 
+LoadedDocument regular_document_of(const std::string& path, const TextLoading& text) {
+    const FileBytes file = read_regular_file(path);
+    if (!file.ok()) return {nullptr, file.error};
+    return load_document_bytes(file.bytes, path, text);
+}
+
 std::optional<LoadedDocument> carried_document() {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self);

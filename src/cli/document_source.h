@@ -27,6 +27,10 @@ FileBytes image_file_of(const std::string& path);
 // `text` says how a text is packed. Standard input is a plain text unless `text` asks for its markup.
 LoadedDocument document_of(const std::string& path, const TextLoading& text = {});
 
+// The same for a file that must be a regular file (what watch follows): it is opened without waiting,
+// and a FIFO, a device or a folder at `path` is refused by what it is, never read.
+LoadedDocument regular_document_of(const std::string& path, const TextLoading& text = {});
+
 // The document this executable carries (a native executable's), if it carries one.
 std::optional<LoadedDocument> carried_document();
 // What `selfdoc` alone shows: the document this executable carries, else the built-in sample.

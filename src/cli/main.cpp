@@ -7,6 +7,7 @@
 
 #include "cli/messages.h"
 #include "cli/subcommands.h"
+#include "host/abnormal_end.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ bool names_nothing(std::string_view word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    selfdoc::install_abnormal_end_handlers(exit_bad_input);
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     if (words.empty()) return default_command();
     if (words[0] == "--help" || words[0] == "-h") return print_usage();

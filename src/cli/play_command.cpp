@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/document_source.h"
@@ -14,6 +15,7 @@
 #include "cli/subcommands.h"
 #include "front/headless/player.h"
 #include "host/host_file.h"
+#include "host/spill_file.h"
 
 namespace selfdoc::cli {
 namespace {
@@ -103,6 +105,24 @@ std::string read_keys_file(PlayLine& line) {
     return {};
 }
 
+// The frames of --json go to `spill` as they come, each as the JSON object holds it: a run of any
+// length keeps none in memory.
+void spill_frames(PlayOptions& options, SpillFile& spill) {
+    options.frame_sink = [&spill, count = size_t{0}](const ScreenText& frame) mutable {
+        std::string piece;
+        append_json_frame(piece, frame, count++);
+        spill.append(piece);
+    };
+}
+
+// The JSON object with the spilled frames between its head and its tail; the error, empty on success.
+std::string write_json(const PlayResult& result, SpillFile& spill) {
+    write_all(stdout, play_json_head(result));
+    if (!spill.read_back([](std::string_view piece) { return write_all(stdout, piece); })) return spill.error();
+    write_all(stdout, play_json_tail(result));
+    return {};
+}
+
 }  // namespace
 
 int play_command_with(Args args, const PlayRunner& runner) {
@@ -111,7 +131,10 @@ int play_command_with(Args args, const PlayRunner& runner) {
     if (const std::string error = read_keys_file(line); !error.empty()) return bad_input(error);
     const LoadedDocument document = operands.empty() ? own_document() : document_of(operands[0], line.text);
     if (!document.image) return bad_input(document.error);
-    line.options.keep_frames = line.json;
+    line.options.keep_frames = false;
+    std::optional<SpillFile> spill;
+    if (line.json && !spill.emplace("the frames").error().empty()) return bad_input(spill->error());
+    if (spill) spill_frames(line.options, *spill);
     const PlayRun run = runner(*document.image, line.options);
     if (!run.failure.empty()) {
         const std::string name = operands.empty() ? "the built-in document" : std::string(operands[0]);
@@ -119,7 +142,8 @@ int play_command_with(Args args, const PlayRunner& runner) {
     }
     const PlayResult& result = run.result;
     if (!result.ok) return usage_error("play", "bad key script: " + result.error);
-    write_all(stdout, line.json ? play_json(result) : play_text(result));
+    if (!line.json) write_all(stdout, play_text(result));
+    else if (const std::string error = write_json(result, *spill); !error.empty()) return bad_input(error);
     report_replaced(document.substituted);
     if (!operands.empty()) report_plain_reading(operands[0], document.slip);
     return finish_standard_output(exit_ok);

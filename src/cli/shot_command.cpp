@@ -1,5 +1,7 @@
 // selfdoc shot: the screen after a key script as a picture (PNG, SVG, HTML), or every frame as a GIF.
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,22 +85,40 @@ std::string output_error(const ShotLine& line) {
     return {};
 }
 
-// Each frame's delay is the time from its tick to the next frame's, rounded at both ends so that the
-// delays add up.
-std::vector<TimedPicture> timed_frames(const PlayResult& result, CellWidth cell) {
-    constexpr int64_t nanoseconds_per_hundredth = 10'000'000;
-    std::vector<TimedPicture> frames;
-    const auto hundredths = [](uint32_t tick) {
-        return static_cast<uint32_t>((tick_start(tick) + nanoseconds_per_hundredth / 2) / nanoseconds_per_hundredth);
-    };
-    for (size_t i = 0; i < result.screens.size(); ++i) {
-        const uint32_t from = result.screens[i].tick;
-        const uint32_t to = i + 1 < result.screens.size() ? result.screens[i + 1].tick : result.ticks;
-        const uint32_t delay = to > from ? hundredths(to) - hundredths(from) : 100;
-        frames.push_back({draw_screen(result.screens[i].video, cell), static_cast<uint16_t>(std::min(delay, 65535u))});
+// The screens of --frames as they come: each is drawn and encoded once the next one gives its delay,
+// so that only the screen waiting for it is kept. A delay is the time from the screen's tick to the
+// next one's, rounded at both ends so that the delays add up.
+class GifFrames {
+public:
+    GifFrames(CellWidth cell, ReplacingFile& out)
+        : cell_(cell), gif_([&out](std::span<const uint8_t> bytes) { return out.write(bytes); }) {}
+
+    void take(const ScreenFrame& screen) {
+        if (waiting_) encode(screen.tick);
+        waiting_ = screen;
     }
-    return frames;
-}
+    // The last screen stands until the run's end; false when the GIF could not be made.
+    bool finish(uint32_t end_tick) {
+        if (waiting_) encode(end_tick);
+        return gif_.finish();
+    }
+
+private:
+    void encode(uint32_t to) {
+        constexpr int64_t nanoseconds_per_hundredth = 10'000'000;
+        const auto hundredths = [](uint32_t tick) {
+            return static_cast<uint32_t>((tick_start(tick) + nanoseconds_per_hundredth / 2) /
+                                         nanoseconds_per_hundredth);
+        };
+        const uint32_t from = waiting_->tick;
+        const uint32_t delay = to > from ? hundredths(to) - hundredths(from) : 100;
+        gif_.add(draw_screen(waiting_->video, cell_), static_cast<uint16_t>(std::min(delay, 65535u)));
+    }
+
+    CellWidth cell_;
+    GifAnimation gif_;
+    std::optional<ScreenFrame> waiting_;  // the last screen, its delay not yet known
+};
 
 std::string title_of(const DocumentImage& image) {
     const std::string title = document_title(image);
@@ -108,7 +128,7 @@ std::string title_of(const DocumentImage& image) {
 std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, const DocumentImage& image) {
     switch (*kind_of(*line.output)) {
     case PictureKind::png: return png_file(draw_screen(result.video, line.cell));
-    case PictureKind::gif: return gif_file(timed_frames(result, line.cell));
+    case PictureKind::gif: break;  // --frames makes it as the run goes (shot_frames)
     case PictureKind::svg: {
         const std::string svg = svg_file(result.video, line.cell);
         return {svg.begin(), svg.end()};
@@ -121,6 +141,20 @@ std::vector<uint8_t> picture_of(const ShotLine& line, const PlayResult& result, 
     return {};
 }
 
+// --frames: the GIF written beside OUT as the run goes, and put in its place at the end.
+int shot_frames(ShotLine& line, const DocumentImage& image) {
+    ReplacingFile out(*line.output);
+    if (!out.error().empty()) return bad_input(out.error());
+    GifFrames frames(line.cell, out);
+    line.options.screen_sink = [&frames](const ScreenFrame& screen) { frames.take(screen); };
+    const PlayResult result = play(image, line.options);
+    if (!result.ok) return usage_error("shot", "bad key script: " + result.error);
+    if (!frames.finish(result.ticks))
+        return bad_input(out.error().empty() ? *line.output + ": the picture could not be made" : out.error());
+    const std::string written = out.commit();
+    return written.empty() ? exit_ok : bad_input(written);
+}
+
 }  // namespace
 
 int shot_command(Args args) {
@@ -129,8 +163,8 @@ int shot_command(Args args) {
     if (const std::string error = output_error(line); !error.empty()) return usage_error("shot", error);
     const LoadedDocument document = operands.empty() ? sample_document() : document_of(operands[0], line.text);
     if (!document.image) return bad_input(document.error);
-    line.options.record_screens = line.frames;
     line.options.keep_frames = false;
+    if (line.frames) return shot_frames(line, *document.image);
     const PlayResult result = play(*document.image, line.options);
     if (!result.ok) return usage_error("shot", "bad key script: " + result.error);
     const std::vector<uint8_t> picture = picture_of(line, result, *document.image);

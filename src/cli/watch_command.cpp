@@ -37,13 +37,13 @@ int watch_command(Args args) {
     if (ended) return *ended;
     const std::string path = operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
-    LoadedDocument last = document_of(path, line.text);
+    LoadedDocument last = regular_document_of(path, line.text);
     if (!last.image) return bad_input(last.error);
     const auto first = std::move(last.image);
     const int code = watch_document(
         path, *first,
         [&] {
-            LoadedDocument next = document_of(path, line.text);
+            LoadedDocument next = regular_document_of(path, line.text);
             if (next.image) last.slip = next.slip;
             return next;
         },

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace selfdoc {
 namespace {
@@ -63,26 +64,16 @@ mode_t new_file_mode(const std::string& path) {
     return 0666 & ~mask;
 }
 
-// Writes a device or a pipe that `path` names in place: there is nothing to replace.
-std::string write_in_place(const std::string& path, std::span<const uint8_t> bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return failure(path, "cannot be written");
-    const bool written = write_all(fd, bytes);
-    const int cause = errno;
-    const bool closed = close(fd) == 0;
-    if (!written) errno = cause;
-    return written && closed ? std::string() : failure(path, "cannot be written");
+// What a file is, when it is not a regular file, as a message says it.
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 }  // namespace
-
-FileBytes read_file_bytes(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {{}, failure(path, "cannot be read")};
-    FileBytes out = read_open_file(fd, path);
-    close(fd);
-    return out;
-}
 
 FileBytes read_open_file(int fd, const std::string& path) {
     struct stat info {};
@@ -110,25 +101,89 @@ bool read_at(int fd, uint64_t offset, std::span<uint8_t> out) {
     return true;
 }
 
+FileBytes read_file_bytes(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {{}, failure(path, "cannot be read")};
+    FileBytes out = read_open_file(fd, path);
+    close(fd);
+    return out;
+}
+
+// What the path names is looked at before it is opened, so that a device is never opened; the open
+// neither waits (for a FIFO's writer) nor takes a terminal, should the file change in between.
+FileBytes read_regular_file(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return {{}, failure(path, "cannot be read")};
+    if (!S_ISREG(info.st_mode)) return {{}, path + ": is " + kind_of(info.st_mode)};
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {{}, failure(path, "cannot be read")};
+    FileBytes out;
+    if (fstat(fd, &info) != 0) out.error = failure(path, "cannot be read");
+    else if (!S_ISREG(info.st_mode)) out.error = path + ": is " + kind_of(info.st_mode);
+    else out = read_open_file(fd, path);
+    close(fd);
+    return out;
+}
+
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(replaced_path(path)) {
+    struct stat info {};
+    if (stat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) fail("cannot be written");
+        return;
+    }
+    open_beside();
+}
+
+// The new file is made and registered for removal with the ending signals held, so that no signal can
+// come between the two.
+void ReplacingFile::open_beside() {
+    temporary_ = target_.substr(0, target_.rfind('/') + 1) + ".selfdoc-XXXXXX";
+    const EndingSignalsHeld held;
+    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temporary_.clear();
+        return fail("cannot be written");
+    }
+    guard_.emplace(temporary_);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+// The first failure is the one reported, with its cause.
+void ReplacingFile::fail(const char* what) {
+    if (error_.empty()) error_ = failure(path_, what);
+}
+
+bool ReplacingFile::write(std::span<const uint8_t> bytes) {
+    if (error_.empty() && !write_all(fd_, bytes)) fail("cannot be written");
+    return error_.empty();
+}
+
+std::string ReplacingFile::commit() {
+    const bool beside = !temporary_.empty();
+    if (error_.empty() && beside && (fchmod(fd_, new_file_mode(target_)) != 0 || fsync(fd_) != 0))
+        fail("cannot be written");
+    if (const int fd = std::exchange(fd_, -1); fd >= 0 && close(fd) != 0) fail("cannot be written");
+    if (!error_.empty() || !beside) return error_;
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        fail("cannot be written");
+        return error_;
+    }
+    temporary_.clear();  // it is the target now
+    guard_.reset();
+    return error_;
+}
+
 // The bytes go to a new file beside the old one, which is renamed into place only once they are all
 // written and on the disk: a full disk or a failed write leaves the old file as it was.
 std::string write_file_bytes(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string target = replaced_path(path);
-    struct stat info {};
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        return write_in_place(target, bytes);
-    const size_t slash = target.rfind('/');
-    std::string temporary = target.substr(0, slash + 1) + ".selfdoc-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return failure(path, "cannot be written");
-    const bool written = write_all(fd, bytes) && fchmod(fd, new_file_mode(target)) == 0 && fsync(fd) == 0;
-    const int cause = errno;
-    const bool closed = close(fd) == 0;
-    if (written && closed && rename(temporary.c_str(), target.c_str()) == 0) return {};
-    if (!written) errno = cause;
-    const std::string error = failure(path, "cannot be written");
-    unlink(temporary.c_str());
-    return error;
+    ReplacingFile file(path);
+    file.write(bytes);
+    return file.commit();
 }
 
 }  // namespace selfdoc

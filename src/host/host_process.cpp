@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+#include "host/abnormal_end.h"
+
 extern char** environ;
 
 namespace selfdoc {
@@ -93,10 +95,11 @@ int await_attached(pid_t pid, const AttachedWatch& watch) {
 }
 
 // A child starts with the default action for SIGPIPE, whatever ours is; with `own_group`, as the
-// leader of a new process group, so that it and everything it starts can be ended together.
+// leader of a new process group, so that it and everything it starts can be ended together; with
+// `mask`, with that signal mask in place of the one it would inherit.
 struct SpawnAttributes {
     posix_spawnattr_t attr;
-    explicit SpawnAttributes(bool own_group) {
+    explicit SpawnAttributes(bool own_group, const sigset_t* mask = nullptr) {
         posix_spawnattr_init(&attr);
         sigset_t defaults;
         sigemptyset(&defaults);
@@ -106,6 +109,10 @@ struct SpawnAttributes {
         if (own_group) {
             posix_spawnattr_setpgroup(&attr, 0);
             flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        if (mask) {
+            posix_spawnattr_setsigmask(&attr, mask);
+            flags |= POSIX_SPAWN_SETSIGMASK;
         }
         posix_spawnattr_setflags(&attr, flags);
     }
@@ -169,22 +176,30 @@ struct ChildStreams {
     int input, output, error;
 };
 
+// A child's process group, ended at our abnormal end while the child has not been reaped.
+struct StartedGroup {
+    pid_t pid;
+    EndedAtAbnormalEnd ended;
+};
+
 // Starts `program` as the leader of a new process group with `streams` as descriptors 0 to 2 and no
 // other descriptor of ours: nothing the child inherits can keep a pipe of ours (or of a concurrent
-// spawn) open, or hand it a file it should not see.
-std::optional<pid_t> spawn_in_own_group(const std::string& program, const std::vector<std::string>& arguments,
-                                        ChildStreams streams) {
+// spawn) open, or hand it a file it should not see. The group is registered before a signal that
+// ends us can come; the child gets the signal mask we had.
+std::optional<StartedGroup> spawn_in_own_group(const std::string& program, const std::vector<std::string>& arguments,
+                                               ChildStreams streams) {
     FileActions files;
     posix_spawn_file_actions_adddup2(&files.actions, streams.input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, streams.output, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&files.actions, streams.error, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
-    SpawnAttributes attributes(true);
     std::vector<char*> argv = argv_of(program, arguments);
+    const EndingSignalsHeld held;
+    SpawnAttributes attributes(true, &held.before());
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &files.actions, &attributes.attr, argv.data(), environ) != 0)
         return std::nullopt;
-    return pid;
+    return StartedGroup{pid, EndedAtAbnormalEnd(pid)};
 }
 
 // The exit status of `pid` once it has exited, left unreaped so that its group id stays taken.
@@ -195,17 +210,19 @@ std::optional<int> exited_status(pid_t pid) {
     return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 }
 
-// Ends every process of the child's group, the child first, and reaps the child.
-void end_group(pid_t pid) {
-    killpg(pid, SIGKILL);
-    (void)await_status(pid);
+// Ends every process of the child's group, the child first, and reaps the child: once it is reaped,
+// its group id may be given to another, so the registration goes first.
+void end_group(StartedGroup& group) {
+    killpg(group.pid, SIGKILL);
+    group.ended.release();
+    (void)await_status(group.pid);
 }
 
 // One child being awaited: the pipe ends the parent holds, fed and drained as the child allows.
 class ChildWait {
 public:
-    ChildWait(pid_t pid, const ChildLimits& limits)
-        : pid_(pid), limits_(limits), end_fd_(end_descriptor_of(pid)),
+    ChildWait(StartedGroup group, const ChildLimits& limits)
+        : group_(std::move(group)), limits_(limits), end_fd_(end_descriptor_of(group_.pid)),
           deadline_(limits.timeout_ms ? Clock::now() + std::chrono::milliseconds(limits.timeout_ms)
                                       : Clock::time_point::max()) {}
 
@@ -223,7 +240,7 @@ public:
 
     ChildRun await() {
         for (;;) {
-            if (const auto status = exited_status(pid_)) return finish({ChildEnd::exited, *status});
+            if (const auto status = exited_status(group_.pid)) return finish({ChildEnd::exited, *status});
             if (Clock::now() >= deadline_) return finish({ChildEnd::timed_out, -1});
             if (poll_once() && limits_.interrupted && limits_.interrupted()) return finish({ChildEnd::interrupted, -1});
         }
@@ -232,7 +249,7 @@ public:
 private:
     // The group ends with the wait; output already written is still taken.
     ChildRun finish(ChildRun run) {
-        end_group(pid_);
+        end_group(group_);
         input_.reset();
         drain_output();
         return run;
@@ -284,7 +301,7 @@ private:
         output_.reset();
     }
 
-    pid_t pid_;
+    StartedGroup group_;
     const ChildLimits& limits_;
     OwnedFd end_fd_;  // readable once the child has ended; -1 where the kernel has none
     Clock::time_point deadline_;
@@ -299,13 +316,13 @@ ChildRun run_streaming(const std::string& program, const std::vector<std::string
                        const ChildLimits& limits) {
     Pipe input, output;  // the input pipe's write end closes unused: the child reads end of file at once
     if (!input.open() || !output.open()) return {};
-    const auto pid = spawn_in_own_group(program, arguments,
-                                        {input.read_end.get(), output.write_end.get(), output.write_end.get()});
+    auto started = spawn_in_own_group(program, arguments,
+                                      {input.read_end.get(), output.write_end.get(), output.write_end.get()});
     input.read_end.reset();
     input.write_end.reset();
     output.write_end.reset();
-    if (!pid) return {};
-    ChildWait wait(*pid, limits);
+    if (!started) return {};
+    ChildWait wait(std::move(*started), limits);
     wait.read_output(std::move(output.read_end), sink);
     return wait.await();
 }
@@ -331,11 +348,11 @@ ChildRun run_with_input(const std::string& command, std::span<const uint8_t> inp
                         const ChildLimits& limits) {
     Pipe feed;
     if (!feed.open()) return {};
-    const auto pid = spawn_in_own_group("/bin/sh", {"-c", command}, {feed.read_end.get(), output_fd, STDERR_FILENO});
+    auto started = spawn_in_own_group("/bin/sh", {"-c", command}, {feed.read_end.get(), output_fd, STDERR_FILENO});
     feed.read_end.reset();
-    if (!pid) return {};
+    if (!started) return {};
     const IgnoreBrokenPipe guard;
-    ChildWait wait(*pid, limits);
+    ChildWait wait(std::move(*started), limits);
     wait.write_input(std::move(feed.write_end), input);
     return wait.await();
 }

@@ -2,6 +2,9 @@
 // keeps the last good page with the reason on the status row until it is mended.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -93,6 +96,51 @@ TEST_F(Watch, TheReasonShowsOverALongNameAndThePagesOwnKeyHelp) {
     EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 24, "F1=Menu"); }, 3000)) << session.row_text(24);
     session.type("\x1b");
     EXPECT_TRUE(session.wait_exit().has_value());
+}
+
+// A FIFO put in the file's place is never opened to wait for a writer: the page stays, keys act, and
+// the reason shows until a file comes back.
+TEST_F(Watch, AFileReplacedByAFifoKeepsThePageAndSaysWhy) {
+    test::PtySession session({"watch", path_});
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 0"); }));
+    std::filesystem::remove(path_);
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("is a FIFO") != std::string::npos; }, 3000))
+        << session.row_text(24);
+    session.type("\x1b[6~");  // PgDn
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 23"); })) << session.row_text(1);
+    save(numbered(60, 30));
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 8, "Changed 30"); }, 3000)) << session.row_text(8);
+    session.type("\x1b");
+    EXPECT_TRUE(session.wait_exit().has_value());
+}
+
+// The link and its target lie in different folders; the target is saved in place, then by a rename.
+TEST_F(Watch, ALinkIsFollowedSoThatSavingItsTargetReloads) {
+    std::filesystem::create_directory("real");
+    std::filesystem::rename(path_, "real/notes.txt");
+    std::filesystem::create_symlink("real/notes.txt", path_);
+    test::PtySession session({"watch", path_});
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 0"); }));
+    const std::string in_place = numbered(60, 3);
+    ASSERT_EQ(write_file_bytes("real/notes.txt", std::vector<uint8_t>(in_place.begin(), in_place.end())), "");
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 4, "Changed 3"); }, 3000)) << session.row_text(4);
+    const std::string renamed = numbered(60, 5);
+    ASSERT_EQ(write_file_bytes("real/new.txt", std::vector<uint8_t>(renamed.begin(), renamed.end())), "");
+    std::filesystem::rename("real/new.txt", "real/notes.txt");
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 6, "Changed 5"); }, 3000)) << session.row_text(6);
+    session.type("\x1b");
+    EXPECT_TRUE(session.wait_exit().has_value());
+}
+
+TEST_F(Watch, AFifoToBeginWithIsRefusedAtOnce) {
+    std::filesystem::remove(path_);
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    test::PtySession session({"watch", path_});
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+    EXPECT_NE(session.output().find("notes.txt: is a FIFO"), std::string::npos) << session.output();
 }
 
 }  // namespace

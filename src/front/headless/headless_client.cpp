@@ -11,17 +11,26 @@ namespace selfdoc {
 
 HeadlessClient::HeadlessClient(KeyScript script, const PlayOptions& options, const DocumentImage& image)
     : script_(std::move(script)), max_ticks_(options.max_ticks), printer_command_(options.printer_command),
-      command_timeout_ms_(options.command_timeout_ms), keep_frames_(options.keep_frames), image_(image),
-      record_screens_(options.record_screens) {}
+      command_timeout_ms_(options.command_timeout_ms), keep_frames_(options.keep_frames),
+      frame_sink_(options.frame_sink), image_(image), screen_sink_(options.screen_sink) {}
 
-// A screen worth a frame of a picture: the video memory changed since the last one kept.
+// A screen worth a frame of a picture: the video memory changed since the last one given.
 void HeadlessClient::record_screen(const VirtualPc& pc) {
-    if (!record_screens_ || ended_) return;
-    if (!screens_.empty() && std::ranges::equal(screens_.back().video, pc.video())) return;
-    ScreenFrame& frame = screens_.emplace_back();
+    if (!screen_sink_ || ended_) return;
+    if (last_screen_ && std::ranges::equal(last_screen_->video, pc.video())) return;
+    ScreenFrame& frame = last_screen_ ? *last_screen_ : last_screen_.emplace();
     std::ranges::copy(pc.video(), frame.video.begin());
     frame.cursor = pc.cursor();
     frame.tick = pc.ticks();
+    screen_sink_(frame);
+}
+
+// The screen at a blocking key read: kept, given to the sink, or both.
+void HeadlessClient::record_frame(const VirtualPc& pc) {
+    if (!keep_frames_ && !frame_sink_) return;
+    ScreenText frame = screen_text(pc.video());
+    if (frame_sink_) frame_sink_(frame);
+    if (keep_frames_) frames_.push_back(std::move(frame));
 }
 
 // Due keys enter the buffer in script order while it has room.
@@ -38,7 +47,6 @@ void HeadlessClient::end_run(VirtualPc& pc, const char* why) {
     result_.screen = screen_text(pc.video());
     result_.cursor = pc.cursor();
     result_.frames = std::move(frames_);
-    result_.screens = std::move(screens_);
     result_.end = why;
     result_.exit_code = pc.exit_code();
     result_.ticks = pc.ticks();
@@ -56,7 +64,7 @@ void HeadlessClient::flush(VirtualPc& pc, Flush why) {
     (void)pc.take_scrolls();  // no terminal to replay them on
     if (why == Flush::key_read) {
         record_screen(pc);
-        if (keep_frames_) frames_.push_back(screen_text(pc.video()));
+        record_frame(pc);
         deliver_due(pc);
     }
     if (why == Flush::program_exit) end_run(pc, "exit");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "front/headless/player.h"
@@ -37,6 +38,7 @@ public:
 private:
     void deliver_due(VirtualPc& pc);
     void record_screen(const VirtualPc& pc);
+    void record_frame(const VirtualPc& pc);
     void end_run(VirtualPc& pc, const char* why);
     bool all_delivered() const { return next_key_ == script_.keys.size(); }
 
@@ -46,10 +48,11 @@ private:
     std::string printer_command_;
     uint32_t command_timeout_ms_;
     bool keep_frames_;
+    FrameSink frame_sink_;
     const DocumentImage& image_;
     std::vector<ScreenText> frames_;
-    bool record_screens_;
-    std::vector<ScreenFrame> screens_;
+    ScreenSink screen_sink_;
+    std::optional<ScreenFrame> last_screen_;  // the last screen given to the sink, to tell a change by
     bool ended_ = false;
     PlayResult result_;           // the snapshot taken at the end
     uint32_t drained_reads_ = 0;  // key reads answered with Esc since the end

@@ -101,18 +101,23 @@ std::string play_text(const PlayResult& result) {
     return out;
 }
 
-std::string play_json(const PlayResult& result) {
+std::string play_json_head(const PlayResult& result) {
     std::string out = "{\"screen\":";
     append_screen(out, result.screen);
     out += ",\n\"attrs\":";
     append_attributes(out, result);
     out += ",\n\"cursor\":[" + std::to_string(result.cursor.row) + "," + std::to_string(result.cursor.column) + "]";
     out += ",\n\"frames\":[";
-    for (size_t i = 0; i < result.frames.size(); ++i) {
-        if (i) out += ",\n";
-        append_screen(out, result.frames[i]);
-    }
-    out += "],\n\"end\":";
+    return out;
+}
+
+void append_json_frame(std::string& out, const ScreenText& frame, size_t index) {
+    if (index) out += ",\n";
+    append_screen(out, frame);
+}
+
+std::string play_json_tail(const PlayResult& result) {
+    std::string out = "],\n\"end\":";
     append_json_string(out, result.end);
     out += ",\n";
     append_number(out, "exit_code", result.exit_code, true);
@@ -140,6 +145,12 @@ std::string play_json(const PlayResult& result) {
     else out += "{}";
     out += "}\n";
     return out;
+}
+
+std::string play_json(const PlayResult& result) {
+    std::string out = play_json_head(result);
+    for (size_t i = 0; i < result.frames.size(); ++i) append_json_frame(out, result.frames[i], i);
+    return out + play_json_tail(result);
 }
 
 }  // namespace selfdoc

@@ -3,11 +3,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/main_loop.h"
 #include "front/headless/headless_client.h"
 #include "front/viewer_run.h"
+#include "host/abnormal_end.h"
 #include "text/cp437.h"
 
 namespace selfdoc {
@@ -49,6 +51,24 @@ struct HeadlessRun {
     bool stuck = false;
 };
 
+// What a thread takes is the memory of its stack: a thread that cannot start is memory that ran out.
+template <typename Work>
+std::thread start_thread(Work work) {
+    try {
+        return std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        end_out_of_memory();
+    }
+}
+
+// While the viewer's thread runs, a signal that ends the process is answered there: that thread holds
+// it back only while it starts a child and registers the child's group, so that no signal comes
+// between the two.
+bool await_viewer(HeadlessRun& run) {
+    const EndingSignalsHeld held;
+    return run.await();
+}
+
 }  // namespace
 
 ScreenText screen_text(std::span<const uint8_t, video_buffer_bytes> video) {
@@ -72,11 +92,11 @@ PlayResult play_machine(const DocumentImage& document, const PlayOptions& option
     auto run = std::make_shared<HeadlessRun>(document, std::move(*parsed.script), options);
     run->client.on_stuck([raw = run.get()] { raw->abandon(); });
     run->client.start(run->pc);
-    std::thread viewer([run, program = std::move(program)] {
+    std::thread viewer = start_thread([run, program = std::move(program)] {
         run_to_exit(*run->image, run->pc, program);
         run->finish(false);
     });
-    if (run->await()) viewer.join();
+    if (await_viewer(*run)) viewer.join();
     else viewer.detach();  // it keeps the run alive, waiting for good
     return run->client.take_result();
 }
