@@ -31,7 +31,9 @@ constexpr CommandSyntax<LintLine> lint_syntax{
     "author should see, one finding a line as FILE:LINE:COLUMN: error|warning: MESSAGE: characters\n"
     "CP437 lacks, tabs, codes behind the 80th column, unknown commands, braces that never close, texts\n"
     "over their bounds, commands that repeat until the repeat guard stops them, jumps with no marker,\n"
-    "hidden text with no N, X (it needs COMSPEC), colour codes of one digit, a text too large.\n"
+    "hidden text with no N, X (it needs COMSPEC), colour codes of one digit, command letters before a\n"
+    "lower-case letter (these and unknown commands make a text on the fly plain), carriage returns\n"
+    "without a line feed, a text too large.\n"
     "Exit code 0 when no error was found (warnings may be printed), 2 when there is one.\n",
     "FILE", 1, 1, lint_options};
 // clang-format on

@@ -37,13 +37,14 @@ int watch_command(Args args) {
     if (ended) return *ended;
     const std::string path = operands[0];
     if (path == standard_input_operand) return usage_error("watch", "TEXT must be a file that can change");
-    LoadedDocument last = regular_document_of(path, line.text);
+    const TextLoading text = line.text;  // a structured binding, which a lambda may not capture
+    LoadedDocument last = regular_document_of(path, text);
     if (!last.image) return bad_input(last.error);
     const auto first = std::move(last.image);
     const int code = watch_document(
         path, *first,
         [&] {
-            LoadedDocument next = regular_document_of(path, line.text);
+            LoadedDocument next = regular_document_of(path, text);
             if (next.image) last.slip = next.slip;
             return next;
         },

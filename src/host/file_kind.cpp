@@ -28,7 +28,7 @@ bool is_binary(std::span<const uint8_t> head) {
     if (std::ranges::any_of(binary_signatures, [head](std::string_view s) { return begins_with(head, s); }))
         return true;
     const auto start = head.first(std::min(head.size(), kind_head_bytes));
-    return std::memchr(start.data(), 0, start.size()) != nullptr;
+    return !start.empty() && std::memchr(start.data(), 0, start.size()) != nullptr;
 }
 
 }  // namespace
