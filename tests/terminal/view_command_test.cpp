@@ -86,6 +86,22 @@ TEST(ViewCommand, WhereNoTerminalShowsItTheTextGoesToStandardOutput) {
     EXPECT_TRUE(test::exited_with(session.wait_exit(), 0));
 }
 
+// On the terminal a text read plain for its tildes is shown as it stands, and the line that says so comes
+// once the viewer has ended.
+TEST(ViewCommand, TheLineOnAPlainReadingComesAfterTheViewer) {
+    const test::ScratchFolder folder;
+    const std::string script = (folder.path() / "script").string();
+    ASSERT_EQ(write_file_bytes(script, test::bytes_of("if [ -f ~/.bash_aliases ]; then\n")), "");
+    test::PtySession session({script});
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("if [ -f ~/.bash_aliases ]; then "); }))
+        << session.row_text(1);
+    const std::string note = ": read as plain text: line 1 \"~/.\" is no markup (--markup reads it as a document)";
+    EXPECT_EQ(session.output().find(note), std::string::npos);
+    session.type("\x1b");
+    EXPECT_TRUE(session.wait_for_text(note));
+    EXPECT_TRUE(test::exited_with(session.wait_exit(), 0));
+}
+
 // The lines of a help text that an 80-column terminal would wrap.
 std::string lines_wider_than_80(const std::string& text) {
     std::string wide;
