@@ -1,7 +1,9 @@
-// Benchmark of the tour's web page: its size, and how soon after navigation its first frame is drawn,
-// from a cold browser and in a warm one. Goals: at most 250 KB, the first frame within 100 ms.
-// The size, as the README states it between <!--tour-page-size--> and <!--/tour-page-size-->, is
-// rewritten in DIR from this run; TourPage.TheReadmeStatesItsSize checks it against the build.
+// Benchmark of the tour's web page: its size, how soon after navigation its first frame is drawn, from
+// a cold browser and in a warm one, and what the page costs its renderer while it waits for a key.
+// Goals: at most 250 KB, the first frame within 100 ms, waiting under 0.5% of a core.
+// The size, as the README states it between <!--tour-page-size--> and <!--/tour-page-size-->, and the
+// first frame and the cost of waiting, as docs/web.md states them, are rewritten in DIR from this run;
+// TourPage.TheReadmeStatesItsSize checks the size against the build.
 // Usage: node bench/web_page_bench.mjs --selfdoc BINARY --source DIR [--runs N]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -66,9 +68,31 @@ for (let run = 0; run < runs; ++run) {
     await browser.close();
   }
 }
+// The renderer's share of a core over 5 s, once the page has waited for a key long enough for its
+// cursor to rest (5 s after the last input), in a browser of its own.
+async function waitingCost() {
+  const browser = await Browser.launch();
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(pathToFileURL(page).href);
+    await tab.until('window.selfdoc && selfdoc.waiting');
+    await new Promise((r) => setTimeout(r, 7000));
+    const before = await browser.rendererCpuSeconds(), start = Date.now();
+    await new Promise((r) => setTimeout(r, 5000));
+    return (await browser.rendererCpuSeconds() - before) / ((Date.now() - start) / 1000);
+  } finally {
+    await browser.close();
+  }
+}
+const waiting = await waitingCost();
 rmSync(work, { recursive: true, force: true });
+
+const median = (samples) => [...samples].sort((a, b) => a - b)[Math.floor(samples.length / 2)];
+restate('docs/web.md', 'first-frame', `${Math.round(median(cold))} ms`);
+restate('docs/web.md', 'waiting-cost', `${(waiting * 100).toFixed(2)}%`);
 
 const goal = (ok) => (ok ? 'within the goal' : 'OVER THE GOAL');
 console.log(`tour page: ${(size / 1024).toFixed(1)} KB (${(gzipped / 1024).toFixed(1)} KB gzipped), ${goal(size <= 250 * 1024)} of 250 KB`);
 console.log(`first frame, cold browser (${runs} runs): ${summary(cold)}, ${goal(Math.max(...cold) <= 100)} of 100 ms`);
 console.log(`first frame, warm browser (${runs} runs): ${summary(warm)}`);
+console.log(`waiting for a key: ${(waiting * 100).toFixed(2)}% of a core in the renderer, ${goal(waiting < 0.005)} of 0.5%`);

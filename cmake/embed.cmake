@@ -1,7 +1,9 @@
 # Writes OUTPUT, files as C++ constants for the one source that includes it inside its namespace:
 #   cmake -DOUTPUT=FILE -P embed.cmake -- NAME:FORM:PATH...
 # FORM is how the file is held: `bytes`, a binary file as std::array<uint8_t, N>; `hex`, a text of
-# hexadecimal digit pairs as the bytes they spell; `text`, the file as it stands, a std::string_view.
+# hexadecimal digit pairs as the bytes they spell; `text`, the file as it stands, a std::string_view;
+# `code`, a style sheet or script as text without its comment lines and indentation (every web page
+# carries them, and what the comments say is for the sources' readers).
 # OUTPUT is written only when what it holds would change, so that the source that includes it, and
 # what links that source, build again only when an embedded file did.
 #
@@ -40,8 +42,12 @@ function(byte_rows hex out)
 endfunction()
 
 function(part_source name form path out)
-  if(form STREQUAL "text")
+  if(form STREQUAL "text" OR form STREQUAL "code")
     file(READ "${path}" content)
+    if(form STREQUAL "code")
+      string(REGEX REPLACE "(^|\n)[ \t]*(//|/\\*)[^\n]*" "" content "${content}")
+      string(REGEX REPLACE "\n[ \t]+" "\n" content "${content}")
+    endif()
     string(FIND "${content}" ")${delimiter}\"" clash)
     if(NOT clash EQUAL -1)
       message(FATAL_ERROR "${path} holds the end of a raw string literal")
@@ -56,7 +62,7 @@ function(part_source name form path out)
     string(TOLOWER "${hex}" hex)
     string(REGEX REPLACE "[^0-9a-f]" "" hex "${hex}")
   else()
-    message(FATAL_ERROR "embed.cmake: ${name} has the form ${form}, not bytes, hex or text")
+    message(FATAL_ERROR "embed.cmake: ${name} has the form ${form}, not bytes, hex, text or code")
   endif()
   string(LENGTH "${hex}" digits)
   math(EXPR size "${digits} / 2")

@@ -37,8 +37,8 @@ if(SELFDOC_WEB)
     COMMENT "Compiling the web viewer with emscripten"
     VERBATIM)
   selfdoc_embed(selfdoc_web_parts ${WEB_PARTS}
-    web_html:text:${CMAKE_SOURCE_DIR}/web/page.html web_style:text:${CMAKE_SOURCE_DIR}/web/page.css
-    web_page_script:text:${CMAKE_SOURCE_DIR}/web/selfdoc.js web_viewer_script:text:${WEB_VIEWER_SCRIPT}
+    web_html:text:${CMAKE_SOURCE_DIR}/web/page.html web_style:code:${CMAKE_SOURCE_DIR}/web/page.css
+    web_page_script:code:${CMAKE_SOURCE_DIR}/web/selfdoc.js web_viewer_script:text:${WEB_VIEWER_SCRIPT}
     web_font:text:${CELL_FONT_HEX})
   add_dependencies(selfdoc_web_parts selfdoc_dos_viewer_bytes)  # the web viewer carries it too
   add_dependencies(selfdoc_host selfdoc_web_parts)

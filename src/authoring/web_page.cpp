@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "image/image_reader.h"
+#include "text/document_text.h"
 #include "text/text_encoding.h"
 
 namespace selfdoc {
@@ -47,7 +49,42 @@ std::string fill_slots(std::string_view page, std::span<const Slot> slots) {
     return out;
 }
 
+bool draws_lines(char32_t code_point) { return code_point >= 0x2500 && code_point <= 0x259F; }
+
+// One line of the page's text: the runs that draw lines and boxes wrapped, the rest as HTML text.
+void append_readable_line(std::string& out, std::string_view line) {
+    static constexpr std::string_view open_run = "<span aria-hidden=\"true\">", close_run = "</span>";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    bool in_run = false;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const size_t start = pos;
+        const auto code_point = decode_utf8(bytes, pos);
+        if (!code_point) ++pos;  // not from document_text_lines, which writes only whole characters
+        const bool draws = code_point && draws_lines(*code_point);
+        if (draws != in_run) out += draws ? open_run : close_run;
+        in_run = draws;
+        out += html_text(line.substr(start, pos - start));
+    }
+    if (in_run) out += close_run;
+}
+
+// The stored text of a valid image file, else nothing.
+std::vector<std::string> text_lines_of(std::span<const uint8_t> image_file) {
+    const auto loaded = read_image_file(image_file, "");
+    if (!loaded.image) return {};
+    return document_text_lines(loaded.image->bytes(Block{field::text_address, loaded.image->get(field::text_length)}));
+}
+
 }  // namespace
+
+std::string readable_text_html(const std::vector<std::string>& lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += '\n';
+        append_readable_line(out, lines[i]);
+    }
+    return out;
+}
 
 std::string base64(std::span<const uint8_t> bytes) {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -86,6 +123,7 @@ std::string web_page(const WebPageParts& parts, std::span<const uint8_t> image_f
         {"image", base64(image_file)},
         {"viewer", script_text(parts.viewer_script)},
         {"page", script_text(parts.page_script)},
+        {"text", readable_text_html(text_lines_of(image_file))},
     };
     return fill_slots(parts.html, slots);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selfdoc {
 
@@ -23,8 +24,13 @@ struct WebPageParts {
 std::optional<WebPageParts> web_page_parts();
 
 // The page that shows `image_file` (an MZ image file, checked again by the page's own reader); `title`
-// names the tab before the viewer runs.
+// names the tab before the viewer runs. The document's whole text stands in the page as HTML, so that
+// find-in-page, printing and screen readers reach every line, with the script or without it.
 std::string web_page(const WebPageParts& parts, std::span<const uint8_t> image_file, std::string_view title);
+
+// A document's lines as the page's text: HTML text, a line to a row, each run of box-drawing and block
+// characters (U+2500 to U+259F) in a span hidden from screen readers, which would read out every one.
+std::string readable_text_html(const std::vector<std::string>& lines);
 
 // Text for an HTML (or SVG) element's content: &, < and > as their entities.
 std::string html_text(std::string_view text);

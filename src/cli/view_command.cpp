@@ -19,41 +19,46 @@
 namespace selfdoc::cli {
 namespace {
 
-constexpr const char* usage_text = "usage: selfdoc [view] FILE [--printer CMD] [--mouse] [--plain | --markup] [...]\n"
-                                   "       selfdoc pack TEXT -o OUT [--native | --html] [--title T] [...]\n"
-                                   "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
-                                   "       selfdoc info IMAGE\n"
-                                   "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--json] [...]\n"
-                                   "       selfdoc lint FILE [--format text|json]\n"
-                                   "       selfdoc shot [FILE] [--keys SCRIPT] -o OUT [--frames] [...]\n"
-                                   "       selfdoc watch TEXT\n"
-                                   "       selfdoc --help | --version\n"
-                                   "\n"
-                                   "selfdoc shows self-displaying documents, a text and its viewer in one file, in\n"
-                                   "a terminal exactly as the PC showed them, builds them, and runs them headless.\n"
-                                   "\n"
-                                   "  selfdoc              the document this executable carries, else the built-in\n"
-                                   "                       sample; with standard input a pipe, the text read there\n"
-                                   "  selfdoc [view] FILE  view FILE in the terminal (- reads standard input); with\n"
-                                   "                       standard output no terminal, write its text there\n"
-                                   "  selfdoc pack         build an image from a text: DOS MZ, --native for Linux,\n"
-                                   "                       or --html for one self-contained web page\n"
-                                   "  selfdoc unpack       the stored text of an image, byte for byte\n"
-                                   "  selfdoc info         an image's fields, sizes and flags; whether it is valid\n"
-                                   "  selfdoc play         run a document headless with a key script\n"
-                                   "  selfdoc lint         what an author should fix, as FILE:LINE:COLUMN: ...\n"
-                                   "  selfdoc shot         the screen after a key script as PNG, SVG, HTML or a GIF\n"
-                                   "  selfdoc watch        view a text, packed again and redrawn when it changes\n"
-                                   "\n"
-                                   "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10\n"
-                                   "jump to the document's markers, F find, C find again, N go to line, T write to\n"
-                                   "a file or printer, Ctrl+S or Alt+S scroll by itself (U backward; Ins faster,\n"
-                                   "Del slower, Space pause), S switch direct video output, Esc quit. Ctrl+C quits\n"
-                                   "and Ctrl+Z suspends in every state.\n"
-                                   "\n"
-                                   "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
-                                   "'selfdoc COMMAND --help' describes each command; a value follows its option or\n"
-                                   "an '='.\n";
+// clang-format off
+constexpr const char* usage_text =
+    "usage: selfdoc [view] FILE [--printer CMD] [--mouse] [--plain | --markup] [...]\n"
+    "       selfdoc pack TEXT -o OUT [--native | --html] [--title T] [...]\n"
+    "       selfdoc unpack IMAGE [-o FILE] [--utf8]\n"
+    "       selfdoc info IMAGE\n"
+    "       selfdoc play [FILE] --keys SCRIPT [--mode N] [--json] [...]\n"
+    "       selfdoc lint FILE [--format text|json]\n"
+    "       selfdoc shot [FILE] [--keys SCRIPT] -o OUT [--frames] [...]\n"
+    "       selfdoc watch TEXT\n"
+    "       selfdoc --help | --version\n"
+    "\n"
+    "selfdoc shows self-displaying documents, a text and its viewer in one file, in\n"
+    "a terminal exactly as the PC showed them, builds them, and runs them headless.\n"
+    "\n"
+    "  selfdoc              the document this executable carries, else the built-in\n"
+    "                       sample; with standard input a pipe, the text read there\n"
+    "  selfdoc [view] FILE  view FILE in the terminal (- reads standard input); with\n"
+    "                       standard output no terminal, write its text there\n"
+    "  selfdoc pack         build an image from a text: DOS MZ, --native for Linux,\n"
+    "                       or --html for one self-contained web page\n"
+    "  selfdoc unpack       the stored text of an image, byte for byte\n"
+    "  selfdoc info         an image's fields, sizes and flags; whether it is valid\n"
+    "  selfdoc play         run a document headless with a key script\n"
+    "  selfdoc lint         what an author should fix, as FILE:LINE:COLUMN: ...\n"
+    "  selfdoc shot         the screen after a key script as PNG, SVG, HTML or a GIF\n"
+    "  selfdoc watch        view a text, packed again and redrawn when it changes\n"
+    "\n"
+    "Keys: PgUp PgDn Up Down scroll, Left Right move sideways, Home End, F1-F10\n"
+    "jump to the document's markers, F find, C find again, N go to line, T write to\n"
+    "a file or printer, Ctrl+S or Alt+S scroll by itself (U backward; Ins faster,\n"
+    "Del slower, Space pause), S switch direct video output, Esc quit. On a text\n"
+    "read plain also q quit, Space and b page, / find, g and G first and last page,\n"
+    "Enter and j a line on, k back. Ctrl+C quits and Ctrl+Z suspends in every\n"
+    "state; while a document's command runs they are its own.\n"
+    "\n"
+    "Exit codes: 0 success, 1 usage error, 2 bad input file or output not written.\n"
+    "'selfdoc COMMAND --help' describes each command; a value follows its option or\n"
+    "an '='.\n";
+// clang-format on
 
 struct ViewLine {
     TerminalOptions terminal;
@@ -74,7 +79,12 @@ constexpr CommandSyntax<ViewLine> view_syntax{
     "Shows FILE in the terminal as the PC showed it: an image file, a native self-displaying\n"
     "executable, or a text file packed on the fly; - reads it from standard input and the keys\n"
     "from the terminal. The terminal needs at least 80x24 (at 24 rows the title bar is not shown).\n"
-    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does. A character of a text that CP437\n"
+    "Ctrl+C quits and Ctrl+Z suspends, whatever the page does; while a document's command runs\n"
+    "they go to that command, as in a shell. On a text read plain (standard input, --plain, or a file\n"
+    "whose tildes show that it is no document) a pager's keys work too: q quits,\n"
+    "Space and b page, / finds, g and G go to the first and last page, Enter and j a line on,\n"
+    "k a line back. A printer command's standard error stays off the page; when printing fails,\n"
+    "its first line follows the viewer's message. A character of a text that CP437\n"
     "lacks shows as a stand-in, and a line on standard error counts them when the viewer ends.\n"
     "When standard output is no terminal, the document's text goes there, without its markup.\n",
     "FILE", 1, 1, view_options};
@@ -101,7 +111,9 @@ int show_document(DocumentImage& document, bool from_standard_input, const Termi
 int show(const std::string& path, const ViewLine& line) {
     LoadedDocument loaded = document_of(path, line.text);
     if (!loaded.image) return bad_input(loaded.error);
-    const int code = show_document(*loaded.image, path == standard_input_operand, line.terminal);
+    TerminalOptions terminal = line.terminal;
+    terminal.pager_keys = loaded.plain;  // a text read plain; an image keeps the viewer's own keys
+    const int code = show_document(*loaded.image, path == standard_input_operand, terminal);
     report_replaced(loaded.substituted);
     report_plain_reading(path, loaded.slip);
     return code;

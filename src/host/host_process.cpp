@@ -310,6 +310,24 @@ private:
     std::span<const uint8_t> pending_;  // input not yet written
 };
 
+// /bin/sh -c `command` fed with `input`, its standard output on `output_fd`, its standard error to
+// `errors` through a pipe, or ours where there is none.
+ChildRun run_fed(const std::string& command, std::span<const uint8_t> input, int output_fd, const OutputSink* errors,
+                 const ChildLimits& limits) {
+    Pipe feed, complaints;
+    if (!feed.open() || (errors && !complaints.open())) return {};
+    const int error_fd = errors ? complaints.write_end.get() : STDERR_FILENO;
+    auto started = spawn_in_own_group("/bin/sh", {"-c", command}, {feed.read_end.get(), output_fd, error_fd});
+    feed.read_end.reset();
+    complaints.write_end.reset();
+    if (!started) return {};
+    const IgnoreBrokenPipe guard;
+    ChildWait wait(std::move(*started), limits);
+    wait.write_input(std::move(feed.write_end), input);
+    if (errors) wait.read_output(std::move(complaints.read_end), *errors);
+    return wait.await();
+}
+
 }  // namespace
 
 ChildRun run_streaming(const std::string& program, const std::vector<std::string>& arguments, const OutputSink& sink,
@@ -346,15 +364,12 @@ int run_attached(const std::string& program, const std::vector<std::string>& arg
 
 ChildRun run_with_input(const std::string& command, std::span<const uint8_t> input, int output_fd,
                         const ChildLimits& limits) {
-    Pipe feed;
-    if (!feed.open()) return {};
-    auto started = spawn_in_own_group("/bin/sh", {"-c", command}, {feed.read_end.get(), output_fd, STDERR_FILENO});
-    feed.read_end.reset();
-    if (!started) return {};
-    const IgnoreBrokenPipe guard;
-    ChildWait wait(std::move(*started), limits);
-    wait.write_input(std::move(feed.write_end), input);
-    return wait.await();
+    return run_fed(command, input, output_fd, nullptr, limits);
+}
+
+ChildRun run_with_input(const std::string& command, std::span<const uint8_t> input, int output_fd,
+                        const OutputSink& errors, const ChildLimits& limits) {
+    return run_fed(command, input, output_fd, &errors, limits);
 }
 
 }  // namespace selfdoc

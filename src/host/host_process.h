@@ -76,5 +76,8 @@ int run_attached(const std::string& program, const std::vector<std::string>& arg
 // `output_fd` (standard error stays ours); awaits it within `limits`.
 ChildRun run_with_input(const std::string& command, std::span<const uint8_t> input, int output_fd,
                         const ChildLimits& limits = {});
+// The same with its standard error kept from ours: handed to `errors` as it comes.
+ChildRun run_with_input(const std::string& command, std::span<const uint8_t> input, int output_fd,
+                        const OutputSink& errors, const ChildLimits& limits = {});
 
 }  // namespace selfdoc

@@ -38,6 +38,16 @@ void draw_status_bar(Viewer& v) {
     cells.finish();
 }
 
+bool shows_status_bar(std::span<const uint8_t> status_line, std::span<const uint8_t, video_buffer_bytes> video,
+                      CursorPosition cursor) {
+    const bool rests = cursor == CursorPosition{status_row, last_column} || cursor == CursorPosition{last_text_row, 0};
+    if (!rests || status_line.size() < screen_columns) return false;
+    const auto row = video.subspan(static_cast<size_t>(status_row) * screen_columns * 2, screen_columns * 2);
+    for (size_t column = 0; column < screen_columns; ++column)
+        if (row[2 * column] != status_line[column] || row[2 * column + 1] != bar_attribute) return false;
+    return true;
+}
+
 void update_status_numbers(Viewer& v) {
     const auto row = static_cast<uint16_t>(v.image.get(field::top_line) + 1);
     const auto column = static_cast<uint16_t>(v.image.get(field::column_offset) + 1);

@@ -44,6 +44,11 @@ private:
 
 void draw_title_bar(Viewer& v);
 void draw_status_bar(Viewer& v);
+// Whether the screen stands as draw_status_bar leaves it, in either output mode: row 24 of `video` shows
+// `status_line` in the bars' colours, and the cursor rests where drawing the bar leaves it. In a prompt
+// the row holds the prompt, or the cursor stands in the field.
+bool shows_status_bar(std::span<const uint8_t> status_line, std::span<const uint8_t, video_buffer_bytes> video,
+                      CursorPosition cursor);
 void update_status_numbers(Viewer& v);
 void clear_text_window(Viewer& v);
 void scroll_text_up(Viewer& v);

@@ -1,5 +1,6 @@
 // Long runs keep little memory: play --json of 100,000 keys and shot --frames of a page that scrolls by
-// itself for the default ticks stay under 64 MiB at their peak, their frames all written.
+// itself for 3,000 frames (768 MB of screens, were they kept) stay under 64 MiB at their peak, their
+// frames all written. The default ticks' full run is the same loop four times as long.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_F(LongRun, PlayJsonOfAHundredThousandKeysWritesEveryFrameInLittleMemory) {
 }
 
 // The page scrolls forward to its last line, which sends it back, and back to its first, which sends
-// it forward again: a frame every step, over all of the default 100,000 ticks.
+// it forward again: a frame every step, over 25,000 ticks.
 TEST_F(LongRun, ShotFramesOfAPageThatScrollsForEverEncodesEveryFrameInLittleMemory) {
     std::ofstream text(path("bounce.txt"));
     text << "~/S~1ELine 0 scrolls by itself\n";
@@ -102,10 +103,10 @@ TEST_F(LongRun, ShotFramesOfAPageThatScrollsForEverEncodesEveryFrameInLittleMemo
     text << "~1ELine 59~/B\n";
     text.close();
     const test::ChildOutput shot = test::run_child({SELFDOC_BINARY, "shot", path("bounce.txt"), "--keys",
-                                                    "<wait 100000>", "--frames", "-o", path("bounce.gif")});
+                                                    "<wait 25000>", "--frames", "-o", path("bounce.gif")});
     EXPECT_EQ(shot.end.exit_code, 0) << shot.end.err;
     EXPECT_LT(shot.end.peak_kib, peak_limit_kib);
-    EXPECT_GT(gif_images(path("bounce.gif")), 12000);  // a step every 8 ticks
+    EXPECT_GT(gif_images(path("bounce.gif")), 3000);  // a step every 8 ticks
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void become_job() {
 void set_environment(const std::vector<std::string>& environment) {
     setenv("TERM", session_terminal_type, 1);
     unsetenv("COMSPEC");
+    unsetenv("STY");  // a new terminal is no window of a GNU screen the tests may run in
     for (const auto& e : environment) {
         const auto eq = e.find('=');
         if (eq == std::string::npos) unsetenv(e.c_str());

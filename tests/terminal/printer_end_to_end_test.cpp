@@ -79,6 +79,48 @@ TEST_F(PrinterEndToEnd, APrinterThatNeverEndsIsEndedAndThePageComesBack) {
     ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
 }
 
+// What a printer says on its standard error never lands on the page raw: when printing fails, its first
+// line, made printable, follows the viewer's message until the key; when it succeeds, none of it shows.
+TEST_F(PrinterEndToEnd, APrintersComplaintIsKeptFromThePageButForTheFirstLineOfAFailure) {
+    struct Case {
+        const char* printer;
+        const char* after_message;  // what follows the viewer's message on row 24; null: printing succeeds
+    };
+    const Case cases[] = {
+        {"echo 'lp: not found' >&2; echo 'a second line' >&2; exit 1", " lp: not found"},
+        {"printf 'bad\\033[2J\\tend\\r\\n' >&2; exit 3", " bad\\x1b[2J\\x09end"},
+        {"echo 'a warning' >&2; cat > /dev/null", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        PlayOptions options;
+        options.keys = print_keys;
+        options.printer_command = c.after_message ? "exit 1" : "cat > /dev/null";
+        const PlayResult printed = play(*document_, options);
+        std::string row = printed.screen[24];
+        if (c.after_message) {
+            row = row.substr(0, printed.cursor.column) + c.after_message;
+            row.resize(80, ' ');
+        }
+        test::PtySession session({"view", path_, "--printer", c.printer});
+        ASSERT_TRUE(session.wait_for([&] { return shows_played(session, ""); }));
+        session.type(typed_print_keys);
+        EXPECT_TRUE(session.wait_for([&] {
+            for (int r = 0; r < 24; ++r)
+                if (session.row_text(r) != printed.screen[r]) return false;
+            return session.row_text(24) == row;
+        })) << session.row_text(24);
+        if (c.after_message) {
+            session.type("x");  // the key for the failure's message: the status bar comes back whole
+            EXPECT_TRUE(session.wait_for([&] { return shows_played(session, std::string(print_keys) + " x"); }));
+        }
+        session.type("\x1b");
+        ASSERT_TRUE(test::exited_with(session.wait_exit(), 0));
+        for (const char* said : {"a second line", "a warning", "\x1b[2J\t"})
+            EXPECT_EQ(session.output().find(said), std::string::npos) << said;
+    }
+}
+
 TEST_F(PrinterEndToEnd, TerminationSignalsEndTheViewerAndThePrinterWhileItRuns) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);

@@ -39,8 +39,10 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TerminalAbilities abilities_under(const char* term, const char* locale, const char* no_colour) {
+TerminalAbilities abilities_under(const char* term, const char* locale, const char* no_colour,
+                                  const char* screen_session = nullptr) {
     ScopedEnvironment environment;
+    environment.set("STY", screen_session);
     environment.set("TERM", term);
     environment.set("LC_ALL", locale);
     environment.set("LC_CTYPE", nullptr);
@@ -151,6 +153,14 @@ TEST(TerminalAbilities, EachTerminalAndLocaleGetsThePageItCanShow) {
         EXPECT_EQ(cell.foreground, foreground[static_cast<int>(c.colours)]);
         EXPECT_EQ(cell.bold, c.colours != Colours::sixteen) << "bright shows bold without 16 colours";
         EXPECT_EQ(cell.background, c.colours == Colours::none ? -1 : 4);
+    }
+}
+
+// GNU screen erases in the default colours unless told otherwise, whatever TERM its window claims.
+TEST(TerminalAbilities, InAScreenWindowBlanksAreNotErasedInThePensColours) {
+    for (const char* term : {"xterm-256color", "linux"}) {
+        EXPECT_TRUE(abilities_under(term, "C.UTF-8", nullptr).background_erase) << term;
+        EXPECT_FALSE(abilities_under(term, "C.UTF-8", nullptr, "1234.pts-0.host").background_erase) << term;
     }
 }
 

@@ -381,6 +381,61 @@ TEST(TerminalOutput, ARowAfterAFullRowStartsOnTheNextLineWithoutAddressing) {
     }
 }
 
+// The first cursor movement of a frame, past a cursor save and changes of pen; "glyph" where a glyph comes
+// first.
+std::string first_move(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        if (bytes[at] == '\r' || bytes[at] == '\b' || bytes[at] == '\n') return bytes.substr(at, 1);
+        if (bytes[at] != '\x1b' || at + 1 == bytes.size()) return "glyph";
+        if (bytes[at + 1] != '[') {
+            if (bytes[at + 1] != '7') return bytes.substr(at, 2);
+            at += 2;
+            continue;
+        }
+        const size_t final = bytes.find_first_not_of("0123456789;", at + 2);
+        if (final == std::string::npos) return bytes.substr(at);
+        if (bytes[final] != 'm') return bytes.substr(at, final + 1 - at);
+        at = final + 1;
+    }
+    return "";
+}
+
+// Terminals disagree on where the cursor stands once a row's last column is written: xterm and libvterm
+// on that column, tmux and screen one further. So the move after it is a carriage return, a new line or
+// an address, which land alike in both, never one counted from the column; and a frame that ends there
+// moves the cursor onto the column, so that the next frame starts from where every terminal agrees.
+TEST(TerminalOutput, NoMoveCountsFromAWrittenLastColumn) {
+    struct Case {
+        const char* name;
+        int row, column;  // a cell the frame changes after a whole row
+    };
+    const Case cases[] = {{"down the last column", 11, 79}, {"the next row's start", 11, 0}, {"further on", 13, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(AttributeStyle::colour, true);
+        test::VtermScreen term(25, 80);
+        Video v = filled('.', 0x1F);
+        term.feed(screen.frame(v, {0, 0}, {}));
+        const std::string whole_row(80, 'x');
+        put_text(v, 10, 0, whole_row, 0x1F);
+        put_text(v, c.row, c.column, "Y", 0x1F);
+        std::string bytes = screen.frame(v, {0, 0}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {0, 0});
+        const std::string move = first_move(bytes.substr(bytes.find(whole_row) + whole_row.size()));
+        // clang-format off
+        EXPECT_TRUE(move == "\r" || move == "\x1b" "E" || (move.size() > 2 && move.back() == 'H'))
+            << ::testing::PrintToString(bytes);
+        // clang-format on
+        put_text(v, 10, 0, "z", 0x1F);  // the row's last cell last, where the cursor stays
+        put_text(v, 10, 79, "z", 0x1F);
+        bytes = screen.frame(v, {10, 79}, {});
+        term.feed(bytes);
+        expect_terminal_shows(term, v, {10, 79});
+        EXPECT_EQ(bytes.substr(bytes.rfind('z') + 1), "\r\x1b[79C") << "onto the column it shows";
+    }
+}
+
 // A one-line step as the viewer makes it: the text window scrolls, the new line comes in, one Row digit
 // changes, the cursor rests at the status bar's end. The digit goes out while the pen is still in the
 // bar's colours, and saving and restoring the cursor brings back both the place and the pen.

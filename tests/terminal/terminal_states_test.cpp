@@ -82,7 +82,8 @@ const std::vector<State>& waiting_states() {
         {"direct output auto-scroll", "", {}, {}, "S\x13", nullptr},
         {"write prompt", "", {}, {}, "T", "ENTER:"},
         {"command", "~/X{echo command-runs; exec sleep 30}", {}, {"COMSPEC=/bin/sh"}, "", "command-runs"},
-        {"printer", "", {"--printer", "echo printer-runs >&2; exec sleep 30"}, {}, "TLPT1\r", "printer-runs"},
+        // The printer's standard error is kept from the terminal; it says it runs on the terminal itself.
+        {"printer", "", {"--printer", "echo printer-runs > /dev/tty; exec sleep 30"}, {}, "TLPT1\r", "printer-runs"},
     };
     return states;
 }
@@ -299,8 +300,8 @@ namespace {
 
 TEST(TerminalStates, CtrlZWhileThePrinterRunsSuspendsTheViewerAndThePrinterGoesOn) {
     const ImageFile image;
-    test::PtySession session({"view", "--printer", "echo printer-runs >&2; sleep 1; echo printer-done >&2",
-                              image.path()},
+    test::PtySession session({"view", "--printer",
+                              "echo printer-runs > /dev/tty; sleep 1; echo printer-done > /dev/tty", image.path()},
                              25, 80, {}, test::Launch::job);
     ASSERT_TRUE(test::comes_to_show(session, image.played("")));
     session.type("T");

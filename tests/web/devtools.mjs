@@ -1,6 +1,6 @@
 // Headless Chromium driven through the DevTools protocol over a pipe: NUL-separated JSON on descriptors 3 and 4.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -98,6 +98,22 @@ export class Browser {
     return page;
   }
 
+  // Seconds the threads of the renderer processes have run: /proc's scheduler figures where there are
+  // any, else the browser's own (in steps of 10 ms).
+  async rendererCpuSeconds() {
+    const renderers = (await this.send('SystemInfo.getProcessInfo')).processInfo.filter((p) => p.type === 'renderer');
+    let total = 0;
+    for (const { id, cpuTime } of renderers) {
+      try {
+        for (const thread of readdirSync(`/proc/${id}/task`))
+          total += Number(readFileSync(`/proc/${id}/task/${thread}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+      } catch (e) {
+        total += cpuTime;
+      }
+    }
+    return total;
+  }
+
   // Asks the browser to close, ends its process group if it lingers, then removes its profile.
   async close() {
     const wait = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -151,13 +167,45 @@ export class Page {
     }
   }
 
-  // One key of a key script ("a", "<PgDn>", "<Shift-F2>", "<Ctrl-S>", "<Alt-S>") as a real key press.
+  // One key of a key script ("a", "<PgDn>", "<Shift-F2>", "<Ctrl-S>", "<Alt-S>") as a real key press;
+  // also the keys beyond the script's: "<F11>", "<F12>", "<Ctrl-F5>".
   async press(item) {
     const key = browserKey(item);
     const base = { modifiers: key.modifiers, key: key.key, code: key.code, windowsVirtualKeyCode: key.keyCode };
     await this.send('Input.dispatchKeyEvent', { type: key.text ? 'keyDown' : 'rawKeyDown', text: key.text, ...base });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
   }
+
+  // The centre of the first element that `selector` matches, brought into view, in CSS pixels.
+  async centreOf(selector) {
+    return this.evaluate(`(() => {
+      const element = document.querySelector(${JSON.stringify(selector)});
+      element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = element.getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];
+    })()`);
+  }
+
+  // A click of the left mouse button on the element `selector` matches.
+  async click(selector) {
+    const [x, y] = await this.centreOf(selector);
+    for (const type of ['mousePressed', 'mouseReleased']) await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
+
+  // One finger: down at the first point, through the others `stepMs` apart, up `holdMs` after the last.
+  async touch(points, { stepMs = 0, holdMs = 0 } = {}) {
+    const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+    const at = ([x, y]) => [{ x, y, id: 1 }];
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(points[0]) });
+    for (const point of points.slice(1)) {
+      await wait(stepMs);
+      await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(point) });
+    }
+    await wait(holdMs);
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  async tap(selector) { await this.touch([await this.centreOf(selector)]); }
 
   async screenshot() {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
@@ -185,7 +233,7 @@ export function browserKey(item) {
   }
   const modifiers = named[1] ? modifierBits[named[1].slice(0, -1)] : 0;
   const name = named[2];
-  if (/^F([1-9]|10)$/.test(name)) return { key: name, code: name, keyCode: 111 + Number(name.slice(1)), modifiers };
+  if (/^F([1-9]|1[0-2])$/.test(name)) return { key: name, code: name, keyCode: 111 + Number(name.slice(1)), modifiers };
   if (namedKeys[name]) {
     const [key, code, keyCode, text] = namedKeys[name];
     return { key, code, keyCode, text, modifiers };

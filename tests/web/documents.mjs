@@ -37,3 +37,19 @@ export function scrollingText() {
   for (let line = 1; line < 200; ++line) lines.push('Line ' + line);
   return lines.join('\n') + '\n';
 }
+
+// 200 numbered lines in colour, and nothing that acts: line k reads "Line k" without its markup.
+export function longText() {
+  const lines = [];
+  for (let line = 1; line <= 200; ++line) lines.push('~1FLine ~1E' + line + '~1F of the long document');
+  return lines.join('\n') + '\n';
+}
+
+// A document whose text without markup is known: as stored, and as the page's text, print and download
+// give it.
+export const markupText = {
+  stored: '~1F~/H{A title}Plain ~~ text ~#1with a marker.\n' +
+    '~4E╔════╗~07 a box~/O and hidden~/N text\n' +
+    '~{braced} and ~/F{keys}key help\n',
+  plain: 'Plain ~ text with a marker.\n╔════╗ a box and hidden text\n{braced} and key help\n',
+};

@@ -56,6 +56,33 @@ TEST(WebPage, FillsEverySlotOnceAndKeepsScriptsInsideTheirElements) {
                     "var end = '<\\/Script>'; // <!--selfdoc:title-->.");
 }
 
+TEST(ReadableText, HidesTheRunsThatDrawLinesFromScreenReaders) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string html;
+    } cases[] = {
+        {{}, ""},
+        {{"", "a", ""}, "\na\n"},
+        {{"a <b> & c"}, "a &lt;b&gt; &amp; c"},
+        {{"══ Title ══"}, "<span aria-hidden=\"true\">══</span> Title <span aria-hidden=\"true\">══</span>"},
+        {{"║x║", "░▒▓█▀▐"},
+         "<span aria-hidden=\"true\">║</span>x<span aria-hidden=\"true\">║</span>\n"
+         "<span aria-hidden=\"true\">░▒▓█▀▐</span>"},
+        {{"½ ■ ☺ ─"}, "½ ■ ☺ <span aria-hidden=\"true\">─</span>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readable_text_html(c.lines), c.html) << c.html;
+}
+
+TEST(WebPage, HoldsTheDocumentsTextWithoutItsMarkup) {
+    PackOptions options;
+    options.name = "t.txt";
+    const auto packed = pack_document(bytes_of("~1F~/H{T}One ~~ <two>\n~4E╔═╗~07 box\n"), options);
+    ASSERT_TRUE(packed.ok()) << packed.error;
+    const WebPageParts parts{"[<!--selfdoc:text-->]", "", "", "", ""};
+    EXPECT_EQ(web_page(parts, packed.file, "t"), "[One ~ &lt;two&gt;\n<span aria-hidden=\"true\">╔═╗</span> box]");
+    EXPECT_EQ(web_page(parts, bytes_of("MZ!"), "t"), "[]");  // no image to read: no text
+}
+
 TEST(DocumentTitle, IsTheStoredTitleWithoutItsCentringBlanks) {
     const struct {
         std::string title;
@@ -102,6 +129,7 @@ TEST_F(PackHtml, EmbedsThePackedImageOrTheImageGivenAndTitlesThePage) {
         EXPECT_EQ(embedded_image(html), base64(bytes_of(image))) << page;
         EXPECT_NE(html.find("<title>My &lt;notes&gt;</title>"), std::string::npos) << page;
         EXPECT_EQ(html.find("<!--selfdoc:"), std::string::npos) << page;
+        EXPECT_NE(html.find("<pre id=\"selfdoc-lines\">\nHello\nthere</pre>"), std::string::npos) << page;
     }
 }
 

@@ -1,8 +1,10 @@
 // The terminal front end: the viewer on the virtual PC, shown on the terminal of standard input and output.
 #include "front/terminal/terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 #include "core/main_loop.h"
@@ -85,6 +87,13 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
+void use_pager_key_help(DocumentImage& document) {
+    constexpr std::string_view help = "q=Quit,T=Write,F,/=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,";
+    const auto status_line = document.bytes(field::status_line);
+    static_assert(help.size() == 63, "the key help fills the columns before Row");
+    std::copy(help.begin(), help.end(), status_line.begin());
+}
+
 uint8_t video_mode_for(const TerminalKind& kind) {
     if (!kind.is_terminal || !kind.addressable || !page_fits(kind.size)) return refused_video_mode;
     return kind.colours >= 8 ? 3 : 7;
@@ -119,6 +128,8 @@ TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& opti
     setup.abilities = kind.abilities;
     setup.printer_command = options.printer_command;
     setup.mouse = options.mouse;
+    setup.pager_keys = options.pager_keys;
+    if (options.pager_keys) use_pager_key_help(document);
     setup.wake_fd = options.wake_fd;
     TerminalClient client(setup, modes, signals);
     VirtualPc pc(document, client, {mode, dos_environment()});

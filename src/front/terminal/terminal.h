@@ -14,6 +14,7 @@ struct TerminalOptions {
     std::string printer_command = "lp";  // receives printer output on its standard input
     bool mouse = false;                  // the wheel scrolls the page (three arrows a notch)
     bool keep_view = false;              // start at the top_line and column_offset the document holds
+    bool pager_keys = false;             // a text read plain: a pager's keys too, and a key help that says so
     int wake_fd = -1;                    // readable: the run winds down (its document changed)
 };
 
@@ -40,6 +41,9 @@ inline constexpr uint8_t refused_video_mode = 0;  // a mode the viewer does not 
 uint8_t video_mode_for(const TerminalKind& kind);
 // The line for standard error that says why the viewer could not show its page.
 std::string refusal_message(const TerminalKind& kind);
+
+// The key help of a text read plain, in the status bar before the Row and Col figures: q quits, / finds.
+void use_pager_key_help(DocumentImage& document);
 
 // Runs the viewer on `document` until it ends; the result is the exit code (always 0).
 int view_in_terminal(DocumentImage& document, const TerminalOptions& options);

@@ -1,6 +1,8 @@
 // The terminal client of the virtual PC: real keys in, the PC's screen out, host time, commands on the terminal.
 #include "front/terminal/terminal_client.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/host_process.h"
+#include "screen/screen.h"
 #include "text/cp437.h"
 
 namespace selfdoc {
@@ -27,6 +30,32 @@ int ms_until_tick(uint32_t tick) {
     const int64_t left = tick_start(tick) - nanoseconds_since_midnight();
     if (left <= 0) return 0;
     return static_cast<int>((left + nanoseconds_per_ms - 1) / nanoseconds_per_ms);
+}
+
+// The viewer shows its page, the status bar as it draws it, rather than a prompt.
+bool shows_page(const VirtualPc& pc) {
+    std::array<uint8_t, field::status_line.width> status_line;
+    const uint32_t start = (uint32_t{VirtualPc::loaded_segment} << 4) + field::status_line.address;
+    for (size_t i = 0; i < status_line.size(); ++i) status_line[i] = pc.read_linear(start + static_cast<uint32_t>(i));
+    return shows_status_bar(status_line, pc.video(), pc.cursor());
+}
+
+// The first line of what a command said, each byte that is not printable ASCII as \xNN, so that nothing
+// of it acts on the terminal.
+std::string printable_first_line(std::string_view said) {
+    said = said.substr(0, said.find('\n'));
+    if (!said.empty() && said.back() == '\r') said.remove_suffix(1);
+    std::string out;
+    for (const char c : said) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+            continue;
+        }
+        constexpr char hex[] = "0123456789abcdef";
+        out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+    }
+    return out;
 }
 
 }  // namespace
@@ -95,6 +124,11 @@ void TerminalClient::flush(VirtualPc& pc, Flush why) {
         return;
     }
     show(pc);
+    if (!printer_complaint_.empty() && why == Flush::key_read && page_fits(size_)) {
+        // The viewer's message that the text could not be written waits for a key: why follows it.
+        send(screen_.note(pc.cursor(), " " + printer_complaint_));
+        printer_complaint_.clear();
+    }
 }
 
 // After a command the terminal still shows its output. What the viewer printed since (its
@@ -116,10 +150,23 @@ void TerminalClient::show_text_since_command(VirtualPc& pc) {
     send(out);
 }
 
+// The key the PC gets for a typed one, or none while it must wait. A pager's key waits until the viewer
+// asks for a key with none waiting, so that what it stands for follows who asks: a read on the page, the
+// viewer's key; a check, made only while the page scrolls by itself, the same but for Space, which
+// pauses it; a read in a prompt, the key itself.
+std::optional<KeyPress> TerminalClient::key_to_deliver(VirtualPc& pc, KeyPress typed) const {
+    if (!setup_.pager_keys || !pager_key(typed, true)) return typed;
+    if (reader_ == KeyReader::none || pc.keys_waiting() != 0) return std::nullopt;
+    if (reader_ == KeyReader::key_check) return pager_key(typed, false).value_or(typed);
+    return shows_page(pc) ? pager_key(typed, true) : typed;
+}
+
 // Keys wait while the page does not fit: the user cannot see what they would do.
 bool TerminalClient::deliver_keys(VirtualPc& pc) {
     bool delivered = false;
-    while (page_fits(size_) && !typed_.empty() && pc.push_key(typed_.front())) {
+    while (page_fits(size_) && !typed_.empty()) {
+        const std::optional<KeyPress> key = key_to_deliver(pc, typed_.front());
+        if (!key || !pc.push_key(*key)) break;
         typed_.pop_front();
         delivered = true;
     }
@@ -172,7 +219,9 @@ void TerminalClient::take_input(VirtualPc& pc, int timeout_ms) {
 
 void TerminalClient::await_key(VirtualPc& pc) {
     const uint8_t before = pc.keys_waiting();
+    reader_ = KeyReader::blocking_read;
     while (pc.keys_waiting() == before && !pc.drained()) take_input(pc, -1);
+    reader_ = KeyReader::none;
     pc.set_ticks(host_ticks());  // the count a tick wait starts from is the time of the key
 }
 
@@ -192,10 +241,12 @@ void TerminalClient::sleep_to_next_tick(VirtualPc& pc, bool until_key) {
 void TerminalClient::key_check(VirtualPc& pc) {
     show(pc);
     const uint8_t before = pc.keys_waiting();
+    reader_ = KeyReader::key_check;
     take_input(pc, 0);
     const uint32_t now = host_ticks();
     pc.set_ticks(now);
     if (pc.keys_waiting() == before && pacer_.key_check_waits(now)) sleep_to_next_tick(pc, true);
+    reader_ = KeyReader::none;
 }
 
 // The next read hands out the count set here: the host's tick, after a sleep to the next edge when the
@@ -264,11 +315,16 @@ bool TerminalClient::printer_output(VirtualPc& pc, std::span<const uint8_t> byte
         }
         return false;
     };
+    std::string said;  // the start of what the printer said on its standard error
+    const OutputSink keep = [&said](std::string_view piece) {
+        said.append(piece.substr(0, std::min(piece.size(), printer_complaint_bytes - said.size())));
+    };
     const int output_fd = null_fd >= 0 ? null_fd : setup_.output_fd;
-    const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, limits);
+    const ChildRun run = run_with_input(setup_.printer_command, bytes, output_fd, keep, limits);
     if (null_fd >= 0) close(null_fd);
     if (ending) answer_signal(pc, *ending);
-    screen_.invalidate();  // whatever the command said on standard error is painted over
+    screen_.invalidate();  // what a printer wrote on the terminal itself is painted over
+    if (!run.succeeded()) printer_complaint_ = printable_first_line(said);
     return run.succeeded();
 }
 

@@ -23,6 +23,7 @@ struct TerminalSetup {
     bool background_erase = false;               // terminfo "bce"
     std::optional<TerminalAbilities> abilities;  // when given, in place of style and background_erase
     bool mouse = false;                          // wheel notches arrive as Up and Down arrows
+    bool pager_keys = false;                     // a plain text: a pager's keys stand for the viewer's
     std::string printer_command = "lp";
     int wake_fd = -1;  // readable: wind the viewer down, as when the terminal goes away
 };
@@ -32,6 +33,9 @@ inline constexpr TerminalSize smallest_terminal{24, 80};
 bool page_fits(TerminalSize size);
 // The one line shown instead of the page while the terminal is too small for it.
 std::string size_needed_line(TerminalSize size);
+
+// What a printer says on its standard error is kept up to this many bytes; its first line is shown.
+inline constexpr size_t printer_complaint_bytes = 4096;
 
 class TerminalClient final : public PcClient {
 public:
@@ -59,6 +63,7 @@ private:
     int ms_since_input() const;
     void read_keys(VirtualPc& pc);
     bool deliver_keys(VirtualPc& pc);
+    std::optional<KeyPress> key_to_deliver(VirtualPc& pc, KeyPress typed) const;
     void answer_signals(VirtualPc& pc);
     void answer_signal(VirtualPc& pc, int signal);
     void answer_signals_during_command(int child);
@@ -67,7 +72,12 @@ private:
     void tick_read(VirtualPc& pc);
     void mouse_reports(bool on);
 
+    // Who asks for a key while input is taken in: a pager's key goes to the PC only when the viewer waits
+    // for a key with none waiting, and stands for the viewer's key only while the page is shown.
+    enum class KeyReader : uint8_t { none, blocking_read, key_check };
+
     TerminalSetup setup_;
+    KeyReader reader_ = KeyReader::none;
     TerminalModes& modes_;
     SignalPipe& signals_;
     TerminalScreen screen_;
@@ -80,6 +90,7 @@ private:
     bool after_command_ = false;       // a command has run; its output is still on the terminal
     bool woken_ = false;               // the wake descriptor ended the run
     CursorPosition command_cursor_{};  // the PC cursor when the command ended
+    std::string printer_complaint_;    // the first line a failed printer said, escaped, until it is shown
 };
 
 }  // namespace selfdoc

@@ -85,7 +85,9 @@ TerminalAbilities read_terminal_abilities(int fd) {
     abilities.colours = std::max(terminfo_colours(), 0);
     const bool no_colour = environment_text("NO_COLOR") != nullptr;
     abilities.style = abilities.colours >= 8 && !no_colour ? AttributeStyle::colour : AttributeStyle::monochrome;
-    abilities.background_erase = terminfo_background_erase();
+    // GNU screen erases in the default colours unless its own "bce" setting is on, whatever TERM says;
+    // in one of its windows (STY set) blanks are drawn rather than erased.
+    abilities.background_erase = terminfo_background_erase() && environment_text("STY") == nullptr;
     abilities.erase_line = capability_text("el");
     abilities.erase_characters = terminfo_string("ech") == "\x1b[%p1%dX";
     if (const auto next_line = terminfo_string("nel")) abilities.new_line = without_padding(*next_line);

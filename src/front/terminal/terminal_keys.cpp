@@ -63,6 +63,28 @@ constexpr NamedScans named_scans[] = {
 // clang-format on
 static_assert(std::size(named_scans) == static_cast<size_t>(NamedKey::none));
 
+// A pager's keys by the character typed, and the PC keys they stand for: the viewer's own keys for the
+// same moves, and its F and C letters for a search and the search again.
+struct PagerKey {
+    uint8_t character;
+    KeyPress key;
+};
+constexpr KeyPress typed_letter(char letter) { return {layout::typing_scan(letter), static_cast<uint8_t>(letter)}; }
+// clang-format off
+constexpr PagerKey pager_keys[] = {
+    {'q', pressed(pc_key::esc)},
+    {' ', pressed(pc_key::pgdn)},
+    {'b', pressed(pc_key::pgup)},
+    {'/', typed_letter('f')},
+    {'n', typed_letter('c')},
+    {'g', pressed(pc_key::home)},
+    {'G', pressed(pc_key::end)},
+    {'\r', pressed(pc_key::down)},
+    {'j', pressed(pc_key::down)},
+    {'k', pressed(pc_key::up)},
+};
+// clang-format on
+
 // The number of "CSI n ~" and the final letter of "CSI A" / "SS3 A" forms.
 struct TildeCode {
     int number;
@@ -158,6 +180,13 @@ Agreement agreement(std::string_view sequence, std::string_view received) {
 }
 
 }  // namespace
+
+std::optional<KeyPress> pager_key(KeyPress typed, bool space_pages) {
+    if (typed.scan == 0 || (typed.character == ' ' && !space_pages)) return std::nullopt;
+    for (const PagerKey& p : pager_keys)
+        if (p.character == typed.character) return p.key;
+    return std::nullopt;
+}
 
 KeyDecoder::Head KeyDecoder::head_of(std::string_view bytes) {
     const size_t n = std::min<size_t>(bytes.size(), 4);

@@ -74,6 +74,12 @@ private:
     Skipping skipping_ = Skipping::none;  // inside an overlong sequence, until its final byte
 };
 
+// On a plain text a pager's keys, as the PC keys they stand for: q quits, Space and b page on and back, / finds
+// (F), g and G go to the first and the last page, Enter and j a line on, k a line back. Space pages only
+// where `space_pages`: while the page scrolls by itself it pauses, as the viewer has it. n stays the
+// viewer's N (go to line). Nothing for any other key.
+std::optional<KeyPress> pager_key(KeyPress typed, bool space_pages);
+
 // Up or Down arrows one notch of the mouse wheel moves, as pagers scroll.
 inline constexpr uint8_t wheel_notch_lines = 3;
 

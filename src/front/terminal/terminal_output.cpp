@@ -552,14 +552,18 @@ bool TerminalScreen::move_forward(int row, int column, Bytes& out) const {
 }
 
 // Where the cursor is after the page's last column was written: on a terminal of the page's width a pending
-// wrap, shown on the last column, from which moves start there; on a wider one the next column.
+// wrap, shown on the last column; on a wider one the next column.
 int TerminalScreen::shown_column_of(int column) const {
     return page_width_ ? std::min(column, screen_columns - 1) : column;
 }
 
+// Terminals disagree on where the cursor stands in the pending wrap: xterm and libvterm on the last column,
+// tmux and screen one further. From there only a carriage return or an address lands in the same place.
+bool TerminalScreen::wrap_pending() const { return page_width_ && shown_.column >= pending_wrap; }
+
 template <class Bytes>
 bool TerminalScreen::move_back(int row, int column, Bytes& out) const {
-    if (row != shown_.row || column >= shown_column_of(shown_.column)) return false;
+    if (row != shown_.row || wrap_pending() || column >= shown_column_of(shown_.column)) return false;
     if (shown_column_of(shown_.column) - column == 1) out.add('\b');
     else out.relative(shown_column_of(shown_.column) - column, 'D');
     return true;
@@ -586,7 +590,7 @@ bool TerminalScreen::move_by_new_line(int row, int column, Bytes& out) const {
 
 template <class Bytes>
 bool TerminalScreen::move_vertically(int row, int column, Bytes& out) const {
-    if (shown_.row < 0 || row == shown_.row || column != shown_column_of(shown_.column)) return false;
+    if (shown_.row < 0 || row == shown_.row || wrap_pending() || column != shown_column_of(shown_.column)) return false;
     if (!vertical_move_reaches(terminal_row(shown_.row), terminal_row(row))) return false;
     out.relative(std::abs(row - shown_.row), row < shown_.row ? 'A' : 'B');
     return true;
@@ -960,12 +964,14 @@ void TerminalScreen::erase_to_row_end(int row, int column, Gathered& out) {
 }
 
 // The cursor where the PC has it. Where the frame began with it there, saving it before and restoring it
-// after can be shorter than moving back, and brings the pen back too.
+// after can be shorter than moving back, and brings the pen back too. A cursor left in the pending wrap is
+// moved onto the last column, so that the frames after can move from it as they move from any other.
 std::string TerminalScreen::finish(std::string body, CursorPosition cursor, Cursor start) {
     const int row = std::clamp<int>(cursor.row, first_row_, screen_rows - 1);
     const int column = std::min<int>(cursor.column, screen_columns - 1);
     const auto there = [&](int at_row, int at_column) {
-        return at_row == row && at_row >= 0 && shown_column_of(at_column) == column;
+        const bool wrapping = page_width_ && at_column >= pending_wrap;
+        return at_row == row && at_row >= 0 && !wrapping && at_column == column;
     };
     const bool moves = !there(shown_.row, shown_.column);
     size_t move_bytes = 0;
@@ -1034,6 +1040,21 @@ std::string TerminalScreen::frame(VideoMemory video, CursorPosition cursor, std:
     }
     video_ = nullptr;
     return out;
+}
+
+std::string TerminalScreen::note(CursorPosition at, std::string_view text) {
+    if (at.row < first_row_ || at.column >= screen_columns || shown_.unknown[at.row]) return {};
+    std::string bytes;
+    Gathered out(bytes);
+    const uint8_t* cells = shown_row(at.row);
+    move_to(at.row, at.column, out);
+    set_look(at.column > 0 ? cells[2 * at.column - 1] : cells[1], out);
+    leave_alternate_set(out);
+    out += text.substr(0, static_cast<size_t>(screen_columns - at.column));
+    shown_.unknown.set(at.row);
+    shown_.row = shown_.column = -1;  // wherever the text ended, the next move addresses the cursor
+    out.flush();
+    return bytes;
 }
 
 std::string TerminalScreen::hand_over() {

@@ -47,6 +47,10 @@ public:
     // terminal's own, the cursor stays where it is. The next frame repaints in full.
     std::string hand_over();
 
+    // Bytes that write `text` (printable ASCII) from `at` on, in the pen of the cell before it, as far as the
+    // page reaches. The row is sent again in full with the next frame.
+    std::string note(CursorPosition at, std::string_view text);
+
     // The PC row that the terminal's first row shows.
     int first_shown_row() const { return first_row_; }
 
@@ -79,6 +83,7 @@ private:
     bool erases_in_place(uint16_t cell) const;
     int terminal_row(int row) const { return row - first_row_; }
     int shown_column_of(int column) const;
+    bool wrap_pending() const;
     int first_difference(int row, int from, int to) const;
     void show_blanks(int row, int from, int to, uint16_t cell);
 
