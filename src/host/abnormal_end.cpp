@@ -30,7 +30,17 @@ constinit FileSlot file_slots[slot_count];
 constinit std::atomic<pid_t> group_slots[slot_count]{};  // 0: free
 int out_of_memory_exit = 2;
 
+// The terminal's modes are written while the slot is taken and not yet armed, as a file's path is.
+struct ModesSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> armed{false};
+    int fd = -1;
+    termios modes{};
+};
+constinit ModesSlot modes_slot;
+
 void undo_registered() {
+    if (modes_slot.armed.load(std::memory_order_acquire)) tcsetattr(modes_slot.fd, TCSANOW, &modes_slot.modes);
     for (const auto& group : group_slots)
         if (const pid_t id = group.load(std::memory_order_acquire); id > 0) killpg(id, SIGKILL);
     for (const FileSlot& file : file_slots)
@@ -112,6 +122,20 @@ void EndedAtAbnormalEnd::release() {
     if (slot_ < 0) return;
     group_slots[slot_].store(0, std::memory_order_release);
     slot_ = -1;
+}
+
+ModesRestoredAtAbnormalEnd::ModesRestoredAtAbnormalEnd(int fd, const termios& modes) {
+    if (modes_slot.taken.exchange(true)) return;
+    held_ = true;
+    modes_slot.fd = fd;
+    modes_slot.modes = modes;
+    modes_slot.armed.store(true, std::memory_order_release);
+}
+
+ModesRestoredAtAbnormalEnd::~ModesRestoredAtAbnormalEnd() {
+    if (!held_) return;
+    modes_slot.armed.store(false, std::memory_order_release);
+    modes_slot.taken.store(false, std::memory_order_release);
 }
 
 }  // namespace selfdoc

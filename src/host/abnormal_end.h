@@ -3,15 +3,16 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <string>
 #include <utility>
 
 namespace selfdoc {
 
-// Installs the handlers, once, at the start of main. A signal that ends the process removes the
-// temporary files and ends the children's process groups that are registered below, then ends the
-// process by that signal as its default action would. An allocation that fails anywhere, on any
+// Installs the handlers, once, at the start of main. A signal that ends the process puts back the
+// terminal's modes, removes the temporary files and ends the children's process groups that are
+// registered below, then ends the process by that signal as its default action would. An allocation that fails anywhere, on any
 // thread, says "selfdoc: out of memory" on standard error, does the same and exits with
 // `out_of_memory_exit_code` (the command line's code for a failure that is no usage error).
 void install_abnormal_end_handlers(int out_of_memory_exit_code);
@@ -59,6 +60,19 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// While it lives, an abnormal end first puts the terminal on `fd` back in `modes`, the modes it had
+// before the viewer made it raw. One terminal at a time: a second guard waits for the first to go.
+class ModesRestoredAtAbnormalEnd {
+public:
+    ModesRestoredAtAbnormalEnd(int fd, const termios& modes);
+    ~ModesRestoredAtAbnormalEnd();
+    ModesRestoredAtAbnormalEnd(const ModesRestoredAtAbnormalEnd&) = delete;
+    ModesRestoredAtAbnormalEnd& operator=(const ModesRestoredAtAbnormalEnd&) = delete;
+
+private:
+    bool held_ = false;
 };
 
 }  // namespace selfdoc

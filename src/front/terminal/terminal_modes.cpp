@@ -54,6 +54,7 @@ bool TerminalModes::enter_raw() {
     modes.c_cc[VTIME] = 0;
     if (tcsetattr(fd_, when, &modes) != 0) return false;
     raw_ = true;
+    if (!restored_at_abnormal_end_) restored_at_abnormal_end_.emplace(fd_, *saved_);
     return true;
 }
 
@@ -61,6 +62,7 @@ void TerminalModes::restore() {
     if (!raw_ || !saved_) return;
     tcsetattr(fd_, TCSADRAIN, &*saved_);
     raw_ = false;
+    restored_at_abnormal_end_.reset();
 }
 
 void TerminalModes::resume_raw() {

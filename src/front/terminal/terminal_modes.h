@@ -4,6 +4,8 @@
 #include <optional>
 #include <termios.h>
 
+#include "host/abnormal_end.h"
+
 namespace selfdoc {
 
 struct TerminalSize {
@@ -17,6 +19,7 @@ std::optional<TerminalSize> terminal_size(int fd);
 // The terminal's modes as found, and raw mode for the viewer: no echo, no line editing, no flow control
 // (Ctrl+S reaches the viewer), no CR to LF translation. Ctrl+C and Ctrl+Z stay the terminal's own keys,
 // sending SIGINT and SIGTSTP whatever the viewer is doing; every other control key reaches the viewer.
+// While raw, an abnormal end (memory run out, an ending signal) puts the saved modes back too.
 class TerminalModes {
 public:
     explicit TerminalModes(int fd) : fd_(fd) {}
@@ -34,6 +37,7 @@ private:
     int fd_;
     bool raw_ = false;
     std::optional<termios> saved_;
+    std::optional<ModesRestoredAtAbnormalEnd> restored_at_abnormal_end_;  // while raw
 };
 
 // The signals the front end answers: a handler writes the signal number as one byte to a pipe,
