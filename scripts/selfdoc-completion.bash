@@ -3,14 +3,14 @@
 
 _selfdoc_options() {
     case "$1" in
-    view) echo "--printer --mouse --plain --tabs -h --help" ;;
-    pack) echo "-o --output --title --encoding --notice --set --native --html --plain --tabs --substitute -h --help" ;;
+    view) echo "--printer --mouse --plain --markup --tabs -h --help" ;;
+    pack) echo "-o --output --title --encoding --notice --set --native --html --plain --markup --tabs --substitute -h --help" ;;
     unpack) echo "-o --output --utf8 -h --help" ;;
     info) echo "--areas -h --help" ;;
-    play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --tabs -h --help" ;;
+    play) echo "--keys --keys-file --mode --env --json --max-ticks --printer --command-timeout --plain --markup --tabs -h --help" ;;
     lint) echo "--format -h --help" ;;
-    shot) echo "--keys -o --output --cell --frames --mode --max-ticks -h --help" ;;
-    watch) echo "--printer --mouse -h --help" ;;
+    shot) echo "--keys -o --output --cell --frames --mode --max-ticks --plain --markup --tabs -h --help" ;;
+    watch) echo "--printer --mouse --plain --markup --tabs -h --help" ;;
     *) echo "--help --version" ;;
     esac
 }

@@ -3,17 +3,17 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/braced_text.h"
 #include "base/screen_geometry.h"
-#include "commands/embedded_commands.h"
 #include "layout/document_image.h"
+#include "render/markup_reading.h"
 
 namespace selfdoc {
 namespace {
 
 constexpr uint32_t shown_columns = last_column + 1;
-constexpr uint32_t tab_stop = 8;
 constexpr size_t title_room = field::title_line.width;
 constexpr size_t key_help_room = key_help_width;
 constexpr size_t search_room = search_bound - 1;  // a longer text fills the bounded field and searches nothing
@@ -38,7 +38,7 @@ public:
             if (column_ >= shown_columns) return note_codes_past_the_edge();
             const uint8_t b = byte(at_);
             if (b != '~') {
-                column_ += b == '\t' ? tab_stop - column_ % tab_stop : 1;
+                ++column_;
                 ++at_;
             } else {
                 read_tilde();
@@ -70,8 +70,7 @@ private:
         } else if (is_hex(next) && is_hex(byte(at_ + 2))) {
             at_ += 3;
         } else if (is_hex(next)) {
-            note(at_, "colour-code", "a colour code needs two hex digits: the ~ is dropped and the rest shows");
-            ++at_;
+            ++at_;  // a slip: noted with the others
         } else {
             ++at_;
             ++column_;
@@ -82,15 +81,12 @@ private:
         const size_t tilde = at_;
         const uint8_t letter = byte(at_ + 2);
         at_ += 3;
-        if (tilde + 2 >= size())
-            return note(tilde, "command-at-line-end", "the command prefix ends the line and does nothing");
+        if (tilde + 2 >= size()) return;  // a slip: noted with the others
         markup_.commands.push_back({letter, index_, tilde, column_of(tilde)});
         if (letter == 'H') return read_bar_text(tilde, "title", title_room, false);
         if (letter == 'F') return read_bar_text(tilde, "key-help text", key_help_room, true);
         if (letter == 'X') return read_command_text(tilde);
         if (letter == '{') return read_search_text(tilde);
-        if (!names_a_command(letter))
-            note(tilde, "unknown-command", "unknown command " + shown(letter) + ": it does nothing");
     }
 
     // The braced text from at_ (its "{" already taken): its length, and whether a "}" ended it.
@@ -167,11 +163,42 @@ private:
     uint32_t column_ = 0;
 };
 
+// What a slip of the markup does, for the author: the kind and the message.
+std::pair<const char*, std::string> slip_kind_and_message(const SlipPlace& slip, uint8_t letter) {
+    switch (slip.slip) {
+    case MarkupSlip::no_command:
+        if (slip.length == 2) return {"command-at-line-end", "the command prefix ends the line and does nothing"};
+        return {"unknown-command", "unknown command " + shown(letter) + ": it does nothing"};
+    case MarkupSlip::command_in_word:
+        return {"command-in-word",
+                "command " + shown(letter) + " right before a lower-case letter acts and does not show, as in a path"};
+    case MarkupSlip::lost_tilde:
+        return {"colour-code", "a colour code needs two hex digits: the ~ is dropped and the rest shows"};
+    }
+    return {"", ""};
+}
+
+// The slips of the whole text, each line read from its first byte as the renderer reads it: the same
+// places make a text that is viewed on the fly read as plain text.
+void note_markup_slips(const LintSource& source, std::vector<LintFinding>& findings) {
+    const std::span<const uint8_t> text = source.stored_text;
+    size_t line = 0, line_start = 0;
+    for (auto slip = next_markup_slip(text, 0); slip; slip = next_markup_slip(text, slip->end)) {
+        // Each line is stored as its bytes and CR LF.
+        while (slip->start >= line_start + source.lines[line].bytes.size() + 2)
+            line_start += source.lines[line++].bytes.size() + 2;
+        auto [kind, message] = slip_kind_and_message(*slip, slip->start + 2 < text.size() ? text[slip->start + 2] : 0);
+        const uint32_t column = source.lines[line].bytes[slip->start - line_start].column;
+        findings.push_back({source.lines[line].number, column, Severity::warning, kind, std::move(message)});
+    }
+}
+
 }  // namespace
 
 Markup read_markup(const LintSource& source, std::vector<LintFinding>& findings) {
     Markup markup;
     for (size_t line = 0; line < source.lines.size(); ++line) LineReader(source, line, markup, findings).read();
+    note_markup_slips(source, findings);
     return markup;
 }
 

@@ -12,7 +12,7 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t tab = 0x09;
-constexpr uint8_t unmapped = '?';
+constexpr size_t tab_stop = 8;  // as pack and the viewer on the fly expand tabs by default
 
 // One code point of text already checked as valid UTF-8, through the one strict decoder; a byte that
 // would not decode still moves the reading on, so no input can stop it.
@@ -21,32 +21,37 @@ char32_t next_code_point(std::span<const uint8_t> in, size_t& pos) {
     return in[pos++];
 }
 
-// Builds the lines one character at a time, noting what pack would refuse or change.
+// Builds the lines one character at a time as a text is stored on the fly (tabs expanded, characters
+// CP437 lacks given their stand-ins), noting what pack would refuse or change.
 class LineBuilder {
 public:
     explicit LineBuilder(std::vector<LintFinding>& findings) : findings_(findings) {}
 
     void add_code_point(char32_t cp) {
         const auto byte = cp437_from_unicode(cp);
-        if (!byte) {
-            note(Severity::error, "no-cp437", code_point_name(cp) + " has no CP437 character");
-            add_byte(unmapped);
-        } else if (*byte == '\r' || *byte == '\n') {
-            note(Severity::error, "line-end-glyph", code_point_name(cp) + " stands for a line-end byte");
-            add_byte(unmapped);
-        } else {
-            add_byte(*byte);
-        }
-    }
-    void add_byte(uint8_t byte) {
-        if (byte == tab) note(Severity::warning, "tab", "a tab: packing turns it into spaces up to the next tab stop");
-        line_.bytes.push_back({byte, column_++});
-    }
-    void lone_carriage_return() {
-        note(Severity::error, "lone-cr", "a carriage return without a line feed");
+        if (byte && *byte != '\r' && *byte != '\n') return add_byte(*byte);
+        if (!byte) note(Severity::error, "no-cp437", code_point_name(cp) + " has no CP437 character");
+        else note(Severity::error, "line-end-glyph", code_point_name(cp) + " stands for a line-end byte");
+        for (const char b : cp437_stand_in(cp)) line_.bytes.push_back({static_cast<uint8_t>(b), column_});
         ++column_;
     }
+    void add_byte(uint8_t byte) {
+        if (byte != tab) {
+            line_.bytes.push_back({byte, column_++});
+            return;
+        }
+        if (tabs_++ == 0) first_tab_ = column_;
+        do line_.bytes.push_back({' ', column_});
+        while (line_.bytes.size() % tab_stop != 0);
+        ++column_;
+    }
+    void lone_carriage_return() {
+        note(Severity::warning, "lone-cr",
+             "a carriage return without a line feed: the viewer ends the line there, and pack refuses it");
+        end_line();
+    }
     void end_line() {
+        note_tabs();
         source_.lines.push_back(std::move(line_));
         line_ = {static_cast<uint32_t>(source_.lines.size() + 1), {}};
         column_ = 1;
@@ -62,14 +67,25 @@ public:
     }
 
 private:
-    void note(Severity severity, const char* kind, std::string message) {
-        findings_.push_back({line_.number, column_, severity, kind, std::move(message)});
+    void note(Severity severity, const char* kind, std::string message, uint32_t column = 0) {
+        findings_.push_back({line_.number, column != 0 ? column : column_, severity, kind, std::move(message)});
+    }
+    // The tabs of a line in one finding, at the first of them.
+    void note_tabs() {
+        if (tabs_ == 0) return;
+        const std::string count = tabs_ == 1 ? "a tab" : std::to_string(tabs_) + " tabs";
+        note(Severity::warning, "tab",
+             count + ": packing turns " + (tabs_ == 1 ? "it" : "each") + " into spaces up to the next tab stop",
+             first_tab_);
+        tabs_ = 0;
     }
 
     std::vector<LintFinding>& findings_;
     LintSource source_;
     SourceLine line_{1, {}};
     uint32_t column_ = 1;
+    size_t tabs_ = 0;  // tabs on the line so far
+    uint32_t first_tab_ = 0;
 };
 
 LintSource read_text(std::span<const uint8_t> in, std::vector<LintFinding>& findings) {

@@ -13,6 +13,9 @@
 
 #include "base/braced_text.h"
 #include "base/screen_geometry.h"
+#include "image/stored_fields.h"
+#include "render/markup_reading.h"
+#include "text/text_encoding.h"
 
 namespace selfdoc {
 namespace {
@@ -91,11 +94,56 @@ private:
     std::vector<Watched> watched_;  // the path's own name, and each target a link has led to
 };
 
-// The reason a text does not pack, in the key-help part of the status row.
+// A message in CP437 for the status row: characters CP437 lacks as their stand-ins, control bytes as
+// "?", and "}" as ")" so that the message can stand in a braced text.
+std::string cp437_message(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        if (c == '}') c = ')';
+    }
+    const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const TextResult stored = stored_text_from_input(bytes, TextEncoding::automatic, TextShaping{0, false, true});
+    return {stored.bytes.begin(), stored.bytes.end() - std::min<size_t>(stored.bytes.size(), 2)};  // no CR LF
+}
+
+// Why a save does not pack, in the key-help part of the status row: the file's name shortened from its
+// start, not the reason, when the whole is too long for it.
+std::string reason_shown(const std::string& path, const std::string& error) {
+    if (!error.starts_with(path + ": ")) return cp437_message(error).substr(0, key_help_width);
+    const std::string reason = cp437_message(error.substr(path.size() + 2));
+    std::string name = cp437_message(path);
+    const size_t room = key_help_width - std::min<size_t>(key_help_width, reason.size() + 2);
+    if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
+    return (name.empty() ? reason : name + ": " + reason).substr(0, key_help_width);
+}
+
 void show_reason(DocumentImage& image, const std::string& reason) {
     auto help = image.bytes(field::status_line).first(key_help_width);
     std::ranges::fill(help, ' ');
     std::copy_n(reason.begin(), std::min<size_t>(reason.size(), help.size()), help.begin());
+}
+
+// The page's own key help gives way to the reason: each F command of the text, with its braced text,
+// becomes one that sets the reason, so that no page hides it while the save does not pack.
+void key_help_commands_show(DocumentImage& image, const std::string& reason) {
+    const auto text = image.bytes(Block{field::text_address, image.get(field::text_length)});
+    std::vector<uint8_t> out;
+    size_t kept = 0;  // the bytes before this are in `out`
+    for (size_t at = next_tilde(text, 0); at < text.size(); at = next_tilde(text, at)) {
+        const TildeReading code = read_tilde(text, at);
+        const size_t start = at;
+        at = code.end;
+        if (code.code != TildeCode::command || code.letter != 'F') continue;
+        out.insert(out.end(), text.begin() + static_cast<long>(kept), text.begin() + static_cast<long>(start));
+        // A braced text that a CR ended took the line's CR: the new one gives it back.
+        const std::string command = "~/F{" + reason + "}" + (text[code.end - 1] == carriage_return ? "\r" : "");
+        out.insert(out.end(), command.begin(), command.end());
+        kept = code.end;
+    }
+    if (kept == 0) return;
+    out.insert(out.end(), text.begin() + static_cast<long>(kept), text.end());
+    const size_t table = 2 * static_cast<size_t>(image.get(field::line_count));
+    if (out.size() + table <= max_text_and_table) write_text_and_line_table(image, out);
 }
 
 // The old view on the new document: its top line bounded to the document's last full page.
@@ -123,7 +171,11 @@ int watch_document(const std::string& path, const DocumentImage& first, const st
         const bool packs = next.image != nullptr;
         if (packs) good = std::move(next.image);
         shown = std::make_unique<DocumentImage>(*good);
-        if (!packs) show_reason(*shown, next.error);
+        if (!packs) {
+            const std::string reason = reason_shown(path, next.error);
+            show_reason(*shown, reason);
+            key_help_commands_show(*shown, reason);
+        }
         keep_view(*shown, top, column);
     }
 }

@@ -21,7 +21,7 @@ struct Option {
     std::string_view name;        // "--title"
     std::string_view short_name;  // "-o", or empty
     std::string_view value;       // the value's name in --help ("T"); empty for an option without one
-    std::string_view help;        // what it does; each "\n" begins a further line
+    std::string_view help;        // what it does, laid out to fit 80 columns
     // Takes the value (empty for an option without one); returns the usage error, empty when good.
     std::string (*take)(Line& line, const std::string& value);
 };
@@ -30,7 +30,7 @@ template <typename Line>
 struct CommandSyntax {
     std::string_view name;      // "pack"
     std::string_view synopsis;  // what follows "usage: selfdoc ", the name first
-    std::string_view about;     // lines ending in "\n", shown between the usage line and the options
+    std::string_view about;     // shown between the usage line and the options, laid out to fit 80 columns
     std::string_view operand;   // the operand's name in messages: "TEXT"
     size_t least_operands;
     size_t most_operands;
@@ -61,6 +61,9 @@ const Option<Line>* option_named(std::span<const Option<Line>> options, std::str
     return nullptr;
 }
 
+// `text` with its line breaks read as spaces, laid out in lines of at most `width` columns (a longer word
+// stands alone); each line after the first begins with `indent`.
+std::string flowed(std::string_view text, size_t width, std::string_view indent);
 std::string operand_count_error(std::string_view operand, size_t given, size_t least, size_t most);
 std::string help_text(std::string_view synopsis, std::string_view about, std::span<const std::string> lefts,
                       std::span<const std::string_view> helps);

@@ -46,16 +46,13 @@ FileBytes image_file_of(const std::string& path) {
 }
 
 LoadedDocument document_of(const std::string& path, const TextLoading& text) {
-    if (path == standard_input_operand) {
-        const FileBytes file = operand_bytes(path);
-        if (!file.ok()) return {nullptr, file.error};
-        return load_document_bytes(file.bytes, name_of(path), text);
-    }
-    // A native executable's image is read alone, not the program before it.
-    const AppendedImage appended = read_appended_image(path);
-    if (!appended.error.empty()) return {nullptr, appended.error};
-    if (!appended.bytes.empty()) return read_image_file(appended.bytes, path);
-    return load_document_file(path, text);
+    if (path != standard_input_operand) return load_document_file(path, text);
+    const FileBytes file = operand_bytes(path);
+    if (!file.ok()) return {nullptr, file.error};
+    // Standard input is a plain text unless --markup says it is a document, as a pager reads it.
+    TextLoading piped = text;
+    piped.plain = !text.markup;
+    return load_document_bytes(file.bytes, name_of(path), piped);
 }
 
 LoadedDocument regular_document_of(const std::string& path, const TextLoading& text) {

@@ -24,7 +24,7 @@ FileBytes image_file_of(const std::string& path);
 
 // FILE as the viewer and the player take it ("-": standard input): a native executable's image, an
 // image, or any other file as a text packed on the fly, each character CP437 lacks given a stand-in;
-// `text` says how a text is packed.
+// `text` says how a text is packed. Standard input is a plain text unless `text` asks for its markup.
 LoadedDocument document_of(const std::string& path, const TextLoading& text = {});
 
 // The same for a file that must be a regular file (what watch follows): it is opened without waiting,

@@ -29,7 +29,8 @@ struct PackLine {
     PackOptions options;
     std::optional<std::string> output;
     std::optional<std::string> notice_file;
-    bool html = false;  // a web page instead of an image file
+    bool html = false;    // a web page instead of an image file
+    bool markup = false;  // --markup: as without --plain, the text's tildes are its markup
 };
 
 std::optional<TextEncoding> encoding_named(std::string_view name) {
@@ -80,7 +81,9 @@ constexpr Option<PackLine> pack_options[] = {
     {"--native", "", "", "write a Linux self-displaying executable instead",
      [](PackLine& line, const std::string&) { line.options.native = true; return std::string(); }},
     {"--plain", "", "", "every tilde of the text stays a tilde (each is stored doubled),\nso nothing in it acts as markup",
-     [](PackLine& line, const std::string&) { line.options.plain = true; return std::string(); }},
+     [](PackLine& line, const std::string&) { return take_text_reading(line.options.plain, line.markup); }},
+    {"--markup", "", "", "the text's tildes are its markup, as without --plain",
+     [](PackLine& line, const std::string&) { return take_text_reading(line.markup, line.options.plain); }},
     {"--tabs", "", "N", "tabs reach the next multiple of N columns (default 8; 0 keeps them)",
      [](PackLine& line, const std::string& value) { return take_tab_stop(line.options.tab_stop, value); }},
     {"--substitute", "", "", "give characters CP437 lacks a close stand-in (or ?) instead of\nrefusing the text",
@@ -170,6 +173,14 @@ std::string unpacked_text(std::span<const uint8_t> text, const ImageLine& line) 
     return {text.begin(), text.end()};
 }
 
+// What to do about the characters CP437 lacks that a text was refused for, after the first one's place.
+std::string lacking_hint(size_t lacking) {
+    if (lacking == 0) return {};
+    if (lacking == 1) return "; --substitute gives it a stand-in, and selfdoc lint lists what else to fix";
+    return "; " + std::to_string(lacking) +
+           " characters in all that CP437 lacks: --substitute gives them stand-ins, and selfdoc lint lists them";
+}
+
 bool is_image_file(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 // The page for an image file, checked by the reader first: a bad one is refused, as every command does.
@@ -216,7 +227,7 @@ int pack_command(Args args) {
         line.options.notice_name = *line.notice_file;
     }
     const auto packed = pack_document(input.bytes, line.options);
-    if (!packed.ok()) return bad_input(packed.error);
+    if (!packed.ok()) return bad_input(packed.error + lacking_hint(packed.lacking));
     const int code = pack_to(line, packed);
     if (code == exit_ok) report_replaced(packed.substituted);
     return code;

@@ -65,6 +65,13 @@ void report_replaced(size_t count) {
     else if (count > 1) std::fprintf(stderr, "%zu characters replaced\n", count);
 }
 
+void report_plain_reading(std::string_view name, std::string_view slip) {
+    if (slip.empty()) return;
+    const std::string line = std::string(name) + ": read as plain text: " + std::string(slip) +
+                             " is no markup (--markup reads it as a document)";
+    std::fprintf(stderr, "%s\n", shown_safely(line).c_str());
+}
+
 bool write_all(std::FILE* stream, std::span<const char> bytes) {
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();

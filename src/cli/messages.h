@@ -21,6 +21,9 @@ int bad_input(std::string_view message);
 
 // After a text was packed with stand-ins: "N characters replaced" on standard error (nothing for none).
 void report_replaced(size_t count);
+// After a text that its tildes showed to be no document (`slip` names the first, as LoadedDocument
+// does) was read as plain text: the line on standard error that says so (nothing for an empty `slip`).
+void report_plain_reading(std::string_view name, std::string_view slip);
 
 // Writes all of `bytes` to `stream`; false when the stream took fewer.
 bool write_all(std::FILE* stream, std::span<const char> bytes);

@@ -1,4 +1,4 @@
-// Reading the option values that play and shot share.
+// Reading the option values that several commands share.
 #include "cli/option_values.h"
 
 #include <limits>
@@ -24,6 +24,12 @@ std::string take_tab_stop(int& tab_stop, const std::string& value) {
     const auto stop = number_value(value);
     if (!stop || *stop > 80) return "--tabs: '" + value + "' is not a tab stop from 0 to 80";
     tab_stop = static_cast<int>(*stop);
+    return {};
+}
+
+std::string take_text_reading(bool& chosen, bool other) {
+    if (other) return "--plain and --markup: give one of them";
+    chosen = true;
     return {};
 }
 

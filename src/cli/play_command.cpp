@@ -83,6 +83,7 @@ constexpr Option<PlayLine> play_options[] = {
      "end a command the document runs, with every process it started, after\nSECONDS (default 10; 0: no limit)",
      take_command_timeout},
     plain_text_option<PlayLine>,
+    markup_text_option<PlayLine>,
     tab_stop_option<PlayLine>,
 };
 
@@ -144,6 +145,7 @@ int play_command_with(Args args, const PlayRunner& runner) {
     if (!line.json) write_all(stdout, play_text(result));
     else if (const std::string error = write_json(result, *spill); !error.empty()) return bad_input(error);
     report_replaced(document.substituted);
+    if (!operands.empty()) report_plain_reading(operands[0], document.slip);
     return finish_standard_output(exit_ok);
 }
 

@@ -9,13 +9,13 @@
 #include "authoring/picture_files.h"
 #include "authoring/web_page.h"
 #include "cli/command_line.h"
+#include "cli/document_source.h"
 #include "cli/messages.h"
 #include "cli/option_values.h"
 #include "cli/sample_document.h"
 #include "cli/subcommands.h"
 #include "front/headless/player.h"
 #include "front/tick_clock.h"
-#include "host/document_file.h"
 #include "host/host_file.h"
 #include "image/image_info.h"
 
@@ -38,6 +38,7 @@ struct ShotLine {
     CellWidth cell = CellWidth::eight;
     bool frames = false;
     PlayOptions options;
+    TextLoading text;
 };
 
 std::string take_cell(ShotLine& line, const std::string& value) {
@@ -60,11 +61,14 @@ constexpr Option<ShotLine> shot_options[] = {
      [](ShotLine& line, const std::string& value) { return take_video_mode(line.options, value); }},
     {"--max-ticks", "", "T", "end the run when the tick count reaches T (default 100000)",
      [](ShotLine& line, const std::string& value) { return take_max_ticks(line.options, value); }},
+    plain_text_option<ShotLine>,
+    markup_text_option<ShotLine>,
+    tab_stop_option<ShotLine>,
 };
 
 constexpr CommandSyntax<ShotLine> shot_syntax{
-    "shot", "shot [FILE] [--keys SCRIPT] -o OUT [--cell 8x16|9x16] [--frames] [--mode N]",
-    "Runs FILE (without FILE: the built-in sample) as `selfdoc play` does and writes the screen after\n"
+    "shot", "shot [FILE] [--keys SCRIPT] -o OUT [--frames] [options]",
+    "Runs FILE (- reads standard input; without FILE: the built-in sample) as `selfdoc play` does and writes the screen after\n"
     "the keys as a picture. OUT's ending picks the kind: .png, .svg (the rows' text selectable) or\n"
     ".html. With --frames every change of the screen becomes a frame of an animated GIF (OUT ends in\n"
     ".gif), each shown for its virtual time.\n",
@@ -157,7 +161,7 @@ int shot_command(Args args) {
     auto [line, operands, ended] = parse_command(shot_syntax, args);
     if (ended) return *ended;
     if (const std::string error = output_error(line); !error.empty()) return usage_error("shot", error);
-    const LoadedDocument document = operands.empty() ? sample_document() : load_document_file(operands[0]);
+    const LoadedDocument document = operands.empty() ? sample_document() : document_of(operands[0], line.text);
     if (!document.image) return bad_input(document.error);
     line.options.keep_frames = false;
     if (line.frames) return shot_frames(line, *document.image);
@@ -166,7 +170,10 @@ int shot_command(Args args) {
     const std::vector<uint8_t> picture = picture_of(line, result, *document.image);
     if (picture.empty()) return bad_input(*line.output + ": the picture could not be made");
     const std::string written = write_file_bytes(*line.output, picture);
-    return written.empty() ? exit_ok : bad_input(written);
+    if (!written.empty()) return bad_input(written);
+    report_replaced(document.substituted);
+    if (!operands.empty()) report_plain_reading(operands[0], document.slip);
+    return exit_ok;
 }
 
 }  // namespace selfdoc::cli

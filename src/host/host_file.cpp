@@ -73,7 +73,8 @@ const char* kind_of(mode_t mode) {
     return "not a regular file";
 }
 
-// The whole of the open file `fd`, up to the bound.
+}  // namespace
+
 FileBytes read_open_file(int fd, const std::string& path) {
     struct stat info {};
     FileBytes out;
@@ -89,7 +90,16 @@ FileBytes read_open_file(int fd, const std::string& path) {
     return out;
 }
 
-}  // namespace
+bool read_at(int fd, uint64_t offset, std::span<uint8_t> out) {
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 FileBytes read_file_bytes(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

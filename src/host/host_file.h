@@ -21,6 +21,10 @@ struct FileBytes {
 inline constexpr size_t max_file_bytes = size_t{64} << 20;
 
 FileBytes read_file_bytes(const std::string& path);
+// The same for a file already open, named `path` in its messages: a regular file in one read of its size.
+FileBytes read_open_file(int fd, const std::string& path);
+// Reads all of `out` from `offset` of a file; false on an error or a short read.
+bool read_at(int fd, uint64_t offset, std::span<uint8_t> out);
 
 // The same for a file that must be a regular file, opened without waiting: a FIFO, a device or a
 // folder at `path` is refused by what it is ("NOTES.TXT: is a FIFO"), and nothing blocks on it.

@@ -27,18 +27,6 @@ std::string failure(const std::string& path, const char* what) {
     return path + ": " + what + ": " + std::strerror(errno);
 }
 
-// Reads exactly `count` bytes at `offset`; false on a short read.
-bool read_exactly(int fd, uint64_t offset, std::span<uint8_t> out) {
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 uint64_t read_u64(std::span<const uint8_t> bytes, size_t at) {
     return uint64_t{read_u32(bytes, at)} | uint64_t{read_u32(bytes, at + 4)} << 32;
 }
@@ -158,15 +146,15 @@ AppendedImage read_appended_image(const std::string& path) {
         const auto size = static_cast<uint64_t>(info.st_size);
         std::vector<uint8_t> head(std::min<uint64_t>(size, native_head_bytes));
         std::array<uint8_t, native_trailer_bytes> trailer{};
-        const bool has_trailer = size >= native_trailer_bytes && read_exactly(fd, size - native_trailer_bytes, trailer);
-        if (read_exactly(fd, 0, head)) {
+        const bool has_trailer = size >= native_trailer_bytes && read_at(fd, size - native_trailer_bytes, trailer);
+        if (read_at(fd, 0, head)) {
             const std::span<const uint8_t> last = has_trailer ? std::span<const uint8_t>(trailer)
                                                               : std::span<const uint8_t>();
             const auto carried = find_carried_image(head, last, size);
             if (carried.kind == CarriedImage::Kind::damaged) out.error = path + ": " + carried.fault;
             if (carried.kind == CarriedImage::Kind::image) {
                 out.bytes.resize(carried.payload.length);
-                if (!read_exactly(fd, carried.payload.offset, out.bytes)) out = {{}, failure(path, "cannot be read")};
+                if (!read_at(fd, carried.payload.offset, out.bytes)) out = {{}, failure(path, "cannot be read")};
             }
         }
     }

@@ -18,7 +18,8 @@ struct LoadedDocument {
     std::string error;                     // one line naming the file and the first fault, e.g.
                                            // "DOC.EXE: line table entry 12 points past the text"
     size_t substituted = 0;                // characters CP437 lacks that a text packed on the fly had replaced
-    bool plain = false;                    // a text packed on the fly with nothing in it read as markup
+    bool plain = false;                    // a text read as plain text: every tilde of it shows as a tilde
+    std::string slip = {};  // read plain for its tildes: the first place that told, e.g. 'line 100 "~/."'
 };
 
 // The first fault of an MZ image file in the order a reader meets them (header, sizes, LineTable,

@@ -76,8 +76,9 @@ PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& option
     auto image = std::make_unique<DocumentImage>();
     const auto text_area = image->all().subspan(field::text_address, max_text_and_table);
     const auto text = stored_text_into(text_area, input, options.encoding,
-                                       TextShaping{options.tab_stop, options.plain, options.substitute});
-    if (!text.ok()) return {nullptr, with_name(options.name, text.error)};
+                                       TextShaping{options.tab_stop, options.plain, options.substitute,
+                                                   options.lone_cr_ends_line});
+    if (!text.ok()) return {nullptr, with_name(options.name, text.error), 0, text.lacking};
     const uint64_t needed = text.length + 2 * (uint64_t{text.line_feeds} + 1);
     if (needed > max_text_and_table)
         return {nullptr, with_name(options.name, "text and line table take " + std::to_string(needed) +
@@ -98,7 +99,7 @@ PackedImage pack_image(std::span<const uint8_t> input, const PackOptions& option
 
 PackResult pack_document(std::span<const uint8_t> input, const PackOptions& options) {
     const PackedImage packed = pack_image(input, options);
-    if (!packed.image) return {{}, packed.error};
+    if (!packed.image) return {{}, packed.error, 0, packed.lacking};
     return {image_file_bytes(*packed.image), {}, packed.substituted};
 }
 

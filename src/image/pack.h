@@ -31,12 +31,14 @@ struct PackOptions {
     bool plain = false;                          // every tilde of the text stays a tilde (each is stored doubled)
     int tab_stop = 8;                            // tabs expand to the next multiple of this many columns; 0 keeps them
     bool substitute = false;                     // characters CP437 lacks get stand-ins instead of refusing the text
+    bool lone_cr_ends_line = false;              // a CR without its LF ends the line instead of refusing the text
 };
 
 struct PackResult {
     std::vector<uint8_t> file;  // the MZ image file; empty on error
     std::string error;  // one line naming the file, e.g. "NOTES.TXT: line 7: a carriage return without a line feed"
     size_t substituted = 0;  // characters given a stand-in (with `substitute`)
+    size_t lacking = 0;      // characters CP437 lacks that the text was refused for (without `substitute`)
     bool ok() const { return error.empty(); }
 };
 
@@ -45,6 +47,7 @@ struct PackedImage {
     std::unique_ptr<DocumentImage> image;  // null on error
     std::string error;                     // as PackResult's
     size_t substituted = 0;
+    size_t lacking = 0;
 };
 
 // Packs `input` (a text) into an image: the stored text, its LineTable, every field at its stored

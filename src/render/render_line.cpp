@@ -6,6 +6,7 @@
 #include "base/screen_geometry.h"
 #include "base/text_bytes.h"
 #include "commands/embedded_commands.h"
+#include "render/markup_reading.h"
 #include "screen/screen.h"
 
 namespace selfdoc {
@@ -35,13 +36,13 @@ Column read_column(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
             return {ColumnEnd::shown, RenderOutcome::continue_drawing};
         }
         const uint8_t next = v.image.byte(p);
-        if (next == tilde) {
+        switch (tilde_code(next, v.image.byte(static_cast<uint16_t>(p + 1)))) {
+        case TildeCode::escaped_tilde:
             ++p;
             show(v, cells, tilde);
             return {ColumnEnd::shown, RenderOutcome::continue_drawing};
-        }
-        if (next == open_brace) continue;  // the "{" is read next as an ordinary byte
-        if (next == '/') {
+        case TildeCode::brace: continue;  // the "{" is read next as an ordinary byte
+        case TildeCode::command: {
             ++p;
             cells.before_pc_call();
             const CommandResult result = run_embedded_command(v, p, c);
@@ -49,13 +50,10 @@ Column read_column(Viewer& v, RowCells& cells, uint16_t& p, uint8_t c) {
             p = result.position;
             continue;
         }
-        if (next == '#') {
-            p = static_cast<uint16_t>(p + 2);  // "#" and the marker's name
-            continue;
-        }
-        if (hex_value(next) >= 0) {
-            p = parse_color_code(v, p);
-            continue;
+        case TildeCode::marker: p = static_cast<uint16_t>(p + 2); continue;  // "#" and the marker's name
+        case TildeCode::colour: p = parse_color_code(v, p); continue;
+        case TildeCode::lost_tilde: continue;  // the digit is read next as an ordinary byte
+        case TildeCode::shown_tilde: break;
         }
         show(v, cells, tilde);  // the byte after it opens the next column
         return {ColumnEnd::shown, RenderOutcome::continue_drawing};

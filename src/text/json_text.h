@@ -6,7 +6,8 @@
 
 namespace selfdoc {
 
-// Appends `utf8` as a JSON string: quotes and backslashes escaped, control bytes and DEL as \u00XX.
+// Appends `utf8` as a JSON string: quotes and backslashes escaped, control characters (C0, DEL and C1)
+// as \u00XX, and each byte that is not UTF-8 as \u00XX of its value, so that the JSON is valid UTF-8.
 void append_json_string(std::string& out, std::string_view utf8);
 
 }  // namespace selfdoc

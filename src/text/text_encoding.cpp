@@ -153,11 +153,12 @@ std::span<const uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// Takes the LF or CR LF at `pos` and appends CR LF; false, taking nothing, for a CR without its LF.
+// Takes the LF or CR LF at `pos`, or a CR alone when `lone_cr` (old Mac texts and progress logs end
+// lines so), and appends CR LF; false, taking nothing, for any other CR without its LF.
 template <class Out>
-bool take_line_end(std::span<const uint8_t> in, size_t& pos, Out& out) {
-    const bool crlf = in[pos] == '\r';
-    if (crlf && (pos + 1 == in.size() || in[pos + 1] != '\n')) return false;
+bool take_line_end(std::span<const uint8_t> in, size_t& pos, bool lone_cr, Out& out) {
+    const bool crlf = in[pos] == '\r' && pos + 1 < in.size() && in[pos + 1] == '\n';
+    if (in[pos] == '\r' && !crlf && !lone_cr) return false;
     pos += crlf ? 2 : 1;
     out.add('\r');
     out.add('\n');
@@ -222,14 +223,18 @@ void append_stored(Out& out, std::string_view bytes, ShapedLine& line) {
     line.columns += bytes.size();
 }
 
-// How a conversion ended: the error (empty when it converted), and the stand-ins it gave.
+// How a conversion ended: the error (empty when it converted), the stand-ins it gave, and the
+// characters CP437 lacks that it refused.
 struct Conversion {
     std::string error;
     size_t substituted = 0;
+    size_t lacking = 0;
 };
 
 // The next character that is not a line end, plain run, tab or plain tilde: its CP437 byte, or its
-// stand-in when `shaping` asks for one, else an error in `result`.
+// stand-in when `shaping` asks for one. A character CP437 lacks is refused, the first in `result`'s
+// error, and counted, and the conversion goes on to count the others; false for a byte that is no
+// UTF-8, which ends it.
 template <class Out>
 bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const TextShaping& shaping, ShapedLine& line,
                       Out& out, Conversion& result) {
@@ -238,13 +243,14 @@ bool append_character(std::span<const uint8_t> in, size_t& pos, bool utf8, const
     if (const auto byte = next_byte(in, pos, utf8, line.at, error)) {
         out.add(*byte);
         ++line.columns;
-    } else if (shaping.substitute && pos != start) {
+    } else if (pos != start) {
         // Decoded, but CP437 has no byte for it that a line can hold.
         size_t again = start;
         append_stored(out, cp437_stand_in(*decode_utf8(in, again)), line);
-        ++result.substituted;
+        ++(shaping.substitute ? result.substituted : result.lacking);
+        if (!shaping.substitute && result.error.empty()) result.error = std::move(error);
     } else {
-        result.error = std::move(error);
+        if (result.error.empty()) result.error = std::move(error);
         return false;
     }
     ++line.at.column;
@@ -276,7 +282,7 @@ Conversion stored_text_as(std::span<const uint8_t> input, bool utf8, const TextS
         if (pos == input.size()) break;
         const uint8_t next = input[pos];
         if (next == '\r' || next == '\n') {
-            if (!take_line_end(input, pos, out)) {
+            if (!take_line_end(input, pos, shaping.lone_cr_ends_line, out)) {
                 result.error = "line " + std::to_string(line.at.line) + ": a carriage return without a line feed";
                 return result;
             }
@@ -307,6 +313,7 @@ TextResult stored_text_as(std::span<const uint8_t> input, bool utf8, const TextS
     Conversion ended = stored_text_as(input, utf8, shaping, out);
     result.error = std::move(ended.error);
     result.substituted = ended.substituted;
+    result.lacking = ended.lacking;
     return result;
 }
 
@@ -314,7 +321,7 @@ TextInPlace stored_text_in(std::span<uint8_t> room, std::span<const uint8_t> inp
                            const TextShaping& shaping) {
     TextInRoom out(room);
     Conversion ended = stored_text_as(input, utf8, shaping, out);
-    return {out.length(), out.line_feeds(), std::move(ended.error), ended.substituted};
+    return {out.length(), out.line_feeds(), std::move(ended.error), ended.substituted, ended.lacking};
 }
 
 }  // namespace

@@ -20,14 +20,16 @@ struct TextResult {
     std::vector<uint8_t> bytes;  // CP437 bytes
     std::string error;           // empty on success, else e.g. "line 7: a carriage return without a line feed"
     size_t substituted = 0;      // characters CP437 lacks that were given a stand-in
+    size_t lacking = 0;          // characters CP437 lacks that were refused (the error names the first)
     bool ok() const { return error.empty(); }
 };
 
 // How a text is laid out on its way into a document.
 struct TextShaping {
-    int tab_stop = 8;         // a tab becomes spaces up to the next multiple of this many columns; 0 keeps it
-    bool plain = false;       // every tilde is doubled, so that nothing in the text acts as markup
-    bool substitute = false;  // a character CP437 lacks gets its stand-in instead of being refused
+    int tab_stop = 8;                // a tab becomes spaces up to the next multiple of this many columns; 0 keeps it
+    bool plain = false;              // every tilde is doubled, so that nothing in the text acts as markup
+    bool substitute = false;         // a character CP437 lacks gets its stand-in instead of being refused
+    bool lone_cr_ends_line = false;  // a CR without its LF ends the line instead of being refused
 };
 
 // One code point of strict UTF-8 at `pos` (no overlong forms, surrogates or values past U+10FFFF), and
@@ -42,7 +44,7 @@ bool is_valid_utf8(std::span<const uint8_t> bytes);
 // its line (and column), counted from 1. A leading UTF-8 byte order mark is dropped.
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding);
 // The same, shaped: tabs expanded (columns counted in characters of the input line), tildes doubled,
-// characters CP437 lacks replaced, as `shaping` asks.
+// characters CP437 lacks replaced, a lone CR taken for a line end, as `shaping` asks.
 TextResult stored_text_from_input(std::span<const uint8_t> input, TextEncoding encoding, const TextShaping& shaping);
 
 // A text converted straight into a room of fixed size, an image's text area.
@@ -51,6 +53,7 @@ struct TextInPlace {
     size_t line_feeds = 0;  // line feeds of the stored text: every line ends in CR LF
     std::string error;      // as TextResult's
     size_t substituted = 0;
+    size_t lacking = 0;
     bool ok() const { return error.empty(); }
 };
 

@@ -48,6 +48,8 @@ TEST(Lint, FindsWhatEachDocumentHolds) {
         {"a clean document", "~1FTitle ~#1here\nplain ~~ tilde\n~/1 ~/F{F1=back}\n", {}},
         {"a character CP437 lacks", "caf\xC3\xA9 \xE2\x82\xAC\n", {{1, 6, "no-cp437"}}},
         {"a tab", "a\tb\n", {{1, 2, "tab"}}},
+        {"tabs: one finding a line", "a\tb\tc\td\n\te\n", {{1, 2, "tab"}, {2, 1, "tab"}}},
+        {"a carriage return alone ends its line", "10%\rdone\n~/q\n", {{1, 4, "lone-cr"}, {3, 1, "unknown-command"}}},
         {"a code behind column 80", wide + "~/Q\n", {{1, 86, "past-column-80"}}},
         {"a marker behind column 80", wide + "~#1\n", {{1, 86, "past-column-80"}}},
         {"an unknown command", "go ~/q on\n", {{1, 4, "unknown-command"}}},
@@ -63,6 +65,12 @@ TEST(Lint, FindsWhatEachDocumentHolds) {
         {"X", lines_with(30, {{25, "~/X{dir}"}}), {{26, 1, "needs-comspec"}}},
         {"a one-digit colour code", "~5x\n", {{1, 1, "colour-code"}}},
         {"a command prefix that ends the line", "end ~/\n", {{1, 5, "command-at-line-end"}}},
+        {"a command letter in a word", "cd ~/Documents\n", {{1, 4, "command-in-word"}, {1, 4, "repeats"}}},
+        {"a home folder", "if [ -f ~/.bash_aliases ]; then\n", {{1, 9, "unknown-command"}}},
+        {"markup in a braced text is text", "~/H{~/q ~5x}\n", {}},
+        {"a slip behind column 80 still acts when read sideways", wide + "~/.\n",
+         {{1, 86, "past-column-80"}, {1, 86, "unknown-command"}}},
+        {"a stand-in reads as what it shows", "~/R\xC3\xA3\n", {{1, 1, "command-in-word"}, {1, 4, "no-cp437"}}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -75,16 +83,16 @@ TEST(Lint, FindsWhatEachDocumentHolds) {
 TEST(Lint, ReportsEveryCommandThatOnlyTheRepeatGuardStops) {
     // clang-format off
     const Case cases[] = {
-        {"T in the first line", lines_with(30, {{0, "~/Tfirst"}}), {{1, 1, "repeats"}}},
-        {"D on a 10-line document", lines_with(10, {{2, "~/Dtwo"}}), {{3, 1, "repeats"}}},
+        {"T in the first line", lines_with(30, {{0, "~/Tfirst"}}), {{1, 1, "command-in-word"}, {1, 1, "repeats"}}},
+        {"D on a 10-line document", lines_with(10, {{2, "~/Dtwo"}}), {{3, 1, "command-in-word"}, {3, 1, "repeats"}}},
         {"D on the last page", lines_with(40, {{30, "~/D"}}), {{31, 1, "repeats"}}},
-        {"U on line 0", lines_with(30, {{0, "~/Uzero"}}), {{1, 1, "repeats"}}},
-        {"U on the first page", lines_with(30, {{5, "~/Ufive"}}), {{6, 1, "repeats"}}},
+        {"U on line 0", lines_with(30, {{0, "~/Uzero"}}), {{1, 1, "command-in-word"}, {1, 1, "repeats"}}},
+        {"U on the first page", lines_with(30, {{5, "~/Ufive"}}), {{6, 1, "command-in-word"}, {6, 1, "repeats"}}},
         {"a search that finds its own line", lines_with(60, {{3, "~/{self}"}}), {{4, 1, "repeats"}}},
         {"searches that send the view back and forth", lines_with(30, {{0, "alpha ~/{beta}"}, {10, "beta ~/{alpha}"}}),
          {{1, 7, "repeats"}, {11, 6, "repeats"}}},
         {"D and U that draw each other", lines_with(24, {{0, "~/D"}, {23, "~/U"}}), {{1, 1, "repeats"}, {24, 1, "repeats"}}},
-        {"a marker jump onto its own page", lines_with(30, {{0, "~#1~/1zero"}}), {{1, 4, "repeats"}}},
+        {"a marker jump onto its own page", lines_with(30, {{0, "~#1~/1zero"}}), {{1, 4, "command-in-word"}, {1, 4, "repeats"}}},
         {"a marker jump between two places", lines_with(60, {{0, "~#1~/2"}, {30, "~#2~/1"}}),
          {{1, 4, "repeats"}, {31, 4, "repeats"}}},
         {"T further down goes home once", lines_with(60, {{40, "~/T"}}), {}},
@@ -117,6 +125,10 @@ TEST(Lint, ErrorsAndTheirOutputs) {
     EXPECT_EQ(lint_json(one, "a\"b"),
               "{\"file\":\"a\\\"b\",\"findings\":[\n{\"line\":1,\"column\":4,\"severity\":\"warning\",\"kind\":"
               "\"unknown-command\",\"message\":\"unknown command 'q': it does nothing\"}]}\n");
+    // A name's bytes that are no UTF-8, and its control characters (here C1's CSI), escaped: the JSON
+    // stays valid UTF-8 and nothing of it acts on a terminal.
+    const std::string json = lint_json(one, "a\xFF\xC2\x9B\x1B\xC3\xA9");
+    EXPECT_EQ(json.substr(0, json.find(',')), "{\"file\":\"a\\u00ff\\u009b\\u001b\xC3\xA9\"");
 }
 
 // A native executable is linted by the document it carries; one cut short is an error, not a text.

@@ -205,10 +205,33 @@ TEST_F(ImageCommands, PackShapesTheTextAsItsOptionsSay) {
         EXPECT_EQ(packed.err, c.err) << c.text;
         EXPECT_EQ(run({"unpack", "OUT.EXE", "-o", "-"}).out, c.stored) << c.text;
     }
-    spit(at("IN.TXT"), "\xc2\xa9 x\n");  // without --substitute, a character CP437 lacks is refused
-    EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err,
-              "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character\n");
+    // Without --substitute, a character CP437 lacks is refused: the first named, all of them counted.
+    const std::pair<std::string, std::string> refused[] = {
+        {"\xc2\xa9 x\n", "; --substitute gives it a stand-in, and selfdoc lint lists what else to fix\n"},
+        {"\xc2\xa9 x\n\xe2\x80\x94 \xe2\x84\xa2\n",
+         "; 3 characters in all that CP437 lacks: --substitute gives them stand-ins, and selfdoc lint lists them\n"},
+    };
+    for (const auto& [text, hint] : refused) {
+        spit(at("IN.TXT"), text);
+        EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE"}).err,
+                  "IN.TXT: line 1, column 1: U+00A9 \"\xc2\xa9\" has no CP437 character" + hint);
+    }
     EXPECT_EQ(run({"pack", "IN.TXT", "-o", "OUT.EXE", "--tabs", "81"}).exit_code, 1);
+}
+
+// Every command that reads a document takes "-" for standard input, and names it so.
+TEST_F(ImageCommands, DashReadsStandardInputInEveryCommandThatReadsADocument) {
+    spit(at("IN.TXT"), "go ~/q on\n");
+    const auto lint = run({"lint", "-"}, "cat IN.TXT |");
+    EXPECT_EQ(lint.exit_code, 0) << lint.err;
+    EXPECT_EQ(lint.out, "standard input:1:4: warning: unknown command 'q': it does nothing\n");
+    EXPECT_EQ(run({"lint", "-", "--format", "json"}, "cat IN.TXT |").out.rfind("{\"file\":\"standard input\",", 0), 0u);
+    const auto shot = run({"shot", "-", "-o", "SHOT.svg"}, "cat IN.TXT |");
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    EXPECT_NE(test::file_contents(at("SHOT.svg")).find("go ~/q on"), std::string::npos);  // read plain
+    const auto packed = run({"pack", "-", "-o", "IN.EXE"}, "cat IN.TXT |");
+    EXPECT_EQ(packed.exit_code, 0) << packed.err;
+    EXPECT_EQ(run({"unpack", "IN.EXE"}).out, "go ~/q on\r\n");
 }
 
 // Every option with a value takes it as the next word or after "=".

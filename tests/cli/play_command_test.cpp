@@ -126,6 +126,9 @@ TEST_F(PlayCommand, PlainTabsAndStandInsShapeATextOnTheFly) {
         {"a\tb\n", "--tabs=0", "a\u25cbb", ""},
         {"\u00a9 2024 \u201cq\u201d\n", "", "(c) 2024 \"q\"", "3 characters replaced\n"},
         {"\u2014 one\n", "--plain", "- one", "1 character replaced\n"},
+        {"~1Fone\n", "", "~1Fone", ""},  // standard input is a plain text, as a pager reads it
+        {"~1Fone\n", "--markup", "one", ""},
+        {"10%\r20%\rdone\n", "", "10%", ""},  // a carriage return alone ends a line
     };
     const std::string text = (dir_ / "case.txt").string(), err = (dir_ / "err").string();
     for (const Case& c : cases) {
@@ -136,10 +139,17 @@ TEST_F(PlayCommand, PlainTabsAndStandInsShapeATextOnTheFly) {
         EXPECT_EQ(row_1.substr(0, c.row_1.size()), c.row_1) << c.text << " " << c.options;
         EXPECT_EQ(selfdoc::test::file_contents(err), c.err) << c.text;
     }
-    // Without --plain the tilde of the first case is markup: ~/D steps the view on past line 1.
+    // A file with the first case's text reads plain, for its tildes, and says so on standard error;
+    // with --markup the tilde is markup: ~/D steps the view on past line 1.
     std::ofstream(text, std::ios::binary) << cases[0].text;
-    const std::string marked = run_selfdoc("play " + text + " --keys ''").out;
+    const std::string decided = run_shell(SELFDOC_BINARY " play " + text + " --keys ''", err).out;
+    EXPECT_TRUE(decided.substr(decided.find('\n') + 1).starts_with("rsync -a ~/Documents /mnt")) << decided;
+    EXPECT_EQ(selfdoc::test::file_contents(err),
+              text + ": read as plain text: line 1 \"~/Do\" is no markup (--markup reads it as a document)\n");
+    const std::string marked = run_shell(SELFDOC_BINARY " play " + text + " --markup --keys ''", err).out;
     EXPECT_FALSE(marked.substr(marked.find('\n') + 1).starts_with("rsync")) << marked;
+    EXPECT_EQ(selfdoc::test::file_contents(err), "");
+    EXPECT_EQ(run_selfdoc("play " + text + " --plain --markup --keys ''").status, 1);
 }
 
 TEST_F(PlayCommand, CommandTimeoutEndsACommandOfTheDocument) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cli/sample_document.h"
 #include "front/headless/player.h"
 #include "host/document_file.h"
 #include "host/host_file.h"
@@ -45,15 +46,48 @@ TEST(OnTheFly, TextsShowAsWrittenWithTheirStandIns) {
     }
 }
 
-// Without --plain the same line acts as markup: what row 1 shows is not the line as written.
-TEST(OnTheFly, WithoutPlainTildesAreMarkup) {
-    std::string text = "rsync -a ~/Documents /mnt\n";
-    for (int k = 0; k < 30; ++k) text += "line " + std::to_string(k) + "\n";
-    const LoadedDocument marked = load_document_bytes(bytes_of(text), "T.TXT");
-    const LoadedDocument plain = load_document_bytes(bytes_of(text), "T.TXT", {true, 8});
-    ASSERT_NE(marked.image, nullptr) << marked.error;
-    ASSERT_NE(plain.image, nullptr) << plain.error;
-    EXPECT_NE(play(*marked.image, {}).screen[1], play(*plain.image, {}).screen[1]);
+// A text is a document unless a tilde shows that the markup would swallow it without meaning to: then
+// it is plain, and the first such place is named. --plain and --markup decide it either way.
+TEST(OnTheFly, ATextIsPlainWhereItsTildesShowItIsNoDocument) {
+    struct Case {
+        const char* what;
+        std::string text;
+        TextLoading loading;
+        std::string row_1;  // the start of screen row 1
+        std::string slip;   // the place named when the tildes decided it plain
+    };
+    const TextLoading markup{false, 8, true};
+    // clang-format off
+    const Case cases[] = {
+        {"a home folder", "if [ -f ~/.bash_aliases ]; then\n", {}, "if [ -f ~/.bash_aliases ]; then ", "line 1 \"~/.\""},
+        {"a folder in it", "x\nrsync -a ~/Documents /mnt\n", {}, "x ", "line 2 \"~/Do\""},
+        {"one hexadecimal digit", "step ~5x\n", {}, "step ~5x ", "line 1 \"~5x\""},
+        {"the command prefix ending a line", "ls ~/\n", {}, "ls ~/ ", "line 1 \"~/\""},
+        {"a digit command in a word", "cp ~/2nd-draft .\n", {}, "cp ~/2nd-draft . ", "line 1 \"~/2n\""},
+        {"a marker jump before a capital", "~/1Menu\n~#1here\n", {}, "here ", ""},
+        {"a document", "~1FTitle ~#1here~/R\n~/H{~/.x}ok\n", {}, "Title here ", ""},
+        {"shown tildes", "~ ~~ ~G1 ~{\n", {}, "~ ~ ~G1 { ", ""},
+        {"--markup", "if [ -f ~/.bash_aliases ]; then\n", markup, "if [ -f bash_aliases ]; then ", ""},
+        {"--plain", "~1FTitle\n", {true, 8}, "~1FTitle ", ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadedDocument loaded = load_document_bytes(bytes_of(c.text), "T.TXT", c.loading);
+        ASSERT_NE(loaded.image, nullptr) << loaded.error;
+        EXPECT_EQ(play(*loaded.image, {}).screen[1].substr(0, c.row_1.size()), c.row_1);
+        EXPECT_EQ(loaded.slip, c.slip);
+        EXPECT_EQ(loaded.plain, !c.slip.empty() || c.loading.plain);
+    }
+}
+
+// The tour, read from a file as a text, is the document it is: none of its tildes is a slip.
+TEST(OnTheFly, TheTourReadsAsADocument) {
+    const LoadedDocument tour = load_document_bytes(bytes_of(sample_text()), "tour.txt");
+    ASSERT_NE(tour.image, nullptr) << tour.error;
+    EXPECT_EQ(tour.slip, "");
+    EXPECT_FALSE(tour.plain);
+    EXPECT_EQ(play(*tour.image, {}).screen, play(*sample_document().image, {}).screen);
 }
 
 // The bytes of a native executable load as the image it carries, the same as the DOS image of the text.
@@ -79,7 +113,7 @@ TEST(OnTheFly, ANativeExecutablesBytesGiveTheImageItCarries) {
 
     native.resize(native.size() - 20);
     EXPECT_EQ(load_document_bytes(native, "N").error.substr(0, 3), "N: ");
-    EXPECT_EQ(load_document_bytes(program.bytes, "P").error, "P: a program that carries no document");
+    EXPECT_EQ(load_document_bytes(program.bytes, "P").error, "P: a binary file, not a text");
 }
 
 }  // namespace

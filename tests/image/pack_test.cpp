@@ -468,8 +468,10 @@ TEST(DocumentFile, TextIsPackedOnTheFlyAndImagesAreValidated) {
     EXPECT_FALSE(cut.image);
     EXPECT_EQ(cut.error.rfind("DOC.EXE: file is truncated", 0), 0u) << cut.error;
 
-    const auto lone_cr = load_document_bytes(bytes_of("a\rb"), "CR.TXT");
-    EXPECT_EQ(lone_cr.error, "CR.TXT: line 1: a carriage return without a line feed");
+    // On the fly a carriage return alone ends its line, as a progress log or an old Mac text means it.
+    const auto lone_cr = load_document_bytes(bytes_of("10%\r20%\rdone\r\n"), "CR.TXT");
+    ASSERT_TRUE(lone_cr.image) << lone_cr.error;
+    EXPECT_EQ(stored_bytes(*lone_cr.image), bytes_of("10%\r\n20%\r\ndone\r\n"));
     EXPECT_EQ(load_document_file("/nonexistent/NO.TXT").error,
               "/nonexistent/NO.TXT: cannot be read: No such file or directory");
 }

@@ -1,5 +1,5 @@
-// The Debian package, as the build makes it with CPack: unpacked with dpkg into a scratch root, and its
-// selfdoc run from there.
+// The Debian package, as CPack makes it from a build of the program alone (as a user's build is): unpacked
+// with dpkg into a scratch root, and its selfdoc run from there.
 #include <gtest/gtest.h>
 
 
@@ -46,6 +46,8 @@ TEST_F(DebianPackage, HoldsTheProgramItsManPageReadmeAndCompletion) {
         EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
     EXPECT_EQ(shell("gzip -dc " + in_quotes(root_ / "usr/share/man/man1/selfdoc.1.gz") + " | grep -c '^\\.TH'").out,
               "1\n");
+    // The completion is loaded by bash-completion, which the package asks for.
+    EXPECT_EQ(shell("dpkg-deb -f " + in_quotes(package_) + " Recommends").out, "bash-completion\n");
     // No debug information travels in the program (nor, so, in the native executables it writes).
     const auto sections = shell("readelf -S --wide " + in_quotes(root_ / "usr/bin/selfdoc"));
     ASSERT_EQ(sections.status, 0);
@@ -78,7 +80,7 @@ TEST_F(DebianPackage, ItsCompletionOffersCommandsOptionsAndFiles) {
     const Case cases[] = {
         {"selfdoc pa", "pack"},
         {"selfdoc u", "unpack"},
-        {"selfdoc play --ma", "--max-ticks"},
+        {"selfdoc play --max", "--max-ticks"},
         {"selfdoc pack --nat", "--native"},
         {"selfdoc pack --encoding c", "cp437"},
         {"selfdoc info notes.t", "notes.txt"},

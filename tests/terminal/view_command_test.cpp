@@ -1,11 +1,15 @@
 // selfdoc view and the bare command line: usage errors, bad files, help, and no terminal to show on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host_file.h"
+#include "process_end.h"
+#include "support/document.h"
+#include "support/pty_session.h"
 #include "support/scratch_dir.h"
 #include "support/shell_run.h"
 
@@ -35,11 +39,10 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         {"view /nonexistent/doc.exe", 2, "/nonexistent/doc.exe: cannot be read"},
         {"view --help", 0, "usage: selfdoc [view] FILE [--printer CMD]"},
         {"--help", 0, "selfdoc pack TEXT -o OUT"},
-        {"view --printer cat " + text, 0, "Wrong video mode, cannot display text\nselfdoc: standard input and output are not a terminal"},
-        {text, 0, "Wrong video mode, cannot display text"},
-        {"", 0, "Wrong video mode, cannot display text"},
+        {"view --printer cat " + text, 0, "hi\n"},
+        {text, 0, "hi\n"},
+        {"", 0, "Welcome to selfdoc: a text and the viewer that shows it, in one file."},
         {"frobnicate", 1, "selfdoc: 'frobnicate' is neither a command nor a file\nTry 'selfdoc --help'.\n"},
-        {"view - < " + text, 0, "Wrong video mode, cannot display text"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -47,6 +50,67 @@ TEST(ViewCommand, ExitCodesAndMessages) {
         EXPECT_EQ(r.status, c.exit_code) << c.arguments << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.arguments << "\n" << r.out;
     }
+}
+
+// Where standard output is no terminal, view writes the document's text there as a pager does: every line
+// in UTF-8, the markup taken out. The viewer itself needs a terminal on both sides, and says so.
+TEST(ViewCommand, WhereNoTerminalShowsItTheTextGoesToStandardOutput) {
+    const test::ScratchFolder folder;
+    const auto path = [&](const char* name) { return (folder.path() / name).string(); };
+    const std::string document =
+        "~1FTitle ~#1here~/R\n~/H{A title}shown ~~ tilde ~{brace} ~/X{ls}\xE2\x95\x90\n~/QLast\n";
+    const std::string script = "# ~/.profile\nif [ -f ~/.bash_aliases ]; then\n";
+    ASSERT_EQ(write_file_bytes(path("doc.txt"), test::bytes_of(document)), "");
+    ASSERT_EQ(write_file_bytes(path("script"), test::bytes_of(script)), "");
+    const std::string binary = SELFDOC_BINARY;
+    ASSERT_EQ(test::run_shell(binary + " pack " + path("doc.txt") + " -o " + path("DOC.EXE")).status, 0);
+    const std::string shown = "Title here\nshown ~ tilde {brace} \u2550\nLast\n";
+    struct Case {
+        std::string command;
+        std::string out;  // standard output and error
+    };
+    const Case cases[] = {
+        {binary + " " + path("doc.txt") + " 2>&1 | head -2", "Title here\nshown ~ tilde {brace} \u2550\n"},
+        {binary + " view " + path("DOC.EXE") + " 2>&1 | cat", shown},
+        {"cat " + path("doc.txt") + " | " + binary + " 2>&1 | cat", document},  // standard input is plain
+        {"cat " + path("doc.txt") + " | " + binary + " view --markup - 2>&1 | cat", shown},
+        {binary + " " + path("script") + " 2>&1 | cat",
+         script + path("script") +
+             ": read as plain text: line 1 \"~/.\" is no markup (--markup reads it as a document)\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(test::run_shell(c.command).out, c.out) << c.command;
+
+    test::PtySession session("/bin/sh", {"-c", binary + " " + path("doc.txt") + " </dev/null"}, 25, 80, {});
+    EXPECT_TRUE(session.wait_for_text("Wrong video mode, cannot display text"));
+    EXPECT_TRUE(session.wait_for_text("selfdoc: standard input and output are not a terminal"));
+    EXPECT_TRUE(test::exited_with(session.wait_exit(), 0));
+}
+
+// On the terminal a text read plain for its tildes is shown as it stands, and the line that says so comes
+// once the viewer has ended.
+TEST(ViewCommand, TheLineOnAPlainReadingComesAfterTheViewer) {
+    const test::ScratchFolder folder;
+    const std::string script = (folder.path() / "script").string();
+    ASSERT_EQ(write_file_bytes(script, test::bytes_of("if [ -f ~/.bash_aliases ]; then\n")), "");
+    test::PtySession session({script});
+    EXPECT_TRUE(session.wait_for([&] { return session.row_text(1).starts_with("if [ -f ~/.bash_aliases ]; then "); }))
+        << session.row_text(1);
+    const std::string note = ": read as plain text: line 1 \"~/.\" is no markup (--markup reads it as a document)";
+    EXPECT_EQ(session.output().find(note), std::string::npos);
+    session.type("\x1b");
+    EXPECT_TRUE(session.wait_for_text(note));
+    EXPECT_TRUE(test::exited_with(session.wait_exit(), 0));
+}
+
+// The lines of a help text that an 80-column terminal would wrap.
+std::string lines_wider_than_80(const std::string& text) {
+    std::string wide;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        if (columns > 80) wide += line + "\n";
+    }
+    return wide;
 }
 
 // One parser reads every command's words: the same fault gets the same words in each.
@@ -64,6 +128,7 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
     };
     // clang-format on
     const std::string usage = run("--help").out;
+    EXPECT_EQ(lines_wider_than_80(usage), "");
     for (const Case& c : cases) {
         const std::string listed = c.command == "view" ? "  selfdoc [view] " : "  selfdoc " + c.command + " ";
         EXPECT_NE(usage.find(listed), std::string::npos) << "selfdoc --help lacks " << c.command;
@@ -79,6 +144,7 @@ TEST(CommandLine, EveryCommandWordsItsUsageErrorsAlike) {
         }
         const test::ShellRun help = run(c.command + " --help");
         EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(lines_wider_than_80(help.out), "") << c.command;
         EXPECT_EQ(help.out.rfind("usage: selfdoc ", 0), 0u) << help.out;
         for (const std::string& option : {c.valued, c.flag, std::string("--help")}) {
             if (!option.empty()) {

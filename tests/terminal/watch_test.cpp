@@ -58,14 +58,42 @@ TEST_F(Watch, AnEditShowsAtTheSameTopLine) {
 TEST_F(Watch, ATextThatNoLongerPacksShowsWhyUntilItIsMended) {
     test::PtySession session({"watch", path_});
     ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 0"); }));
-    save("Line 0\rbroken\n");  // a carriage return without its line feed
-    EXPECT_TRUE(session.wait_for([&] { return session.row_text(24).find("carriage return") != std::string::npos; },
-                                 3000))
+    save(std::string("Line 0\0broken\n", 14));  // a NUL byte: no text
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 24, "notes.txt: a binary file, not a text"); }, 3000))
         << session.row_text(24);
     EXPECT_TRUE(row_starts(session, 2, "Line 1"));  // the last good page stays
     save(numbered(60, 2));
     EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 3, "Changed 2"); }, 3000)) << session.row_text(3);
-    EXPECT_EQ(session.row_text(24).find("carriage return"), std::string::npos);
+    EXPECT_EQ(session.row_text(24).find("binary"), std::string::npos);
+    session.type("\x1b");
+    EXPECT_TRUE(session.wait_exit().has_value());
+}
+
+// The reason stays readable on the status row, whatever the page: a long name that is not ASCII gives
+// way to it from its start, and it replaces the key help that the page sets itself until the save packs.
+TEST_F(Watch, TheReasonShowsOverALongNameAndThePagesOwnKeyHelp) {
+    const auto folder = dir_ / std::string(60, 'f');
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "n\u00f6tes.txt").string();
+    const std::string page = "~/F{F1=Menu}Line 0\n" + numbered(60).substr(7);
+    ASSERT_EQ(write_file_bytes(path, std::vector<uint8_t>(page.begin(), page.end())), "");
+    test::PtySession session({"watch", path});
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 24, "F1=Menu"); })) << session.row_text(24);
+    ASSERT_EQ(write_file_bytes(path, std::vector<uint8_t>{'x', 0, '\n'}), "");
+    // The name's end, and all of the reason, in the 63 columns of the key help.
+    const auto shows_reason = [&] {
+        const std::string row = session.row_text(24);
+        return row.starts_with("...") && row.find("fff/n\u00f6tes.txt: a binary file, not a text") != std::string::npos;
+    };
+    EXPECT_TRUE(session.wait_for(shows_reason, 3000)) << session.row_text(24);
+    // PgDn, PgUp: the first page again, with its F command.
+    session.type("\x1b[6~");
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 23"); })) << session.row_text(1);
+    session.type("\x1b[5~");
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 0"); })) << session.row_text(1);
+    EXPECT_TRUE(shows_reason()) << session.row_text(24);
+    ASSERT_EQ(write_file_bytes(path, std::vector<uint8_t>(page.begin(), page.end())), "");
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 24, "F1=Menu"); }, 3000)) << session.row_text(24);
     session.type("\x1b");
     EXPECT_TRUE(session.wait_exit().has_value());
 }

@@ -8,25 +8,6 @@
 
 namespace selfdoc {
 
-void append_json_string(std::string& out, std::string_view utf8) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 namespace {
 
 std::string cp437_text(std::span<const uint8_t> bytes) {
