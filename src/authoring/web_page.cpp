@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "image/image_reader.h"
-#include "text/document_text.h"
+#include "host/document_text.h"
 #include "text/text_encoding.h"
 
 namespace selfdoc {
@@ -72,7 +72,7 @@ void append_readable_line(std::string& out, std::string_view line) {
 std::vector<std::string> text_lines_of(std::span<const uint8_t> image_file) {
     const auto loaded = read_image_file(image_file, "");
     if (!loaded.image) return {};
-    return document_text_lines(loaded.image->bytes(Block{field::text_address, loaded.image->get(field::text_length)}));
+    return document_text_lines(*loaded.image);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
-// The document's text without its markup, as the page's text, its print and its download give it.
+// The document's text without its markup, as a pager writes it and the web page holds it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "text/document_text.h"
+#include "host/document_text.h"
+#include "support/document.h"
 
 namespace selfdoc {
 namespace {
 
-std::vector<std::string> lines_of(std::string_view stored) {
-    return document_text_lines({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
-}
+// The lines of a document whose text, with LF line ends, is `text`.
+std::vector<std::string> lines_of(std::string_view text) { return document_text_lines(*test::make_document(text)); }
 
 TEST(DocumentText, TakesTheMarkupOutAsTheViewerReadsIt) {
     struct Case {
@@ -48,7 +48,7 @@ TEST(DocumentText, TakesTheMarkupOutAsTheViewerReadsIt) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        const auto lines = lines_of(c.line + "\r\n");
+        const auto lines = lines_of(c.line + "\n");
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines[0], c.text) << c.name;
     }
@@ -56,9 +56,9 @@ TEST(DocumentText, TakesTheMarkupOutAsTheViewerReadsIt) {
 
 TEST(DocumentText, GivesOneLineForEachStoredLine) {
     EXPECT_EQ(lines_of(""), std::vector<std::string>{});
-    EXPECT_EQ(lines_of("~1Fone\r\n\r\n~/H{t}three\r\n"), (std::vector<std::string>{"one", "", "three"}));
+    EXPECT_EQ(lines_of("~1Fone\n\n~/H{t}three\n"), (std::vector<std::string>{"one", "", "three"}));
     // A colour code does not reach into the next line, nor does a command cut off at a line's end.
-    EXPECT_EQ(lines_of("a~1\r\nF2b~/\r\nc\r\n"), (std::vector<std::string>{"a1", "F2b", "c"}));
+    EXPECT_EQ(lines_of("a~1\nF2b~/\nc\n"), (std::vector<std::string>{"a1", "F2b", "c"}));
 }
 
 }  // namespace
