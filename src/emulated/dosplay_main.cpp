@@ -62,18 +62,12 @@ void print_counts(const selfdoc::EngineResult& engine) {
 
 }  // namespace
 
-constexpr const char* own_options =
-    "selfdoc-dosplay runs FILE's own 16-bit viewer on the 8086 engine, in a sandbox; beside play's options:\n"
-    "  --strict-bios     every BIOS and DOS service leaves junk in what it does not promise to keep\n"
-    "  --count           on standard error, the instructions, clocks and calls up to each key read\n\n";
-
 // Beside play's options: --strict-bios, a BIOS that keeps only the registers it promises to keep, and
 // --count, what the code ran and called.
 int main(int argc, char** argv) {
     using namespace selfdoc;
     install_abnormal_end_handlers(cli::exit_bad_input);
     std::vector<std::string_view> words(argv + 1, argv + argc);
-    if (std::find(words.begin(), words.end(), "--help") != words.end()) std::fputs(own_options, stdout);
     EngineLimits limits;
     if (take_flag(words, "--strict-bios")) limits.bios = BiosRegisters::junked;
     const bool count = take_flag(words, "--count");
