@@ -169,8 +169,12 @@ int watch_document(const std::string& path, const DocumentImage& first, const st
         const int16_t top = shown->get(field::top_line), column = shown->get(field::column_offset);
         LoadedDocument next = load();
         const bool packs = next.image != nullptr;
-        if (packs) good = std::move(next.image);
+        if (packs) {
+            good = std::move(next.image);
+            options.pager_keys = next.plain;
+        }
         shown = std::make_unique<DocumentImage>(*good);
+        if (packs && options.pager_keys) use_pager_key_help(*shown);
         if (!packs) {
             const std::string reason = reason_shown(path, next.error);
             show_reason(*shown, reason);

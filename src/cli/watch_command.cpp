@@ -41,6 +41,7 @@ int watch_command(Args args) {
     LoadedDocument last = regular_document_of(path, text);
     if (!last.image) return bad_input(last.error);
     const auto first = std::move(last.image);
+    line.terminal.pager_keys = last.plain;
     const int code = watch_document(
         path, *first,
         [&] {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/play_command.h"
+#include "cli/subcommands.h"
 #include "emulated/emulated_play.h"
+#include "host/abnormal_end.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ void print_counts(const selfdoc::EngineResult& engine) {
 // --count, what the code ran and called.
 int main(int argc, char** argv) {
     using namespace selfdoc;
+    install_abnormal_end_handlers(cli::exit_bad_input);
     std::vector<std::string_view> words(argv + 1, argv + argc);
     EngineLimits limits;
     if (take_flag(words, "--strict-bios")) limits.bios = BiosRegisters::junked;

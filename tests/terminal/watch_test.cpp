@@ -69,6 +69,21 @@ TEST_F(Watch, ATextThatNoLongerPacksShowsWhyUntilItIsMended) {
     EXPECT_TRUE(session.wait_exit().has_value());
 }
 
+// A text whose tildes show it is no document reads plain, with a pager's keys, after each save too.
+TEST_F(Watch, APlainTextKeepsAPagersKeysAcrossSaves) {
+    save("cd ~/.config\n" + numbered(60));
+    test::PtySession session({"watch", path_});
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "cd ~/.config"); })) << session.row_text(1);
+    EXPECT_TRUE(row_starts(session, 24, "q=Quit")) << session.row_text(24);
+    session.type(" ");  // Space pages on
+    ASSERT_TRUE(session.wait_for([&] { return row_starts(session, 1, "Line 22"); })) << session.row_text(1);
+    save("cd ~/.config\n" + numbered(60, 30));
+    EXPECT_TRUE(session.wait_for([&] { return row_starts(session, 9, "Changed 30"); }, 3000)) << session.row_text(9);
+    EXPECT_TRUE(row_starts(session, 24, "q=Quit")) << session.row_text(24);
+    session.type("q");
+    EXPECT_TRUE(session.wait_exit().has_value());
+}
+
 // The reason stays readable on the status row, whatever the page: a long name that is not ASCII gives
 // way to it from its start, and it replaces the key help that the page sets itself until the save packs.
 TEST_F(Watch, TheReasonShowsOverALongNameAndThePagesOwnKeyHelp) {

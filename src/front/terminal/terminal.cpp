@@ -129,7 +129,7 @@ TerminalRun run_in_terminal(DocumentImage& document, const TerminalOptions& opti
     setup.printer_command = options.printer_command;
     setup.mouse = options.mouse;
     setup.pager_keys = options.pager_keys;
-    if (options.pager_keys) use_pager_key_help(document);
+    if (options.pager_keys && !options.keep_view) use_pager_key_help(document);  // a view resumed keeps its own
     setup.wake_fd = options.wake_fd;
     TerminalClient client(setup, modes, signals);
     VirtualPc pc(document, client, {mode, dos_environment()});

@@ -14,7 +14,8 @@ struct TerminalOptions {
     std::string printer_command = "lp";  // receives printer output on its standard input
     bool mouse = false;                  // the wheel scrolls the page (three arrows a notch)
     bool keep_view = false;              // start at the top_line and column_offset the document holds
-    bool pager_keys = false;             // a text read plain: a pager's keys too, and a key help that says so
+    bool pager_keys = false;             // a text read plain: a pager's keys too, and (as the view starts)
+                                         // a key help that says so
     int wake_fd = -1;                    // readable: the run winds down (its document changed)
 };
 
