@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "support/pty_session.h"
+#include "support/scratch_folder.h"
 
 namespace selfdoc::bench {
 namespace {
@@ -49,10 +50,11 @@ std::string write_text(const std::string& dir, const char* name, bool equal_leng
 }
 
 // The texts both programs show, and the image selfdoc packs from the first.
+// They lie in a scratch folder that goes when the benchmarks end.
 const Texts& texts() {
+    static const test::ScratchFolder scratch;
     static const Texts made = [] {
-        char folder[] = "/tmp/selfdoc-compare-XXXXXX";
-        const std::string dir = mkdtemp(folder) ? folder : "/tmp";
+        const std::string dir = scratch.path().string();
         Texts t{dir, write_text(dir, "varied.txt", false), write_text(dir, "equal.txt", true), dir + "/varied.exe"};
         const std::string pack = std::string(SELFDOC_BINARY) + " pack " + t.varied + " -o " + t.image + " >/dev/null";
         if (std::system(pack.c_str()) != 0) t.image.clear();

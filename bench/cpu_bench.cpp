@@ -6,16 +6,19 @@
 #include <thread>
 
 #include "support/pty_session.h"
+#include "support/scratch_folder.h"
 
 namespace selfdoc::bench {
 namespace {
 
 using test::PtySession;
 
-// A text long enough that a forward auto-scroll at 8 ticks a line runs for the whole measure.
+// A text long enough that a forward auto-scroll at 8 ticks a line runs for the whole measure, in a
+// scratch folder that goes when the benchmarks end.
 const std::string& long_text() {
+    static const test::ScratchFolder scratch;
     static const std::string path = [] {
-        const std::string file = "/tmp/selfdoc-cpu-bench.txt";
+        const std::string file = (scratch.path() / "long.txt").string();
         FILE* out = std::fopen(file.c_str(), "w");
         for (int i = 0; i < 1000; ++i) std::fprintf(out, "Line %04d of a text that scrolls by itself\n", i);
         std::fclose(out);
