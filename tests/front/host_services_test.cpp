@@ -11,6 +11,7 @@
 
 #include "front/headless/headless_client.h"
 #include "front/headless/player.h"
+#include "support/child_process.h"
 #include "support/document.h"
 #include "support/scratch_dir.h"
 
@@ -40,17 +41,6 @@ FarPointer put_name(Viewer& v, std::string_view name) {
         v.image.set_byte(static_cast<uint16_t>(0x4000 + i), static_cast<uint8_t>(name[i]));
     v.image.set_byte(static_cast<uint16_t>(0x4000 + name.size()), 0);
     return v.at(0x4000);
-}
-
-// True once process `pid` has ended (a zombie has); a killed process dies when the kernel next runs
-// it, so this waits a generous while before it says no.
-bool ends(pid_t pid) {
-    for (int tries = 0; tries < 500; ++tries, usleep(10000)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line[line.rfind(')') + 2] == 'Z') return true;
-    }
-    return false;
 }
 
 class HostServices : public test::InScratchDirectory {
@@ -126,7 +116,7 @@ TEST_F(HostServices, HeadlessCommandsEndWithinTheirLimitAndTakeTheirProcessesWit
         EXPECT_EQ(r.screen[0].substr(0, std::string_view(c.first_row).size()), c.first_row);
         const std::string pid = contents("pid");
         ASSERT_FALSE(pid.empty());
-        EXPECT_TRUE(ends(std::stoi(pid))) << pid;
+        EXPECT_TRUE(test::process_ends(std::stoi(pid))) << pid;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "host/host_process.h"
 #include "support/document.h"
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 
 namespace selfdoc {
@@ -20,22 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 class HostProcess : public test::ScratchDir {};
-
-// True while process `pid` runs; a zombie waiting for its parent has ended.
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t after_name = line.rfind(')');
-    return after_name != std::string::npos && after_name + 2 < line.size() && line[after_name + 2] != 'Z';
-}
-
-// A process that was sent SIGKILL dies when the kernel next runs it, which under load is a moment
-// later: true once `pid` has ended, false if it still runs after a generous while.
-bool ends(pid_t pid) {
-    for (int tries = 0; tries < 500 && running(pid); ++tries) usleep(10000);
-    return !running(pid);
-}
 
 // The process ids a command printed, one a line.
 std::vector<pid_t> pids_in(const std::string& output) {
@@ -107,7 +92,7 @@ TEST_F(HostProcess, ACommandAndAllItStartedEndWithinTheLimit) {
         EXPECT_EQ(run.status, c.status);
         const auto pids = pids_in(output);
         EXPECT_FALSE(pids.empty());
-        for (const pid_t pid : pids) EXPECT_TRUE(ends(pid)) << pid;
+        for (const pid_t pid : pids) EXPECT_TRUE(test::process_ends(pid)) << pid;
     }
 }
 
@@ -159,7 +144,7 @@ TEST_F(HostProcess, AnInterruptEndsTheWaitAndTheChild) {
     EXPECT_EQ(run.end, ChildEnd::interrupted);
     const auto pids = pids_in(contents("pid"));
     ASSERT_EQ(pids.size(), 1u);
-    EXPECT_TRUE(ends(pids[0]));
+    EXPECT_TRUE(test::process_ends(pids[0]));
     close(signal_pipe[0]);
     close(signal_pipe[1]);
 }

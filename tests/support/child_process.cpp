@@ -122,12 +122,17 @@ ChildOutput run_child(const std::vector<std::string>& argv, const std::string& f
     return run;
 }
 
-bool process_runs(pid_t pid) {
+char process_state(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t after_name = line.rfind(')');
-    return after_name != std::string::npos && after_name + 2 < line.size() && line[after_name + 2] != 'Z';
+    if (!std::getline(stat, line)) return 0;
+    const size_t after_name = line.rfind(") ");
+    return after_name == std::string::npos || after_name + 2 >= line.size() ? 0 : line[after_name + 2];
+}
+
+bool process_runs(pid_t pid) {
+    const char state = process_state(pid);
+    return state != 0 && state != 'Z';
 }
 
 bool process_ends(pid_t pid) {

@@ -47,6 +47,8 @@ struct ChildOutput {
 ChildOutput run_child(const std::vector<std::string>& argv, const std::string& folder = "",
                       const std::string& setup = "");
 
+// The state letter of process `pid` (R, S, T for stopped, Z for a zombie, ...), or 0 when it is gone.
+char process_state(pid_t pid);
 // True while process `pid` runs; a zombie waiting for its parent has ended.
 bool process_runs(pid_t pid);
 // A process sent SIGKILL dies when the kernel next runs it: true once `pid` has ended, false if it

@@ -10,6 +10,7 @@
 #include "host/host_file.h"
 #include "image/pack.h"
 #include "process_end.h"
+#include "support/child_process.h"
 #include "support/document.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"
@@ -40,16 +41,8 @@ protected:
         return in >> pid ? static_cast<pid_t>(pid) : 0;
     }
 
-    bool printer_running() const {
-        std::ifstream stat("/proc/" + std::to_string(printer_pid()) + "/stat");
-        std::string line;
-        return std::getline(stat, line) && line[line.rfind(')') + 2] != 'Z';
-    }
     // A killed printer dies when the kernel next runs it: true once it has, after a generous while no.
-    bool printer_ends() const {
-        for (int tries = 0; tries < 500 && printer_running(); ++tries) usleep(10000);
-        return !printer_running();
-    }
+    bool printer_ends() const { return test::process_ends(printer_pid()); }
 
     // The screen rows as text match the player's after `keys`, with a printer that fails as ours did.
     bool shows_played(const test::PtySession& session, const std::string& keys) const {

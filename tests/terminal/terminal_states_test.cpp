@@ -14,6 +14,7 @@
 #include "image/pack.h"
 #include "process_end.h"
 #include "screen_compare.h"
+#include "support/child_process.h"
 #include "support/document.h"
 #include "support/pty_session.h"
 #include "support/scratch_dir.h"
@@ -224,15 +225,6 @@ TEST(TerminalStates, ATooSmallTerminalShowsTheSizeNeededAndKeysWaitUntilItGrows)
 namespace selfdoc {
 namespace {
 
-// The state letter of a process (R, S, T for stopped, ...), or 0 when it is gone.
-char process_state(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t after_name = line.rfind(") ");
-    return after_name == std::string::npos ? 0 : line[after_name + 2];
-}
-
 int number_in(const std::string& path) {
     std::ifstream in(path);
     int n = 0;
@@ -250,11 +242,15 @@ TEST(TerminalStates, CtrlZDuringACommandStopsTheViewerWithItAndFgContinuesBoth) 
     const int viewer = session.foreground_group();
     ASSERT_GT(viewer, 0);
     session.type("\x1a");  // the command has the terminal in its normal modes: the terminal sends SIGTSTP
-    EXPECT_TRUE(session.wait_for([&] { return process_state(command) == 'T' && process_state(viewer) == 'T'; }))
-        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    EXPECT_TRUE(session.wait_for([&] {
+        return test::process_state(command) == 'T' && test::process_state(viewer) == 'T';
+    })) << "command "
+        << test::process_state(command) << ", viewer " << test::process_state(viewer);
     kill(-viewer, SIGCONT);  // what fg does
-    EXPECT_TRUE(session.wait_for([&] { return process_state(command) != 'T' && process_state(viewer) != 'T'; }))
-        << "command " << process_state(command) << ", viewer " << process_state(viewer);
+    EXPECT_TRUE(session.wait_for([&] {
+        return test::process_state(command) != 'T' && test::process_state(viewer) != 'T';
+    })) << "command "
+        << test::process_state(command) << ", viewer " << test::process_state(viewer);
     kill(command, SIGTERM);
     EXPECT_TRUE(session.wait_for([&] { return shows(session, "Press any key"); })) << "the viewer goes on";
 }
