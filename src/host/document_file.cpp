@@ -107,8 +107,7 @@ LoadedDocument load_large_file(int fd, uint64_t size, std::string_view name, con
     const FileKindFound kind = file_kind(head, trailer, size);
     if (kind.kind == FileKind::native) return load_native_payload(fd, kind.payload, name);
     if (kind.kind == FileKind::damaged || kind.kind == FileKind::binary) return load_known_bytes(kind, {}, name, text);
-    if (size > max_file_bytes)
-        return failed(name, "is too large (more than " + std::to_string(max_file_bytes >> 20) + " MiB)");
+    if (size > max_file_bytes) return {nullptr, too_large(name)};
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::copy(head.begin(), head.end(), bytes.begin());
     if (!read_at(fd, head.size(), std::span(bytes).subspan(head.size()))) return not_read(name);

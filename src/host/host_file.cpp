@@ -18,10 +18,6 @@ std::string failure(const std::string& path, const char* what) {
     return path + ": " + what + ": " + std::strerror(errno);
 }
 
-std::string too_large(const std::string& path) {
-    return path + ": is too large (more than " + std::to_string(max_file_bytes >> 20) + " MiB)";
-}
-
 // Reads into `out` from its current size until the end of the file or the bound; false on an error.
 bool read_to_end(int fd, std::vector<uint8_t>& out) {
     for (;;) {
@@ -74,6 +70,10 @@ const char* kind_of(mode_t mode) {
 }
 
 }  // namespace
+
+std::string too_large(std::string_view path) {
+    return std::string(path) + ": is too large (more than " + std::to_string(max_file_bytes >> 20) + " MiB)";
+}
 
 FileBytes read_open_file(int fd, const std::string& path) {
     struct stat info {};

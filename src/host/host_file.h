@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/abnormal_end.h"
@@ -19,6 +20,8 @@ struct FileBytes {
 
 // The most a file read here may hold: far more than any document or selfdoc executable.
 inline constexpr size_t max_file_bytes = size_t{64} << 20;
+// The error for a file of more than max_file_bytes: "NOTES.TXT: is too large (more than 64 MiB)".
+std::string too_large(std::string_view path);
 
 FileBytes read_file_bytes(const std::string& path);
 // The same for a file already open, named `path` in its messages: a regular file in one read of its size.
